@@ -1,0 +1,10 @@
+#include "platform/random.h"
+
+namespace platform {
+
+Random& GlobalRandom() {
+    static Random instance(1);
+    return instance;
+}
+
+}  // namespace platform

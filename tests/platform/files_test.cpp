@@ -1,0 +1,61 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zorv_files_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return platform::JoinPath(dir_, name); }
+    void Write(const std::string& name, const std::string& content) const {
+        std::ofstream(Path(name), std::ios::binary) << content;
+    }
+    std::string dir_;
+};
+
+TEST_F(FilesTest, WholeFileReadsAndAtomicWrites) {
+    EXPECT_FALSE(platform::ReadWholeFile(Path("missing")).has_value());
+    EXPECT_EQ(platform::FileSize(Path("missing")), -1);
+    ASSERT_TRUE(platform::WriteFileAtomic(Path("a.dat"), std::vector<uint8_t>{1, 2, 3}));
+    auto data = platform::ReadWholeFile(Path("a.dat"));
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(*data, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(platform::FileSize(Path("a.dat")), 3);
+    EXPECT_FALSE(platform::ReadWholeFile(Path("a.dat"), 2).has_value());
+    // A write into a missing folder fails and leaves nothing behind.
+    EXPECT_FALSE(platform::WriteFileAtomic(Path("nodir/b.dat"), std::vector<uint8_t>{1}));
+    EXPECT_FALSE(platform::FileExists(Path("nodir/b.dat.tmp")));
+}
+
+TEST_F(FilesTest, CaseInsensitiveFallback) {
+    ASSERT_TRUE(platform::CreateDirectory(Path("UserData")));
+    Write("UserData/Zorv.USR", "x");
+    EXPECT_TRUE(platform::FileExists(Path("userdata/zorv.usr")));
+    EXPECT_EQ(platform::ResolvePath(Path("userdata/zorv.usr")), Path("UserData/Zorv.USR"));
+    EXPECT_TRUE(platform::ReadWholeFile(Path("USERDATA/ZORV.usr")).has_value());
+    EXPECT_FALSE(platform::FileExists(Path("userdata/other.usr")));
+}
+
+TEST_F(FilesTest, SortedListingWithPatterns) {
+    Write("b.PG8", "");
+    Write("a.pg8", "");
+    Write("c.ce8", "");
+    ASSERT_TRUE(platform::CreateDirectory(Path("sub")));
+    EXPECT_EQ(platform::ListFolder(dir_, "*.pg8", platform::EntryKind::Files),
+              (std::vector<std::string>{"a.pg8", "b.PG8"}));
+    EXPECT_EQ(platform::ListFolder(dir_, "*", platform::EntryKind::Directories),
+              (std::vector<std::string>{"sub"}));
+    EXPECT_TRUE(platform::WildcardMatch("?.c*8", "c.CE8"));
+    EXPECT_FALSE(platform::WildcardMatch("*.pg8", "a.pg80"));
+}
+
+}  // namespace
