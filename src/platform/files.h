@@ -54,4 +54,29 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // ASCII-only case folding comparison (never touches bytes >= 0x80).
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
+// A regular file opened for reading at any offset, in place of CreateFile + SetFilePointer +
+// ReadFile. Closed when destroyed. Move-only.
+class ReadOnlyFile {
+public:
+    ReadOnlyFile() = default;
+    ~ReadOnlyFile();
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // Opens a regular file (after ResolvePath); false when it is missing or not a file.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    // The file's size when it was opened.
+    uint64_t Size() const { return size_; }
+    // Reads exactly size bytes at offset; false on a read error or when the range passes the end.
+    bool ReadAt(uint64_t offset, void* out, size_t size) const;
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
 }  // namespace platform

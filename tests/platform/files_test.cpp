@@ -58,4 +58,23 @@ TEST_F(FilesTest, SortedListingWithPatterns) {
     EXPECT_FALSE(platform::WildcardMatch("*.pg8", "a.pg80"));
 }
 
+TEST_F(FilesTest, ReadOnlyFileReadsRangesInsideTheFile) {
+    Write("r.bin", "abcdef");
+    platform::ReadOnlyFile file;
+    EXPECT_FALSE(file.Open(Path("missing")));
+    EXPECT_FALSE(file.Open(dir_));  // a folder is not a file
+    ASSERT_TRUE(file.Open(Path("R.BIN")));
+    EXPECT_EQ(file.Size(), 6u);
+    char buf[4] = {};
+    ASSERT_TRUE(file.ReadAt(2, buf, 4));
+    EXPECT_EQ(std::string(buf, 4), "cdef");
+    EXPECT_TRUE(file.ReadAt(6, buf, 0));
+    EXPECT_FALSE(file.ReadAt(3, buf, 4));
+    EXPECT_FALSE(file.ReadAt(~0ull, buf, 1));
+    platform::ReadOnlyFile moved = std::move(file);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(moved.ReadAt(0, buf, 1));
+    EXPECT_EQ(buf[0], 'a');
+}
+
 }  // namespace

@@ -1,0 +1,110 @@
+#include "app/lzss_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
+    std::vector<uint8_t> v;
+    for (int b : list) v.push_back(static_cast<uint8_t>(b));
+    return v;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+std::vector<uint8_t> Decode(const std::vector<uint8_t>& stream, size_t unpacked) {
+    auto out = DecodeLzssBuffer(stream.data(), unpacked, stream.size());
+    EXPECT_TRUE(out.has_value());
+    return out.value_or(std::vector<uint8_t>{});
+}
+
+// Hand-made streams pin the bit format: flag bits from the least significant, 1 for a literal,
+// 0 for a pair b0, b1 = position low byte, (position >> 4 & 0xF0) | (length - 3).
+struct StreamCase {
+    const char* what;
+    std::vector<uint8_t> stream;
+    size_t unpacked;
+    std::vector<uint8_t> expected;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.what; }
+
+class LzssDecoderStreams : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(LzssDecoderStreams, DecodesAsExpected) {
+    const StreamCase& c = GetParam();
+    EXPECT_EQ(Decode(c.stream, c.unpacked), c.expected) << c.what;
+}
+
+const std::vector<uint8_t> k20Letters = Bytes("abcdefghijklmnopqrst");
+
+std::vector<uint8_t> WrapStream() {
+    // 20 literals fill ring positions 4078..4095 and 0..1; the pair (4094, 4) then reads across
+    // the ring's end: q r s t.
+    std::vector<uint8_t> s = {0xFF};
+    s.insert(s.end(), k20Letters.begin(), k20Letters.begin() + 8);
+    s.push_back(0xFF);
+    s.insert(s.end(), k20Letters.begin() + 8, k20Letters.begin() + 16);
+    s.push_back(0x0F);
+    s.insert(s.end(), k20Letters.begin() + 16, k20Letters.end());
+    s.push_back(0xFE);
+    s.push_back(0xF1);
+    return s;
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::string& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandMade, LzssDecoderStreams,
+    ::testing::Values(
+        StreamCase{"literals, last group short", Bytes({0x07, 'a', 'b', 'c'}), 3, Bytes("abc")},
+        StreamCase{"zero flag bits after the last item carry nothing", Bytes({0x01, 'x'}), 1, Bytes("x")},
+        StreamCase{"pair below 4078 reads the zero-filled ring", Bytes({0x00, 0x00, 0x0F}), 18,
+                   std::vector<uint8_t>(18, 0)},
+        StreamCase{"pair one back repeats the last byte",
+                   // 'A' at 4078, then (4078, 18): b0 0xEE, b1 0xF0 | 15
+                   Bytes({0x01, 'A', 0xEE, 0xFF}), 19, std::vector<uint8_t>(19, 'A')},
+        StreamCase{"shortest pair", Bytes({0x03, 'x', 'y', 0xEE, 0xF0}), 5, Bytes("xyxyx")},
+        StreamCase{"pair across the ring's end", WrapStream(), 24, Concat(k20Letters, "qrst")},
+        StreamCase{"output cut at the unpacked size", Bytes({0x01, 'A', 0xEE, 0xFF}), 4, Bytes("AAAA")},
+        StreamCase{"short stream leaves zeros", Bytes({0x03, 'a', 'b'}), 5, Bytes({'a', 'b', 0, 0, 0})},
+        StreamCase{"pair missing its second byte", Bytes({0x01, 'a', 0xEE}), 3, Bytes({'a', 0, 0})},
+        StreamCase{"literal missing", Bytes({0xFF}), 2, Bytes({0, 0})},
+        StreamCase{"empty stream", Bytes({}), 0, Bytes({})}));
+
+TEST(LzssDecoder, NeverWritesPastTheOutputOrReadsPastTheInput) {
+    // A stream of maximal pairs asks for far more than the buffer holds.
+    std::vector<uint8_t> stream;
+    for (int g = 0; g < 4; ++g) {
+        stream.push_back(0x00);
+        for (int i = 0; i < 8; ++i) {
+            stream.push_back(0x00);
+            stream.push_back(0xFF);
+        }
+    }
+    std::vector<uint8_t> out(10 + 4, 0xAA);
+    EXPECT_EQ(DecodeLzss(stream.data(), stream.size(), out.data(), 10), 10u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 10, out.end()), std::vector<uint8_t>(4, 0xAA));
+    // Reads only the bytes it is given: the cut-off pair's first byte is ignored.
+    std::vector<uint8_t> big(64, 0xAA);
+    EXPECT_EQ(DecodeLzss(stream.data(), 2, big.data(), big.size()), 0u);
+}
+
+TEST(LzssDecoder, BufferRefusesHugeSizes) {
+    uint8_t stream[] = {0x01, 'a'};
+    EXPECT_FALSE(DecodeLzssBuffer(stream, lzss::kMaxUnpackedSize + 1, sizeof(stream)).has_value());
+    auto out = DecodeLzssBuffer(stream, 1, sizeof(stream));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, Bytes("a"));
+    auto empty = DecodeLzssBuffer(nullptr, 3, 0);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(*empty, Bytes({0, 0, 0}));
+}
+
+}  // namespace
