@@ -1,0 +1,137 @@
+#pragma once
+// The main window, its message queue, cursor display, keyboard state and message boxes, in place
+// of the Windows window services. Events of the window system are turned into messages of our own
+// kinds when the queue is read (main thread); the window procedure receives them one at a time.
+// Parameters follow the Windows packing so the window procedure reads them as it always did.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct SDL_Window;
+
+namespace platform {
+
+enum class MessageKind : uint32_t {
+    None = 0,
+    Destroy,        // the window is being destroyed (sent by DestroyWindow, never queued)
+    Close,          // the user or the system asks the window to close
+    EraseBackground,
+    ActivateApp,    // wParam: 1 the program became active, 0 inactive
+    SetCursor,      // the cursor moves over the client area; precedes MouseMove
+    NcMouseMove,    // the cursor left the client area
+    MouseMove,      // lParam: client position
+    LButtonDown,
+    LButtonUp,
+    LButtonDblClk,  // replaces the second press of a double click
+    RButtonDown,
+    RButtonUp,
+    RButtonDblClk,
+    MButtonDown,
+    MButtonUp,
+    MButtonDblClk,
+    MouseWheel,     // high word of wParam: signed delta, 120 per notch, positive away from the user
+    Char,           // wParam: one CP932 byte; lParam bit 30: auto-repeat
+    KeyDown,        // wParam: virtual key; lParam bit 30: auto-repeat
+    SysKeyDown,     // a key pressed with Alt held; wParam: virtual key; lParam bit 30: auto-repeat
+    Quit,           // the message loop ends; wParam: exit code
+};
+
+struct Message {
+    MessageKind kind = MessageKind::None;
+    uint32_t wParam = 0;
+    int32_t lParam = 0;
+};
+
+// Parameter packing.
+constexpr int32_t kRepeatBit = 1 << 30;
+constexpr int32_t MakePointParam(int x, int y) {
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
+                                static_cast<uint16_t>(x));
+}
+constexpr int PointX(int32_t lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
+constexpr int PointY(int32_t lParam) {
+    return static_cast<int16_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFF);
+}
+constexpr int16_t HighWord(uint32_t wParam) { return static_cast<int16_t>(wParam >> 16); }
+constexpr bool IsRepeat(int32_t lParam) { return (lParam & kRepeatBit) != 0; }
+
+// Virtual key codes (the Windows values); letters and digits are their upper-case ASCII codes.
+constexpr uint32_t kVkBack = 0x08;
+constexpr uint32_t kVkTab = 0x09;
+constexpr uint32_t kVkReturn = 0x0D;
+constexpr uint32_t kVkEscape = 0x1B;
+constexpr uint32_t kVkSpace = 0x20;
+constexpr uint32_t kVkLeft = 0x25;
+constexpr uint32_t kVkUp = 0x26;
+constexpr uint32_t kVkRight = 0x27;
+constexpr uint32_t kVkDown = 0x28;
+constexpr uint32_t kVkF1 = 0x70;  // F1..F12 follow in order
+constexpr uint32_t kVkF4 = 0x73;
+
+// The window procedure: called for every dispatched message and for Destroy.
+using WindowProcedure = intptr_t (*)(const Message& msg);
+
+// Creates the main window, hidden, with a client area of the given size and no caption, able to
+// carry an OpenGL context. False when the window system or the window cannot be created.
+bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight);
+bool MainWindowExists();
+// The window system's handle of the main window (null when there is none), for the GPU device.
+SDL_Window* MainSdlWindow();
+// Shows or hides the window. Showing it activates the program (an ActivateApp message follows).
+void ShowMainWindow(bool show);
+// Sets the title from CP932 text; MainWindowTitle returns it as UTF-8.
+void SetMainWindowText(std::string_view cp932);
+std::string MainWindowTitle();
+// Sends Destroy to the window procedure, then destroys the window. Does nothing when there is none.
+void DestroyMainWindow();
+// The back buffer's size in pixels: mouse positions are reported in these pixels, scaled from the
+// window's size. Defaults to the client size given at creation.
+void SetBackBufferSize(int width, int height);
+
+// The message queue. Peek, Get, Wait and Dispatch belong to the main thread; Post and
+// PostQuitMessage may be called from any thread. A quit request is sticky: once raised, every
+// read of the queue returns the Quit message first.
+bool PeekMessage(Message* msg);  // true when a message waits; it stays in the queue
+bool GetMessage(Message* msg);   // waits for a message and removes it; false for Quit
+void WaitMessage();              // returns when a message waits
+void PostMessage(const Message& msg);
+void PostQuitMessage(int exitCode);
+bool QuitRequested();
+intptr_t DispatchMessage(const Message& msg);
+// Default handling: Close destroys the window; Alt+F4 asks it to close; SetCursor shows the
+// class cursor.
+intptr_t DefWindowProc(const Message& msg);
+// Forgets queued messages and a raised quit request (tests).
+void ResetMessageQueue();
+
+// The system cursor over the client area, with the Windows display counter: each call adds 1 to
+// show or -1 to hide, and the cursor shows while the counter is 0 or more. Returns the counter.
+int ShowCursor(bool show);
+// Removes the cursor image over the client area; default handling of SetCursor puts the class
+// cursor (an arrow) back.
+void SetNoCursor();
+bool SystemCursorVisible();
+
+// Live input state.
+bool IsKeyDown(uint32_t virtualKey);
+struct MouseState {
+    int x = 0;  // client position in back-buffer pixels
+    int y = 0;
+    bool left = false;
+    bool right = false;
+    bool middle = false;
+};
+MouseState GetMouseState();
+
+// Message boxes. The texts are CP932. Without a display (or on the off-screen and dummy video
+// drivers) the box is written to stderr instead and the call returns at once.
+constexpr uint32_t kMbOk = 0x0;
+constexpr uint32_t kMbIconError = 0x10;
+constexpr int kIdOk = 1;
+int MessageBox(std::string_view textCp932, std::string_view captionCp932, uint32_t flags);
+
+// The program's file version, as four 16-bit parts from most to least significant.
+bool GetFileVersion(uint16_t parts[4]);
+
+}  // namespace platform
