@@ -1,0 +1,383 @@
+#include "platform/d3dx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+Matrix Matrix::Identity() {
+    Matrix r;
+    for (int i = 0; i < 4; ++i) r.m[i][i] = 1.0f;
+    return r;
+}
+
+Matrix operator*(const Matrix& a, const Matrix& b) { return MatrixMultiply(a, b); }
+
+Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+
+float Vec3Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vec3 Vec3Cross(const Vec3& a, const Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Vec3Length(const Vec3& v) { return std::sqrt(Vec3Dot(v, v)); }
+
+Vec3 Vec3Normalize(const Vec3& v) {
+    float len = Vec3Length(v);
+    if (len == 0.0f) return {};
+    return v * (1.0f / len);
+}
+
+Vec4 Vec4Transform(const Vec4& v, const Matrix& m) {
+    Vec4 r;
+    r.x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0];
+    r.y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1];
+    r.z = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2];
+    r.w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3];
+    return r;
+}
+
+Vec4 Vec3Transform(const Vec3& v, const Matrix& m) { return Vec4Transform({v.x, v.y, v.z, 1.0f}, m); }
+
+Vec3 Vec3TransformCoord(const Vec3& v, const Matrix& m) {
+    Vec4 r = Vec3Transform(v, m);
+    if (r.w != 0.0f) return {r.x / r.w, r.y / r.w, r.z / r.w};
+    return {r.x, r.y, r.z};
+}
+
+Vec3 Vec3TransformNormal(const Vec3& v, const Matrix& m) {
+    Vec4 r = Vec4Transform({v.x, v.y, v.z, 0.0f}, m);
+    return {r.x, r.y, r.z};
+}
+
+Matrix MatrixIdentity() { return Matrix::Identity(); }
+
+Matrix MatrixMultiply(const Matrix& a, const Matrix& b) {
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+Matrix MatrixTranspose(const Matrix& m) {
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r.m[i][j] = m.m[j][i];
+    return r;
+}
+
+namespace {
+
+// Cofactor expansion in double precision; returns the adjugate and determinant.
+double Adjugate(const Matrix& src, double adj[4][4]) {
+    double a[16];
+    for (int i = 0; i < 16; ++i) a[i] = src.m[i / 4][i % 4];
+    double inv[16];
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+             a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+             a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+             a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+              a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+             a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+             a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+             a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+              a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+             a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+              a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+              a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+             a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    for (int i = 0; i < 16; ++i) adj[i / 4][i % 4] = inv[i];
+    return a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+}
+
+}  // namespace
+
+float MatrixDeterminant(const Matrix& m) {
+    double adj[4][4];
+    return static_cast<float>(Adjugate(m, adj));
+}
+
+bool MatrixInverse(const Matrix& m, Matrix* out, float* determinant) {
+    double adj[4][4];
+    double det = Adjugate(m, adj);
+    if (determinant) *determinant = static_cast<float>(det);
+    if (det == 0.0 || !std::isfinite(det)) return false;
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r.m[i][j] = static_cast<float>(adj[i][j] / det);
+    *out = r;
+    return true;
+}
+
+Matrix MatrixTranslation(float x, float y, float z) {
+    Matrix r = Matrix::Identity();
+    r.m[3][0] = x;
+    r.m[3][1] = y;
+    r.m[3][2] = z;
+    return r;
+}
+
+Matrix MatrixScaling(float x, float y, float z) {
+    Matrix r;
+    r.m[0][0] = x;
+    r.m[1][1] = y;
+    r.m[2][2] = z;
+    r.m[3][3] = 1.0f;
+    return r;
+}
+
+Matrix MatrixRotationX(float angle) {
+    Matrix r = Matrix::Identity();
+    float c = std::cos(angle), s = std::sin(angle);
+    r.m[1][1] = c;
+    r.m[1][2] = s;
+    r.m[2][1] = -s;
+    r.m[2][2] = c;
+    return r;
+}
+
+Matrix MatrixRotationY(float angle) {
+    Matrix r = Matrix::Identity();
+    float c = std::cos(angle), s = std::sin(angle);
+    r.m[0][0] = c;
+    r.m[0][2] = -s;
+    r.m[2][0] = s;
+    r.m[2][2] = c;
+    return r;
+}
+
+Matrix MatrixRotationZ(float angle) {
+    Matrix r = Matrix::Identity();
+    float c = std::cos(angle), s = std::sin(angle);
+    r.m[0][0] = c;
+    r.m[0][1] = s;
+    r.m[1][0] = -s;
+    r.m[1][1] = c;
+    return r;
+}
+
+Matrix MatrixRotationAxis(const Vec3& axis, float angle) {
+    return MatrixRotationQuaternion(QuaternionRotationAxis(axis, angle));
+}
+
+Matrix MatrixRotationQuaternion(const Quaternion& q) {
+    Matrix r = Matrix::Identity();
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    r.m[0][0] = 1 - 2 * (yy + zz);
+    r.m[0][1] = 2 * (xy + wz);
+    r.m[0][2] = 2 * (xz - wy);
+    r.m[1][0] = 2 * (xy - wz);
+    r.m[1][1] = 1 - 2 * (xx + zz);
+    r.m[1][2] = 2 * (yz + wx);
+    r.m[2][0] = 2 * (xz + wy);
+    r.m[2][1] = 2 * (yz - wx);
+    r.m[2][2] = 1 - 2 * (xx + yy);
+    return r;
+}
+
+Matrix MatrixRotationYawPitchRoll(float yaw, float pitch, float roll) {
+    return MatrixRotationZ(roll) * MatrixRotationX(pitch) * MatrixRotationY(yaw);
+}
+
+Matrix MatrixLookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up) {
+    Vec3 z = Vec3Normalize(at - eye);
+    Vec3 x = Vec3Normalize(Vec3Cross(up, z));
+    Vec3 y = Vec3Cross(z, x);
+    Matrix r = Matrix::Identity();
+    r.m[0][0] = x.x;
+    r.m[1][0] = x.y;
+    r.m[2][0] = x.z;
+    r.m[0][1] = y.x;
+    r.m[1][1] = y.y;
+    r.m[2][1] = y.z;
+    r.m[0][2] = z.x;
+    r.m[1][2] = z.y;
+    r.m[2][2] = z.z;
+    r.m[3][0] = -Vec3Dot(x, eye);
+    r.m[3][1] = -Vec3Dot(y, eye);
+    r.m[3][2] = -Vec3Dot(z, eye);
+    return r;
+}
+
+Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar) {
+    Matrix r;
+    float yScale = 1.0f / std::tan(fovY * 0.5f);
+    float xScale = yScale / aspect;
+    r.m[0][0] = xScale;
+    r.m[1][1] = yScale;
+    r.m[2][2] = zFar / (zFar - zNear);
+    r.m[2][3] = 1.0f;
+    r.m[3][2] = -zNear * zFar / (zFar - zNear);
+    return r;
+}
+
+Matrix MatrixOrthoLH(float width, float height, float zNear, float zFar) {
+    Matrix r = Matrix::Identity();
+    r.m[0][0] = 2.0f / width;
+    r.m[1][1] = 2.0f / height;
+    r.m[2][2] = 1.0f / (zFar - zNear);
+    r.m[3][2] = -zNear / (zFar - zNear);
+    return r;
+}
+
+Matrix MatrixShadow(const Vec4& light, const Plane& plane) {
+    Plane p = PlaneNormalize(plane);
+    float pv[4] = {p.a, p.b, p.c, p.d};
+    float lv[4] = {light.x, light.y, light.z, light.w};
+    float dot = p.a * light.x + p.b * light.y + p.c * light.z + p.d * light.w;
+    // v * M = dot * v - (v . P) * L: a point on the plane stays put, others slide along L onto it.
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r.m[i][j] = (i == j ? dot : 0.0f) - pv[i] * lv[j];
+    return r;
+}
+
+Quaternion QuaternionIdentity() { return {0, 0, 0, 1}; }
+
+Quaternion QuaternionRotationAxis(const Vec3& axis, float angle) {
+    Vec3 n = Vec3Normalize(axis);
+    float s = std::sin(angle * 0.5f);
+    return {n.x * s, n.y * s, n.z * s, std::cos(angle * 0.5f)};
+}
+
+Quaternion QuaternionMultiply(const Quaternion& a, const Quaternion& b) {
+    // Hamilton product b * a: rotating by a first, then by b.
+    Quaternion r;
+    r.w = b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z;
+    r.x = b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y;
+    r.y = b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x;
+    r.z = b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w;
+    return r;
+}
+
+Quaternion QuaternionNormalize(const Quaternion& q) {
+    float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (len == 0.0f) return {0, 0, 0, 0};
+    return {q.x / len, q.y / len, q.z / len, q.w / len};
+}
+
+Quaternion QuaternionSlerp(const Quaternion& a, const Quaternion& b, float t) {
+    float cosom = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    float sign = 1.0f;
+    if (cosom < 0.0f) {
+        cosom = -cosom;
+        sign = -1.0f;
+    }
+    float s0, s1;
+    if (1.0f - cosom > 1e-6f) {
+        float omega = std::acos(std::min(cosom, 1.0f));
+        float sinom = std::sin(omega);
+        s0 = std::sin((1.0f - t) * omega) / sinom;
+        s1 = std::sin(t * omega) / sinom;
+    } else {
+        s0 = 1.0f - t;
+        s1 = t;
+    }
+    s1 *= sign;
+    return {s0 * a.x + s1 * b.x, s0 * a.y + s1 * b.y, s0 * a.z + s1 * b.z, s0 * a.w + s1 * b.w};
+}
+
+Quaternion QuaternionRotationMatrix(const Matrix& m) {
+    Quaternion q;
+    float trace = m.m[0][0] + m.m[1][1] + m.m[2][2];
+    if (trace > 0.0f) {
+        float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q.w = 0.25f * s;
+        q.x = (m.m[1][2] - m.m[2][1]) / s;
+        q.y = (m.m[2][0] - m.m[0][2]) / s;
+        q.z = (m.m[0][1] - m.m[1][0]) / s;
+    } else if (m.m[0][0] > m.m[1][1] && m.m[0][0] > m.m[2][2]) {
+        float s = std::sqrt(1.0f + m.m[0][0] - m.m[1][1] - m.m[2][2]) * 2.0f;
+        q.w = (m.m[1][2] - m.m[2][1]) / s;
+        q.x = 0.25f * s;
+        q.y = (m.m[0][1] + m.m[1][0]) / s;
+        q.z = (m.m[0][2] + m.m[2][0]) / s;
+    } else if (m.m[1][1] > m.m[2][2]) {
+        float s = std::sqrt(1.0f + m.m[1][1] - m.m[0][0] - m.m[2][2]) * 2.0f;
+        q.w = (m.m[2][0] - m.m[0][2]) / s;
+        q.x = (m.m[0][1] + m.m[1][0]) / s;
+        q.y = 0.25f * s;
+        q.z = (m.m[1][2] + m.m[2][1]) / s;
+    } else {
+        float s = std::sqrt(1.0f + m.m[2][2] - m.m[0][0] - m.m[1][1]) * 2.0f;
+        q.w = (m.m[0][1] - m.m[1][0]) / s;
+        q.x = (m.m[0][2] + m.m[2][0]) / s;
+        q.y = (m.m[1][2] + m.m[2][1]) / s;
+        q.z = 0.25f * s;
+    }
+    return q;
+}
+
+Quaternion QuaternionRotationYawPitchRoll(float yaw, float pitch, float roll) {
+    Quaternion r = QuaternionRotationAxis({0, 0, 1}, roll);
+    r = QuaternionMultiply(r, QuaternionRotationAxis({1, 0, 0}, pitch));
+    return QuaternionMultiply(r, QuaternionRotationAxis({0, 1, 0}, yaw));
+}
+
+Plane PlaneFromPointNormal(const Vec3& point, const Vec3& normal) {
+    return {normal.x, normal.y, normal.z, -Vec3Dot(point, normal)};
+}
+
+Plane PlaneFromPoints(const Vec3& a, const Vec3& b, const Vec3& c) {
+    Vec3 n = Vec3Normalize(Vec3Cross(b - a, c - a));
+    return PlaneFromPointNormal(a, n);
+}
+
+Plane PlaneNormalize(const Plane& p) {
+    float len = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
+    if (len == 0.0f) return p;
+    return {p.a / len, p.b / len, p.c / len, p.d / len};
+}
+
+float PlaneDotCoord(const Plane& p, const Vec3& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
+
+bool BoxBoundProbe(const Vec3& boxMin, const Vec3& boxMax, const Vec3& origin, const Vec3& direction) {
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    const float lo[3] = {boxMin.x, boxMin.y, boxMin.z};
+    const float hi[3] = {boxMax.x, boxMax.y, boxMax.z};
+    float tNear = 0.0f, tFar = INFINITY;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0.0f) {
+            if (o[i] < lo[i] || o[i] > hi[i]) return false;
+            continue;
+        }
+        float t1 = (lo[i] - o[i]) / d[i];
+        float t2 = (hi[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        tNear = std::max(tNear, t1);
+        tFar = std::min(tFar, t2);
+        if (tNear > tFar) return false;
+    }
+    return true;
+}
+
+}  // namespace platform
