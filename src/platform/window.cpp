@@ -297,6 +297,16 @@ std::string MainWindowTitle() {
     return SDL_GetWindowTitle(g_window.window);
 }
 
+bool SetMainWindowFullscreen(bool fullscreen) {
+    if (g_window.window == nullptr) return false;
+    return SDL_SetWindowFullscreen(g_window.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool MainWindowFullscreen() {
+    if (g_window.window == nullptr) return false;
+    return (SDL_GetWindowFlags(g_window.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void DestroyMainWindow() {
     if (g_window.window == nullptr || g_window.destroying) return;
     g_window.destroying = true;

@@ -1,0 +1,254 @@
+#include "app/application.h"
+
+#include <cstddef>
+
+#include "platform/clock.h"
+
+namespace {
+
+constexpr const char* kTitleMusic = "doublecircle.ogg";
+constexpr const char* kSelectMusic = "select.ogg";
+constexpr const char* kConfigMusic = "config.ogg";
+constexpr const char* kMatchMusic = "play.ogg";
+
+constexpr uint32_t kStepMs = 30;
+constexpr uint32_t kMaxBacklogMs = 900;
+
+constexpr ScreenTransition kTransitions[] = {
+    {kScreenSplash, 1, kScreenTitleMenu, kTitleMusic, ScreenEntry::None},
+    {kScreenTitleMenu, 1, kScreenLogin, nullptr, ScreenEntry::Login},
+    {kScreenTitleMenu, 2, kScreenCharacterSelect, kSelectMusic, ScreenEntry::CharacterSelect},
+    {kScreenTitleMenu, 3, kScreenGallery, kSelectMusic, ScreenEntry::Gallery},
+    {kScreenTitleMenu, 4, kScreenRecords, nullptr, ScreenEntry::Records},
+    {kScreenTitleMenu, 5, kScreenSystemMenu, kConfigMusic, ScreenEntry::SystemMenu},
+    {kScreenTitleMenu, 6, kScreenQuitFade, nullptr, ScreenEntry::QuitFade},
+    {kScreenLogin, kAnyResult, kScreenTitleMenu, nullptr, ScreenEntry::TitleBack},
+    {kScreenCharacterSelect, 4, kScreenMatch, kMatchMusic, ScreenEntry::Match},
+    {kScreenCharacterSelect, 5, kScreenTitleMenu, kTitleMusic, ScreenEntry::TitleBack},
+    {kScreenMatch, kAnyResult, kScreenTitleMenu, kTitleMusic, ScreenEntry::TitleAfterMatch},
+    {kScreenGallery, 13, kScreenTitleMenu, kTitleMusic, ScreenEntry::TitleBack},
+    {kScreenRecords, kAnyResult, kScreenTitleMenu, kTitleMusic, ScreenEntry::TitleBack},
+    {kScreenSystemMenu, kAnyResult, kScreenTitleMenu, kTitleMusic, ScreenEntry::TitleAfterMenu},
+};
+
+MusicRequestHook g_musicRequest = nullptr;
+
+void PlayMusic(const char* name) {
+    if (g_musicRequest != nullptr) g_musicRequest(name);
+}
+
+}  // namespace
+
+Application* Application::instance_ = nullptr;
+
+const ScreenTransition* FindScreenTransition(int from, int result) {
+    if (result == 0) return nullptr;
+    for (const ScreenTransition& t : kTransitions) {
+        if (t.from == from && (t.result == result || t.result == kAnyResult)) return &t;
+    }
+    return nullptr;
+}
+
+bool IsScreenAvailable(int state) {
+    switch (state) {
+        case kScreenSplash:
+        case kScreenQuitFade: return true;
+        // Each of these joins when its screen is part of the program.
+        case kScreenTitleMenu:
+        case kScreenLogin:
+        case kScreenCharacterSelect:
+        case kScreenMatch:
+        case kScreenGallery:
+        case kScreenRecords:
+        case kScreenSystemMenu:
+        default: return false;
+    }
+}
+
+void SetMusicRequestHook(MusicRequestHook hook) { g_musicRequest = hook; }
+
+FrameComposition ComposeFrame(int state, const FrameInputs& in) {
+    FrameComposition c;
+    switch (state) {
+        case kScreenTitleMenu:
+            c.ownScene = true, c.clear = true, c.titleAlpha = 1.0f;
+            break;
+        case kScreenLogin:
+            c.ownScene = true, c.clear = true, c.screenAlpha = 1.0f;
+            break;
+        case kScreenCharacterSelect:
+            c.ownScene = true;
+            c.clear = in.fade <= 0.75f;
+            // In its own states 4 and 9 the character select covers the whole screen.
+            if (in.screenState != 4 && in.screenState != 9) c.titleAlpha = 1.0f - in.fade;
+            c.screenAlpha = in.fade;
+            break;
+        case kScreenGallery:
+            c.ownScene = true, c.clear = true;
+            if (in.fade < 0.75f) c.titleAlpha = 1.0f - in.fade;
+            c.screenAlpha = in.fade;
+            break;
+        case kScreenSystemMenu:
+            c.ownScene = true, c.clear = true;
+            c.titleAlpha = 1.0f - 0.01f * static_cast<float>(in.menuFade);
+            c.screenAlpha = 1.0f;
+            break;
+        case kScreenQuitFade:
+            c.ownScene = true, c.clear = true, c.titleAlpha = in.quitFade;
+            break;
+        default:  // splash, match and records build their whole frame themselves
+            break;
+    }
+    return c;
+}
+
+int AdvanceLogicStep(LogicStepClock& clock, const std::function<int()>& update,
+                     const std::function<void()>& draw, const std::function<void()>& endStep) {
+    uint32_t now = platform::TimeGetTime();
+    if (!clock.started) {
+        clock.started = true;
+        clock.nextStepTime = now;
+    }
+    // Unsigned times wrap: "later than" is a positive signed difference.
+    if (static_cast<int32_t>(clock.nextStepTime - now) > 0) {
+        platform::Sleep(1);
+        return 1;
+    }
+    int result = update();
+    now = platform::TimeGetTime();
+    clock.nextStepTime += kStepMs;
+    if (static_cast<int32_t>(clock.nextStepTime - now) > 0) {
+        draw();
+    } else if (now - clock.nextStepTime > kMaxBacklogMs) {
+        clock.nextStepTime = now;
+    }
+    endStep();
+    return result;
+}
+
+Application* Application::GetInstance() {
+    if (instance_ == nullptr) instance_ = new Application();
+    return instance_;
+}
+
+void Application::DestroyInstance() {
+    delete instance_;
+    instance_ = nullptr;
+}
+
+void Application::Start() {
+    state = kScreenSplash;
+    // Pg8Cache: play "credit.pg8".
+    // TitleMenu: reset.
+}
+
+int Application::Update() {
+    int result = 0;
+    switch (state) {
+        case kScreenSplash:
+            // Result 1 once "credit.pg8" has reached its last frame (Pg8Cache).
+            break;
+        case kScreenTitleMenu:
+            // The title menu's chosen item.
+            break;
+        case kScreenLogin:
+        case kScreenCharacterSelect:
+        case kScreenMatch:
+        case kScreenGallery:
+        case kScreenRecords:
+            // The screen's own update result.
+            break;
+        case kScreenSystemMenu:
+            // The title menu keeps animating behind the menu (its result is ignored); the result
+            // is the system menu's.
+            break;
+        case kScreenQuitFade:
+            quitFade -= 0.05f;
+            if (quitFade < 0.0f) {
+                quitFade = 0.0f;
+                return 0;
+            }
+            return 1;
+        default: break;
+    }
+    if (result != 0) ChangeScreen(result);
+    return 1;
+}
+
+void Application::ChangeScreen(int result) {
+    const ScreenTransition* t = FindScreenTransition(state, result);
+    if (t == nullptr || !IsScreenAvailable(t->to)) return;
+    EnterScreen(*t);
+}
+
+void Application::EnterScreen(const ScreenTransition& t) {
+    if (t.music != nullptr) PlayMusic(t.music);
+    state = t.to;
+    switch (t.entry) {
+        case ScreenEntry::None: break;
+        case ScreenEntry::TitleBack:
+            // TitleMenu: return to the menu.
+            break;
+        case ScreenEntry::TitleAfterMatch:
+            // TitleMenu: reset; UserManager: export the unlocked pictures from the characters.
+            break;
+        case ScreenEntry::TitleAfterMenu:
+            // TitleMenu: return to the menu; UserManager: store the committed options.
+            break;
+        case ScreenEntry::Login:
+            // TitleMenu: reset; LoginScreen: enter.
+            break;
+        case ScreenEntry::CharacterSelect:
+            // Renderer: ambient light 0xAAAAAA; CharacterSelect: enter.
+            break;
+        case ScreenEntry::Match:
+            // Renderer: light mode from option 0xF000. The character select has begun the match.
+            break;
+        case ScreenEntry::Gallery:
+            // GalleryScreen: enter.
+            break;
+        case ScreenEntry::Records:
+            // RecordsScreen: enter with the current user's record.
+            break;
+        case ScreenEntry::SystemMenu:
+            // Config: open the menu.
+            break;
+        case ScreenEntry::QuitFade: quitFade = 1.0f; break;
+    }
+}
+
+void Application::Draw() {
+    // Renderer: nothing is drawn while the device cannot be used.
+    FrameInputs inputs;
+    inputs.quitFade = quitFade;
+    // The character select's or the gallery's fade and state, and the system menu's fade.
+    FrameComposition frame = ComposeFrame(state, inputs);
+    if (!frame.ownScene) {
+        // The splash ("credit.pg8" through the renderer's one-animation frame), the match and
+        // the records screen build and present their whole frame.
+        return;
+    }
+    // Renderer: begin the scene; clear colour and depth to black when frame.clear; the title
+    // menu at frame.titleAlpha and the screen at frame.screenAlpha when not negative; end the
+    // scene; present (with the cursor).
+}
+
+int Application::Tick() {
+    return AdvanceLogicStep(
+        stepClock, [this] { return Update(); }, [this] { Draw(); },
+        [] {
+            // Mouse: clear the one-step events.
+        });
+}
+
+void Application::OnDeviceReset() {
+    switch (state) {
+        case kScreenCharacterSelect:
+            // The character select's speech bubbles re-render their texts.
+            break;
+        case kScreenMatch:
+            // The match's own device-reset operation.
+            break;
+        default: break;
+    }
+}

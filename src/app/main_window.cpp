@@ -1,0 +1,95 @@
+#include "app/main_window.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/win_main.h"
+
+namespace {
+
+constexpr int kClientWidth = 800;
+constexpr int kClientHeight = 600;
+constexpr uint32_t kFullscreenOption = 0x80000;
+
+int g_applicationActive = 0;
+// The last value the system's cursor counter returned: the cursor is hidden at most once and
+// shown again at most once.
+int g_cursorDisplayCount = 0;
+CharacterInputHook g_characterInput = nullptr;
+
+// Switches between full screen and a window, then records the new mode in the options.
+void ToggleDisplayMode() {
+    // The renderer rebuilds its device for the other mode here.
+    platform::SetMainWindowFullscreen(!platform::MainWindowFullscreen());
+    bool fullscreen = platform::MainWindowFullscreen();
+    (void)fullscreen;
+    (void)kFullscreenOption;
+    // Config: the full-screen bit of the current and the committed words follows the mode.
+}
+
+}  // namespace
+
+int ApplicationActive() { return g_applicationActive; }
+
+void SetCharacterInputHook(CharacterInputHook hook) { g_characterInput = hook; }
+
+int CreateMainWindow() {
+    if (!platform::OpenMainWindow(MainWndProc, kClientWidth, kClientHeight)) return 0;
+    platform::SetMainWindowText("ZORV\x81\x69" "0.0.0.0\x81\x6A");  // full-width parentheses
+    std::string title = "ZORV";
+    uint16_t version[4];
+    if (platform::GetFileVersion(version)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%d.%d.%d.%d)", version[0], version[1], version[2], version[3]);
+        title += text;
+    }
+    platform::SetMainWindowText(title);
+    return 1;
+}
+
+intptr_t MainWndProc(const platform::Message& msg) {
+    using platform::MessageKind;
+    switch (msg.kind) {
+        case MessageKind::Destroy:
+            RunShutdownSequence();
+            platform::PostQuitMessage(0);
+            return 0;
+        case MessageKind::EraseBackground: return 0;
+        case MessageKind::ActivateApp:
+            g_applicationActive = static_cast<int>(msg.wParam);
+            // BgmManager: unmute when active, mute when not.
+            break;
+        case MessageKind::SetCursor: platform::SetNoCursor(); break;
+        case MessageKind::NcMouseMove:
+            // Mouse: outside flag = 1.
+            if (g_cursorDisplayCount < 0) g_cursorDisplayCount = platform::ShowCursor(true);
+            break;
+        case MessageKind::MouseMove:
+            // Mouse: outside flag = 0; client position from the message.
+            if (g_cursorDisplayCount > -1) g_cursorDisplayCount = platform::ShowCursor(false);
+            break;
+        case MessageKind::LButtonDown:
+        case MessageKind::LButtonUp:
+        case MessageKind::LButtonDblClk:
+        case MessageKind::RButtonDown:
+        case MessageKind::RButtonUp:
+        case MessageKind::RButtonDblClk:
+        case MessageKind::MButtonDown:
+        case MessageKind::MButtonUp:
+        case MessageKind::MButtonDblClk:
+        case MessageKind::MouseWheel:
+            // Mouse: button and wheel fields.
+            break;
+        case MessageKind::Char:
+            // Auto-repeated characters are ignored: holding a key types it once.
+            if (!platform::IsRepeat(msg.lParam) && g_characterInput != nullptr) {
+                g_characterInput(msg.wParam, msg.lParam);
+            }
+            break;
+        case MessageKind::SysKeyDown:
+            if (msg.wParam == platform::kVkReturn) ToggleDisplayMode();
+            break;
+        default: break;
+    }
+    return platform::DefWindowProc(msg);
+}

@@ -1,0 +1,130 @@
+#include "app/win_main.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/application.h"
+#include "app/loading_screen_thread.h"
+#include "app/main_window.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/text_encoding.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int64_t kDataFileMinimum = 300000000;
+
+bool g_shutdownDone = false;
+
+#if defined(ZORV_TEST_HOOKS)
+// Test builds note the main moments of a run beside the executable, for the integration tests.
+void TestTrace(const char* event) {
+    std::string path = platform::JoinPath(platform::ExecutableDir(), "zorv-test-trace.log");
+    if (FILE* f = std::fopen(path.c_str(), "a")) {
+        std::fprintf(f, "%s\n", event);
+        std::fclose(f);
+    }
+}
+#else
+void TestTrace(const char*) {}
+#endif
+
+// The data-file message box; start-up then ends with 0.
+int ShowDataFileError() {
+    platform::MessageBox(
+        platform::Utf8ToCp932("ファイルチェックに失敗しました。\nファイルが不足・ファイルが破損している可能性があります。\n"
+                              "再インストールを行ってください。"),
+        "ZRV-ERROR", platform::kMbOk);
+    return 0;
+}
+
+// A start-up step failed: the quit message is posted and start-up ends with 0.
+int QuitAtStart() {
+    platform::PostQuitMessage(0);
+    return 0;
+}
+
+}  // namespace
+
+int CheckDataFile() {
+    std::string path = platform::ResolvePath(platform::JoinPath(platform::ExecutableDir(), "zorvdat.pr6"));
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<int64_t>(st.st_size) > kDataFileMinimum;
+    ::close(fd);
+    return ok ? 1 : 0;
+}
+
+int WinMain() {
+    platform::Srand(platform::TimeGetTime());
+    if (!CheckDataFile()) return ShowDataFileError();
+    // UserManager: read the user file.
+    // (No COM on this platform.)
+    if (!CreateMainWindow()) return QuitAtStart();
+    // Pa8Cache: load "zrv_cursor01.pa8" and "zrv_cursor02.pa8".
+    // Mouse: initialise from the live button and cursor state.
+    // Renderer: create the device, full screen; on failure QuitAtStart.
+    // SoundEffectPlayer: initialise.
+    Application::GetInstance()->Start();
+    // Application: read the system file (options and the last user).
+    // Renderer: switch mode once if the full-screen option disagrees with the current mode.
+    platform::ShowMainWindow(true);
+    RunWithLoadingThread(LoadingScreenThread, [] {
+        // CharacterRegistry: scan the character folders.
+    });
+    // UserManager: hand the current user's unlocked pictures to the characters.
+    // CharacterSelect: read the local-yaku texts.
+    return RunMessageLoop();
+}
+
+int RunMessageLoop() {
+    TestTrace("message loop");
+    platform::Message msg;
+    while (true) {
+        if (platform::PeekMessage(&msg)) {
+            if (!platform::GetMessage(&msg)) break;
+            platform::DispatchMessage(msg);
+        } else if (ApplicationActive() != 0) {
+            if (Application::GetInstance()->Tick() == 0) {
+                platform::PostMessage(platform::Message{platform::MessageKind::Destroy, 0, 0});
+            }
+        } else {
+            platform::WaitMessage();
+        }
+    }
+    // A quit raised without the window's destruction (a fatal device error, or a quit from a
+    // drawing thread) still saves the files.
+    RunShutdownSequence();
+    return static_cast<int>(msg.wParam);
+}
+
+void RunShutdownSequence() {
+    if (g_shutdownDone) return;
+    g_shutdownDone = true;
+    TestTrace("shutdown");
+    // Application: write the system file.
+    // LzssPacker: destroy.
+    // BgmManager: release every track, then destroy.
+    // MatchGame: destroy.
+    // CharacterRegistry: destroy.
+    // Mouse: destroy.
+    // Config: destroy.
+    // Pg8Cache: destroy; then Pa8Cache.
+    // ScrollingBackground: destroy; then GalleryScreen.
+    // ShowcaseScene: forget the instance.
+    // CharacterSelect: destroy.
+    Application::DestroyInstance();
+    // TitleMenu: destroy.
+    // TextureManager: delete with all textures; then the renderer shuts down.
+    // SoundEffectPlayer: shut down.
+    // ModelCache: destroy; then LoginScreen.
+    // UserManager: destroy (writes the user file).
+    // ResourceArchive: destroy.
+}

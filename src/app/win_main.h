@@ -1,0 +1,16 @@
+#pragma once
+// The program's spine: start-up, the data-file check, the message loop and the shutdown.
+
+// Starts the program, runs it and shuts it down; returns the exit code.
+int WinMain();
+
+// 1 when the data file beside the executable is present and large enough, else 0.
+int CheckDataFile();
+
+// Peeks and dispatches messages, runs the logic step while the program is active and waits for
+// messages while it is not. Returns the quit message's exit code.
+int RunMessageLoop();
+
+// The shutdown sequence: writes the system and user files and destroys every manager, in order.
+// It runs once, whichever road leads out of the program; later calls do nothing.
+void RunShutdownSequence();

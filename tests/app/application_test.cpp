@@ -1,0 +1,191 @@
+#include "app/application.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace {
+
+// Drives the logic step against a fake clock and records, per update, whether it was drawn.
+struct StepRun {
+    platform::FakeClock clock;
+    LogicStepClock stepClock;
+    std::vector<bool> drawn;  // one entry per update
+    uint32_t updateMs = 0;    // how long each update takes
+    int ends = 0;
+    bool pendingDraw = false;
+
+    explicit StepRun(uint32_t start) : clock(start) {}
+
+    // Ticks until n more updates have run; stall adds time to the first of them.
+    void RunUpdates(int n, uint32_t stall = 0) {
+        int target = static_cast<int>(drawn.size()) + n;
+        while (static_cast<int>(drawn.size()) < target) {
+            size_t before = drawn.size();
+            int endsBefore = ends;
+            int r = AdvanceLogicStep(
+                stepClock,
+                [&] {
+                    clock.Advance(updateMs + stall);
+                    stall = 0;
+                    drawn.push_back(false);
+                    return 1;
+                },
+                [&] { drawn.back() = true; },
+                [&] { ++ends; });
+            ASSERT_EQ(r, 1);
+            // The step's end follows every update, and only an update.
+            ASSERT_EQ(ends - endsBefore, static_cast<int>(drawn.size() - before));
+        }
+    }
+};
+
+TEST(LogicStep, OnTimeStepsEvery30msAndDrawsEach) {
+    StepRun run(0xFFFFF000u);  // crosses the 32-bit wrap
+    run.updateMs = 4;
+    run.RunUpdates(200);
+    for (bool d : run.drawn) EXPECT_TRUE(d);
+    // 200 steps of 30 ms: the last one started 199 steps after the first.
+    EXPECT_EQ(run.clock.Now() - 0xFFFFF000u, 199u * 30u + 4u);
+    // Early ticks sleep 1 ms at a time, filling the rest of each step.
+    EXPECT_EQ(run.clock.Slept(), 199u * 26u);
+}
+
+TEST(LogicStep, StallIsCaughtUpWithUndrawnSteps) {
+    StepRun run(1000);
+    run.RunUpdates(10);
+    run.RunUpdates(1, 500);
+    run.RunUpdates(40);
+    int undrawn = 0;
+    for (size_t i = 10; i < run.drawn.size() && !run.drawn[i]; ++i) ++undrawn;
+    EXPECT_EQ(undrawn, 16);  // the stalled step and the 15 run back to back after it
+    for (size_t i = 10 + undrawn; i < run.drawn.size(); ++i) EXPECT_TRUE(run.drawn[i]) << i;
+    for (size_t i = 0; i < 10; ++i) EXPECT_TRUE(run.drawn[i]);
+}
+
+TEST(LogicStep, LongStallRestartsTheStepTimeFromTheClock) {
+    StepRun run(1000);
+    run.RunUpdates(10);
+    uint32_t stallStart = run.stepClock.nextStepTime;  // the stalled step starts on time
+    run.RunUpdates(1, 950);
+    EXPECT_EQ(run.stepClock.nextStepTime, stallStart + 950);
+    uint64_t sleptBefore = run.clock.Slept();
+    run.RunUpdates(20);
+    EXPECT_FALSE(run.drawn[10]);  // only the stalled step goes undrawn
+    for (size_t i = 11; i < run.drawn.size(); ++i) EXPECT_TRUE(run.drawn[i]) << i;
+    // The next step runs at once; pacing then resumes from the clock.
+    EXPECT_EQ(run.clock.Slept() - sleptBefore, 19u * 30u);
+}
+
+TEST(LogicStep, BacklogOfExactly900msIsReplayed) {
+    StepRun run(1000);
+    run.RunUpdates(1, 930);  // 900 ms past the new step time: not more than 900
+    run.RunUpdates(40);
+    int undrawn = 0;
+    for (size_t i = 0; i < run.drawn.size() && !run.drawn[i]; ++i) ++undrawn;
+    EXPECT_EQ(undrawn, 31);
+}
+
+TEST(Application, QuitFadeEndsOnItsTwentiethStep) {
+    Application* app = Application::GetInstance();
+    app->state = kScreenQuitFade;
+    app->quitFade = 1.0f;
+    for (int i = 1; i < 20; ++i) ASSERT_EQ(app->Update(), 1) << i;
+    EXPECT_EQ(app->Update(), 0);
+    EXPECT_EQ(app->quitFade, 0.0f);
+    Application::DestroyInstance();
+}
+
+TEST(Application, StartsInTheSplash) {
+    Application* app = Application::GetInstance();
+    app->Start();
+    EXPECT_EQ(app->state, kScreenSplash);
+    // Without a title menu in the program the splash is not left.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(app->Update(), 1);
+    EXPECT_EQ(app->state, kScreenSplash);
+    Application::DestroyInstance();
+}
+
+TEST(Application, TransitionTable) {
+    struct Case {
+        int from;
+        int result;
+        int to;  // 0: no transition
+        const char* music;
+    };
+    const Case cases[] = {
+        {kScreenSplash, 1, kScreenTitleMenu, "doublecircle.ogg"},
+        {kScreenTitleMenu, 1, kScreenLogin, nullptr},
+        {kScreenTitleMenu, 2, kScreenCharacterSelect, "select.ogg"},
+        {kScreenTitleMenu, 3, kScreenGallery, "select.ogg"},
+        {kScreenTitleMenu, 4, kScreenRecords, nullptr},
+        {kScreenTitleMenu, 5, kScreenSystemMenu, "config.ogg"},
+        {kScreenTitleMenu, 6, kScreenQuitFade, nullptr},
+        {kScreenTitleMenu, 7, 0, nullptr},
+        {kScreenTitleMenu, 0, 0, nullptr},
+        {kScreenLogin, 3, kScreenTitleMenu, nullptr},
+        {kScreenCharacterSelect, 4, kScreenMatch, "play.ogg"},
+        {kScreenCharacterSelect, 5, kScreenTitleMenu, "doublecircle.ogg"},
+        {kScreenCharacterSelect, 1, 0, nullptr},
+        {kScreenMatch, -1, kScreenTitleMenu, "doublecircle.ogg"},
+        {kScreenGallery, 13, kScreenTitleMenu, "doublecircle.ogg"},
+        {kScreenGallery, 1, 0, nullptr},
+        {kScreenRecords, 1, kScreenTitleMenu, "doublecircle.ogg"},
+        {kScreenSystemMenu, 2, kScreenTitleMenu, "doublecircle.ogg"},
+        {kScreenQuitFade, 1, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " result " << c.result);
+        const ScreenTransition* t = FindScreenTransition(c.from, c.result);
+        if (c.to == 0) {
+            EXPECT_EQ(t, nullptr);
+            continue;
+        }
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->to, c.to);
+        if (c.music == nullptr) {
+            EXPECT_EQ(t->music, nullptr);
+        } else {
+            ASSERT_NE(t->music, nullptr);
+            EXPECT_STREQ(t->music, c.music);
+        }
+    }
+}
+
+TEST(Application, FrameComposition) {
+    struct Case {
+        const char* name;
+        int state;
+        FrameInputs in;
+        bool ownScene, clear;
+        float title, screen;
+    };
+    const Case cases[] = {
+        {"splash", kScreenSplash, {}, false, false, -1, -1},
+        {"match", kScreenMatch, {}, false, false, -1, -1},
+        {"records", kScreenRecords, {}, false, false, -1, -1},
+        {"title", kScreenTitleMenu, {}, true, true, 1, -1},
+        {"login", kScreenLogin, {}, true, true, -1, 1},
+        {"select fading in", kScreenCharacterSelect, {0.25f, 1, 0, 0}, true, true, 0.75f, 0.25f},
+        {"select at 0.75 still clears", kScreenCharacterSelect, {0.75f, 1, 0, 0}, true, true, 0.25f, 0.75f},
+        {"select above 0.75 does not clear", kScreenCharacterSelect, {0.8f, 1, 0, 0}, true, false, 0.2f, 0.8f},
+        {"select in its state 4", kScreenCharacterSelect, {0.5f, 4, 0, 0}, true, true, -1, 0.5f},
+        {"select in its state 9", kScreenCharacterSelect, {1.0f, 9, 0, 0}, true, false, -1, 1.0f},
+        {"gallery below 0.75", kScreenGallery, {0.5f, 0, 0, 0}, true, true, 0.5f, 0.5f},
+        {"gallery at 0.75", kScreenGallery, {0.75f, 0, 0, 0}, true, true, -1, 0.75f},
+        {"system menu", kScreenSystemMenu, {0, 0, 40, 0}, true, true, 0.6f, 1.0f},
+        {"quit fade", kScreenQuitFade, {0, 0, 0, 0.35f}, true, true, 0.35f, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameComposition f = ComposeFrame(c.state, c.in);
+        EXPECT_EQ(f.ownScene, c.ownScene);
+        EXPECT_EQ(f.clear, c.clear);
+        EXPECT_FLOAT_EQ(f.titleAlpha, c.title);
+        EXPECT_FLOAT_EQ(f.screenAlpha, c.screen);
+    }
+}
+
+}  // namespace

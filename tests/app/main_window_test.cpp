@@ -1,0 +1,107 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/application.h"
+#include "platform/window.h"
+
+namespace {
+
+using platform::Message;
+using platform::MessageKind;
+
+const bool g_headless = [] { return setenv("SDL_VIDEODRIVER", "offscreen", 0) == 0; }();
+
+std::vector<Message> g_typed;
+
+void RecordCharacter(uint32_t wParam, int32_t lParam) { g_typed.push_back(Message{MessageKind::Char, wParam, lParam}); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CreateMainWindow(), 1);
+        platform::ResetMessageQueue();
+        g_typed.clear();
+        SetCharacterInputHook(RecordCharacter);
+    }
+    void TearDown() override {
+        SetCharacterInputHook(nullptr);
+        if (platform::MainWindowExists()) platform::SetMainWindowFullscreen(false);
+        platform::ResetMessageQueue();
+    }
+    static void Send(MessageKind kind, uint32_t w = 0, int32_t l = 0) { MainWndProc(Message{kind, w, l}); }
+};
+
+TEST_F(MainWindowTest, TitleCarriesTheVersion) {
+    EXPECT_EQ(platform::MainWindowTitle(), "ZORV(1.0.0.0)");
+}
+
+TEST_F(MainWindowTest, AltEnterTwiceReturnsToTheFirstMode) {
+    bool first = platform::MainWindowFullscreen();
+    Send(MessageKind::SysKeyDown, platform::kVkReturn);
+    EXPECT_NE(platform::MainWindowFullscreen(), first);
+    Send(MessageKind::SysKeyDown, platform::kVkReturn);
+    EXPECT_EQ(platform::MainWindowFullscreen(), first);
+    // Other keys with Alt do not switch.
+    Send(MessageKind::SysKeyDown, 'A');
+    EXPECT_EQ(platform::MainWindowFullscreen(), first);
+}
+
+TEST_F(MainWindowTest, AutoRepeatedCharactersAreIgnored) {
+    Send(MessageKind::Char, 'a');
+    Send(MessageKind::Char, 'a', platform::kRepeatBit);
+    Send(MessageKind::Char, 'a', platform::kRepeatBit);
+    Send(MessageKind::Char, 0x82);
+    Send(MessageKind::Char, 0xA0);
+    Send(MessageKind::Char, 8);
+    ASSERT_EQ(g_typed.size(), 4u);
+    EXPECT_EQ(g_typed[0].wParam, static_cast<uint32_t>('a'));
+    EXPECT_EQ(g_typed[1].wParam, 0x82u);
+    EXPECT_EQ(g_typed[2].wParam, 0xA0u);
+    EXPECT_EQ(g_typed[3].wParam, 8u);
+}
+
+TEST_F(MainWindowTest, ActivationGatesTheLoop) {
+    Send(MessageKind::ActivateApp, 1);
+    EXPECT_EQ(ApplicationActive(), 1);
+    Send(MessageKind::ActivateApp, 0);
+    EXPECT_EQ(ApplicationActive(), 0);
+}
+
+TEST_F(MainWindowTest, SystemCursorIsHiddenOnceAndShownOnce) {
+    Send(MessageKind::SetCursor);
+    Send(MessageKind::MouseMove, 0, platform::MakePointParam(10, 10));
+    Send(MessageKind::SetCursor);
+    Send(MessageKind::MouseMove, 0, platform::MakePointParam(11, 10));
+    EXPECT_FALSE(platform::SystemCursorVisible());
+    EXPECT_EQ(platform::ShowCursor(true), 0);  // hidden exactly once
+    platform::ShowCursor(false);
+    Send(MessageKind::NcMouseMove);
+    Send(MessageKind::NcMouseMove);
+    EXPECT_TRUE(platform::SystemCursorVisible());
+    EXPECT_EQ(platform::ShowCursor(false), -1);  // shown exactly once
+    platform::ShowCursor(true);
+}
+
+TEST_F(MainWindowTest, CloseRunsTheShutdownOnceAndPostsQuit) {
+    Application::GetInstance()->state = kScreenQuitFade;
+    platform::PostMessage(Message{MessageKind::Close, 0, 0});
+    platform::PostMessage(Message{MessageKind::Close, 0, 0});
+    Message msg;
+    int dispatched = 0;
+    while (platform::GetMessage(&msg)) {
+        platform::DispatchMessage(msg);
+        ++dispatched;
+    }
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_EQ(dispatched, 1);  // the quit is seen before the second close
+    EXPECT_FALSE(platform::MainWindowExists());
+    // The application object was destroyed by the shutdown: a new one starts blank.
+    EXPECT_EQ(Application::GetInstance()->state, 0);
+    Application::DestroyInstance();
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "app/win_main.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/application.h"
+#include "app/loading_screen_thread.h"
+#include "app/main_window.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/window.h"
+
+namespace {
+
+const bool g_headless = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
+}();
+
+// A temporary folder that stands in for the executable's folder.
+class ExecutableFolder {
+public:
+    ExecutableFolder() {
+        char pattern[] = "/tmp/zorv-win-main-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        platform::SetExecutableDir(dir_);
+    }
+    ~ExecutableFolder() {
+        platform::SetExecutableDir("");
+        std::filesystem::remove_all(dir_);
+    }
+    // A sparse file of the given size.
+    void WriteFile(const std::string& name, off_t size) const {
+        int fd = ::open(platform::JoinPath(dir_, name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+    }
+    const std::string& Path() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+TEST(CheckDataFile, NeedsMoreThan300000000Bytes) {
+    struct Case {
+        const char* name;
+        off_t size;
+        int expected;
+    };
+    const Case cases[] = {
+        {"zorvdat.pr6", 300000000, 0},
+        {"zorvdat.pr6", 300000001, 1},
+        {"zorvdat.pr6", 0, 0},
+        {"ZORVDAT.PR6", 300000001, 1},  // names are matched without regard to case
+        {"zorvdat.pr7", 300000001, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.size);
+        ExecutableFolder folder;
+        folder.WriteFile(c.name, c.size);
+        EXPECT_EQ(CheckDataFile(), c.expected);
+    }
+    ExecutableFolder empty;
+    EXPECT_EQ(CheckDataFile(), 0);
+    std::filesystem::create_directory(empty.Path() + "/zorvdat.pr6");
+    EXPECT_EQ(CheckDataFile(), 0);
+}
+
+TEST(WinMain, FailedDataFileCheckShowsTheMessageAndEndsWithZero) {
+    ExecutableFolder folder;
+    folder.WriteFile("zorvdat.pr6", 300000000);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ZRV-ERROR"), std::string::npos);
+    EXPECT_NE(err.find("ファイルチェックに失敗しました。"), std::string::npos);
+    EXPECT_FALSE(platform::MainWindowExists());
+}
+
+TEST(LoadingThread, DrawsWhileTheWorkRunsAndEndsAfterIt) {
+    std::atomic<int> passes{0};
+    static std::atomic<int>* s_passes = &passes;
+    auto counting = [](std::atomic<int>* flag) {
+        int r = LoadingScreenThread(flag);
+        s_passes->fetch_add(1);
+        return r;
+    };
+    bool worked = false;
+    RunWithLoadingThread(+counting, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        worked = true;
+    });
+    EXPECT_TRUE(worked);
+    EXPECT_EQ(passes.load(), 1);  // the thread had returned before the starter went on
+}
+
+// The roads out of the message loop each run in a process of their own: the shutdown runs once
+// per process.
+class MessageLoopRoads : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Opens the window and makes the program active, as start-up leaves it.
+void StartedProgram() {
+    if (CreateMainWindow() != 1) std::_Exit(3);
+    Application::GetInstance()->Start();
+    platform::ShowMainWindow(true);
+}
+
+TEST_F(MessageLoopRoads, QuitFadeEndingShutsDownWithZero) {
+    EXPECT_EXIT(
+        {
+            platform::FakeClock clock(5000);
+            StartedProgram();
+            Application::GetInstance()->state = kScreenQuitFade;
+            Application::GetInstance()->quitFade = 1.0f;
+            int code = RunMessageLoop();
+            // 20 steps of 30 ms, and the shutdown destroyed the application object.
+            bool ok = code == 0 && clock.Now() - 5000 >= 19 * 30 && Application::GetInstance()->state == 0;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MessageLoopRoads, QuitFromADrawingThreadRunsTheShutdown) {
+    EXPECT_EXIT(
+        {
+            StartedProgram();
+            std::thread drawing([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                platform::PostQuitMessage(0);
+            });
+            int code = RunMessageLoop();
+            drawing.join();
+            bool shutDown = Application::GetInstance()->state == 0;  // destroyed and created anew
+            std::_Exit(code == 0 && shutDown ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MessageLoopRoads, ClosingTheInactiveWindowShutsDown) {
+    EXPECT_EXIT(
+        {
+            StartedProgram();
+            platform::PostMessage(platform::Message{platform::MessageKind::ActivateApp, 0, 0});
+            std::thread closer([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                platform::PostMessage(platform::Message{platform::MessageKind::Close, 0, 0});
+            });
+            int code = RunMessageLoop();
+            closer.join();
+            bool ok = code == 0 && !platform::MainWindowExists() && Application::GetInstance()->state == 0;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
