@@ -1,15 +1,26 @@
 // Writes a complete asset tree of our own into a folder, so the game runs without original assets.
 // Usage: standin-assets DIR
+//
+// The resource archive is filled by the functions listed in kArchiveContents, one per kind of
+// asset; each adds its entries to the archive writer. A new kind of asset is one more function and
+// one more line in that list.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/archive_writer.h"
 #include "platform/files.h"
+#include "platform/text_encoding.h"
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 // The data file is only checked for its size, so a sparse file of 300,000,001 bytes stands in.
 bool WriteSparseDataFile(const std::string& dir) {
@@ -18,6 +29,98 @@ bool WriteSparseDataFile(const std::string& dir) {
     if (fd < 0) return false;
     bool ok = ::ftruncate(fd, 300000001) == 0;
     return ::close(fd) == 0 && ok;
+}
+
+void PutU16(Bytes& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutU32(Bytes& out, uint32_t v) {
+    PutU16(out, static_cast<uint16_t>(v));
+    PutU16(out, static_cast<uint16_t>(v >> 16));
+}
+
+void PutTag(Bytes& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+// A 16-bit mono PCM wave file holding a decaying sine tone.
+Bytes ToneWave(double frequency, double seconds) {
+    constexpr uint32_t kRate = 22050;
+    const uint32_t samples = static_cast<uint32_t>(kRate * seconds);
+    Bytes out;
+    PutTag(out, "RIFF");
+    PutU32(out, 36 + samples * 2);
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    PutU32(out, 16);
+    PutU16(out, 1);  // PCM
+    PutU16(out, 1);  // mono
+    PutU32(out, kRate);
+    PutU32(out, kRate * 2);
+    PutU16(out, 2);
+    PutU16(out, 16);
+    PutTag(out, "data");
+    PutU32(out, samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double envelope = std::exp(-t * 6.0 / seconds);
+        double v = std::sin(2.0 * std::numbers::pi * frequency * t) * envelope * 0.5;
+        PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(v * 32767.0)));
+    }
+    return out;
+}
+
+// ---- archive contents ----
+
+// Every sound effect the program plays by name, each a short tone of its own pitch.
+bool AddSoundEffects(ArchiveWriter& archive) {
+    static const char* const kNames[] = {
+        "zrv_wav01.wav", "zrv_wav02.wav", "zrv_wav03.wav",     "zrv_wav04.wav",     "zrv_wav05.wav",
+        "zrv_wav06.wav", "zrv_wav09.wav", "zrv_wav10.wav",     "zrv_wav20.wav",     "zrv_wav21.wav",
+        "zrv_wav30.wav", "zrv_wav31.wav", "zrv_wav32.wav",     "zrv_wav34.wav",     "zrv_wav41.wav",
+        "zrv_wav42.wav", "dice_big.wav",  "dice_e2.wav",       "ZRQ_SE_SELECT.WAV", "ZORV_SE_CANSEL.WAV",
+    };
+    double frequency = 330.0;
+    for (const char* name : kNames) {
+        if (!archive.Add(name, ToneWave(frequency, 0.15))) return false;
+        frequency *= 1.06;
+    }
+    return true;
+}
+
+// The local-yaku texts: a name line and a description line for each of the 113 local yaku, in
+// Shift-JIS with CR LF line ends.
+bool AddLocalYakuText(ArchiveWriter& archive) {
+    std::string text;
+    char line[128];
+    for (int i = 0; i < 113; ++i) {
+        std::snprintf(line, sizeof(line), "ローカル役%03d\r\n", i);
+        text += platform::Utf8ToCp932(line);
+        std::snprintf(line, sizeof(line), "ローカル役%03dの説明（仮）。\r\n", i);
+        text += platform::Utf8ToCp932(line);
+    }
+    return archive.Add("fan.txt", Bytes(text.begin(), text.end()));
+}
+
+struct ArchiveContent {
+    const char* what;
+    bool (*add)(ArchiveWriter&);
+};
+
+const ArchiveContent kArchiveContents[] = {
+    {"sound effects", AddSoundEffects},
+    {"local-yaku texts", AddLocalYakuText},
+};
+
+bool WriteResourceArchive(const std::string& dir) {
+    ArchiveWriter archive;
+    for (const ArchiveContent& content : kArchiveContents) {
+        if (!content.add(archive)) {
+            std::fprintf(stderr, "standin-assets: cannot build the %s\n", content.what);
+            return false;
+        }
+    }
+    return archive.Write(platform::JoinPath(dir, "zorv1000.pr6"));
 }
 
 }  // namespace
@@ -34,6 +137,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteSparseDataFile(dir)) {
         std::fprintf(stderr, "standin-assets: cannot write the data file\n");
+        return 1;
+    }
+    if (!WriteResourceArchive(dir)) {
+        std::fprintf(stderr, "standin-assets: cannot write the resource archive\n");
         return 1;
     }
     std::printf("standin-assets: wrote %s\n", dir.c_str());
