@@ -1,6 +1,7 @@
 #include "app/lzss_packer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/files.h"
@@ -69,6 +70,34 @@ void LzssPacker::DestroyInstance() {
 
 // ---- encoder ----
 
+namespace {
+
+// The number of leading bytes (at least 1, at most F) two strings of the ring text share, given
+// that their first bytes are equal. Compares eight bytes at a time.
+inline int CommonPrefix(const uint8_t* a, const uint8_t* b) {
+    constexpr int F = lzss::kMaxMatch;
+    int i = 1;
+    for (; i + 8 <= F; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            uint64_t diff = x ^ y;
+            if constexpr (std::endian::native == std::endian::little) {
+                return i + __builtin_ctzll(diff) / 8;
+            } else {
+                return i + __builtin_clzll(diff) / 8;
+            }
+        }
+    }
+    for (; i < F; ++i) {
+        if (a[i] != b[i]) return i;
+    }
+    return F;
+}
+
+}  // namespace
+
 // Inserts the string of F bytes at r into the tree of its first byte and leaves the longest match
 // among the strings already there in match_position_ / match_length_. A string equal in all F
 // bytes replaces the older node, which leaves the tree.
@@ -96,11 +125,8 @@ void LzssPacker::InsertNode(int r) {
                 return;
             }
         }
-        int i = 1;
-        for (; i < F; ++i) {
-            cmp = key[i] - text_[p + i];
-            if (cmp != 0) break;
-        }
+        int i = CommonPrefix(key, &text_[p]);
+        cmp = i < F ? key[i] - text_[p + i] : 0;
         if (i > match_length_) {
             match_position_ = p;
             match_length_ = i;
@@ -262,6 +288,9 @@ std::optional<std::vector<uint8_t>> LzssPacker::ParsePackedFile(const uint8_t* i
     size_t available = size - PackedFileHeader::kSize;
     if (header_.packed_size > available) return std::nullopt;
     if (header_.unpacked_size > lzss::kMaxUnpackedSize) return std::nullopt;
+    // A group of 17 bytes yields at most 144, so no stream yields more than 9 bytes per byte; a
+    // larger stated size could never be filled and is refused before anything is allocated.
+    if (header_.unpacked_size > uint64_t{header_.packed_size} * 9) return std::nullopt;
     std::vector<uint8_t> out(header_.unpacked_size, 0);
     size_t produced = DecodeLzss(image + PackedFileHeader::kSize, header_.packed_size, out.data(), out.size());
     if (produced < out.size()) return std::nullopt;

@@ -44,12 +44,12 @@ const std::vector<uint8_t> k20Letters = Bytes("abcdefghijklmnopqrst");
 std::vector<uint8_t> WrapStream() {
     // 20 literals fill ring positions 4078..4095 and 0..1; the pair (4094, 4) then reads across
     // the ring's end: q r s t.
-    std::vector<uint8_t> s = {0xFF};
-    s.insert(s.end(), k20Letters.begin(), k20Letters.begin() + 8);
-    s.push_back(0xFF);
-    s.insert(s.end(), k20Letters.begin() + 8, k20Letters.begin() + 16);
-    s.push_back(0x0F);
-    s.insert(s.end(), k20Letters.begin() + 16, k20Letters.end());
+    std::vector<uint8_t> s;
+    for (size_t i = 0; i < k20Letters.size(); ++i) {
+        if (i == 0 || i == 8) s.push_back(0xFF);  // eight literals
+        if (i == 16) s.push_back(0x0F);           // four literals, then a pair
+        s.push_back(k20Letters[i]);
+    }
     s.push_back(0xFE);
     s.push_back(0xF1);
     return s;
