@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/config.h"
 #include "app/win_main.h"
 
 namespace {
 
 constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 600;
-constexpr uint32_t kFullscreenOption = 0x80000;
 
 int g_applicationActive = 0;
 // The last value the system's cursor counter returned: the cursor is hidden at most once and
@@ -17,14 +17,20 @@ int g_applicationActive = 0;
 int g_cursorDisplayCount = 0;
 CharacterInputHook g_characterInput = nullptr;
 
-// Switches between full screen and a window, then records the new mode in the options.
+// Switches between full screen and a window, then records the new mode in the options. The
+// mode is a machine-wide setting: it goes into the committed words as well, so the system file
+// keeps it for the next start and a later login does not undo it.
 void ToggleDisplayMode() {
     // The renderer rebuilds its device for the other mode here.
     platform::SetMainWindowFullscreen(!platform::MainWindowFullscreen());
-    bool fullscreen = platform::MainWindowFullscreen();
-    (void)fullscreen;
-    (void)kFullscreenOption;
-    // Config: the full-screen bit of the current and the committed words follows the mode.
+    int fullscreen = platform::MainWindowFullscreen() ? 1 : 0;
+    Config* config = Config::GetInstance();
+    config->SetOption(kOptionFullScreen, fullscreen);
+    if (fullscreen != 0) {
+        config->committedWords[0] |= kOptionFullScreen;
+    } else {
+        config->committedWords[0] &= ~kOptionFullScreen;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/config.h"
 #include "app/loading_screen_thread.h"
 #include "app/main_window.h"
 #include "platform/clock.h"
@@ -115,7 +116,7 @@ void RunShutdownSequence() {
     // MatchGame: destroy.
     // CharacterRegistry: destroy.
     // Mouse: destroy.
-    // Config: destroy.
+    Config::DestroyInstance();
     // Pg8Cache: destroy; then Pa8Cache.
     // ScrollingBackground: destroy; then GalleryScreen.
     // ShowcaseScene: forget the instance.

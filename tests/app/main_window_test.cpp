@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
+#include "app/config.h"
 #include "platform/window.h"
 
 namespace {
@@ -39,15 +41,29 @@ TEST_F(MainWindowTest, TitleCarriesTheVersion) {
     EXPECT_EQ(platform::MainWindowTitle(), "ZORV(1.0.0.0)");
 }
 
-TEST_F(MainWindowTest, AltEnterTwiceReturnsToTheFirstMode) {
+TEST_F(MainWindowTest, AltEnterTwiceReturnsToTheFirstModeWithTheOptionMatching) {
+    Config* config = Config::GetInstance();
+    config->LoadSystemOptions(nullptr);
+    config->currentWords[0] &= ~kOptionFullScreen;  // the option disagrees with the mode
+    config->committedWords[0] |= kOptionFullScreen;
+    const uint32_t otherBits = config->currentWords[0] & ~kOptionFullScreen;
+    auto fullscreenBits = [&] {
+        return std::pair<bool, bool>((config->currentWords[0] & kOptionFullScreen) != 0,
+                                     (config->committedWords[0] & kOptionFullScreen) != 0);
+    };
     bool first = platform::MainWindowFullscreen();
     Send(MessageKind::SysKeyDown, platform::kVkReturn);
-    EXPECT_NE(platform::MainWindowFullscreen(), first);
+    ASSERT_NE(platform::MainWindowFullscreen(), first);
+    EXPECT_EQ(fullscreenBits(), std::make_pair(!first, !first));
     Send(MessageKind::SysKeyDown, platform::kVkReturn);
-    EXPECT_EQ(platform::MainWindowFullscreen(), first);
-    // Other keys with Alt do not switch.
+    ASSERT_EQ(platform::MainWindowFullscreen(), first);
+    EXPECT_EQ(fullscreenBits(), std::make_pair(first, first));
+    EXPECT_EQ(config->currentWords[0] & ~kOptionFullScreen, otherBits);
+    // Other keys with Alt do not switch, and neither does a plain Enter.
     Send(MessageKind::SysKeyDown, 'A');
+    Send(MessageKind::KeyDown, platform::kVkReturn);
     EXPECT_EQ(platform::MainWindowFullscreen(), first);
+    Config::DestroyInstance();
 }
 
 TEST_F(MainWindowTest, AutoRepeatedCharactersAreIgnored) {
