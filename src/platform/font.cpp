@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 namespace platform {
 
@@ -65,6 +66,9 @@ bool HasJapanese(const std::string& file) {
 struct Font::Face {
     FT_Face face = nullptr;
     mutable std::mutex mutex;
+    // Rendered glyphs, kept for the font's life (text is redrawn every frame).
+    std::unordered_map<char32_t, Glyph> glyphs;
+    std::unordered_map<char32_t, int> advances;
     ~Face() {
         if (face) {
             std::lock_guard<std::mutex> lock(FreeTypeLock());
@@ -149,12 +153,19 @@ bool Font::GetGlyph(char32_t c, Glyph* out) const {
         return true;
     }
     std::lock_guard<std::mutex> lock(face_->mutex);
+    if (auto it = face_->glyphs.find(c); it != face_->glyphs.end()) {
+        *out = it->second;
+        return true;
+    }
     FT_Face face = face_->face;
     if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0) return false;
     FT_GlyphSlot slot = face->glyph;
     out->advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& bm = slot->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return true;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) {
+        if (face_->glyphs.size() < 8192) face_->glyphs.emplace(c, *out);
+        return true;
+    }
     out->originX = slot->bitmap_left;
     out->top = slot->bitmap_top;
     out->boxWidth = static_cast<int>(bm.width);
@@ -165,6 +176,7 @@ bool Font::GetGlyph(char32_t c, Glyph* out) const {
         for (int x = 0; x < out->boxWidth; ++x)
             out->levels[static_cast<size_t>(y) * out->boxWidth + x] = CoverageToLevel(row[x]);
     }
+    if (face_->glyphs.size() < 8192) face_->glyphs.emplace(c, *out);
     return true;
 }
 
@@ -177,8 +189,11 @@ bool Font::HasGlyph(char32_t c) const {
 int Font::Advance(char32_t c) const {
     if (!face_) return IsFullWidth(c) ? fullAdvance_ : halfAdvance_;
     std::lock_guard<std::mutex> lock(face_->mutex);
+    if (auto it = face_->advances.find(c); it != face_->advances.end()) return it->second;
     if (FT_Load_Char(face_->face, c, FT_LOAD_NO_BITMAP | FT_LOAD_DEFAULT) != 0) return 0;
-    return static_cast<int>((face_->face->glyph->advance.x + 32) >> 6);
+    int adv = static_cast<int>((face_->face->glyph->advance.x + 32) >> 6);
+    if (face_->advances.size() < 8192) face_->advances.emplace(c, adv);
+    return adv;
 }
 
 TextExtent Font::Extent(std::u32string_view text) const {

@@ -92,7 +92,7 @@ public:
 private:
     Font() = default;
     struct Face;
-    std::unique_ptr<Face> face_;
+    std::unique_ptr<Face> face_;  // null for the synthetic font
     FontMetrics metrics_;
     int fullAdvance_ = 0;  // synthetic font only
     int halfAdvance_ = 0;

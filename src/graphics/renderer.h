@@ -1,0 +1,94 @@
+#pragma once
+// The graphics singleton: creates the GPU device in full screen or in a window, chooses the
+// display mode and formats, sets the fixed render state, the projection and three directional
+// lights, re-creates the fixed-name blank textures, and recovers the device after a loss, a
+// change of resolution or a switch between full screen and window. It owns the sprite renderer
+// and the seven text canvases and keeps the matrices and lights of the match drawing.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "graphics/sprite_renderer.h"
+#include "graphics/text_surface.h"
+#include "platform/d3dx.h"
+#include "platform/gpu.h"
+
+struct SDL_Window;
+
+// The one device of the process.
+struct DeviceState {
+    std::unique_ptr<platform::Adapter> direct3d;
+    std::unique_ptr<platform::Device> device;
+    SDL_Window* mainWindow = nullptr;
+    int windowed = 0;
+    platform::Format textureFormat = platform::kFmtUnknown;
+    platform::Format fullscreenFormat = platform::kFmtUnknown;
+    platform::DisplayMode desktopMode;
+    platform::PresentParams presentParams;
+};
+DeviceState& GetDeviceState();
+inline platform::Device* GetDevice() { return GetDeviceState().device.get(); }
+
+// The holders of device resources that are not part of the graphics core, in release order.
+enum class DeviceResourceHolder { CharacterData, Pg8Animations, Models, Count };
+
+class Renderer {
+public:
+    static Renderer* GetInstance();
+
+    int32_t Create(SDL_Window* window, int windowed);  // 0 success, E_FAIL failure
+    int FindDisplayMode(uint32_t width, uint32_t height, platform::Format format);
+    int RestoreDeviceState();
+    void SetupLights();
+    void SetLightMode(uint32_t bits);
+    void Clear(int all);
+    int CheckDevice();
+    int ResetDevice();
+    void ApplyResolution();
+    void ToggleFullscreen();
+    void SwitchToFullscreen();
+    void SwitchToWindowed();
+    int Present();
+    void Shutdown();
+
+    // Hooks of the holders that live outside the graphics core: their release and reload calls
+    // run at their fixed places in the sequences around every reset and re-creation.
+    static void SetDeviceResourceHooks(DeviceResourceHolder holder, std::function<void()> release,
+                                       std::function<void()> reload);
+    // Called after a recovered device loss (the application redraws its speech bubbles).
+    static void SetDeviceResetHook(std::function<void()> hook);
+    // Draws the cursor in the present step's own scene.
+    static void SetCursorDrawer(std::function<void()> drawer);
+    static void ClearHooks();
+
+    platform::DisplayMode displayMode;
+    SpriteRenderer sprites;
+    TextSurface messageCanvas;
+    TextSurface centerMessageCanvas;
+    TextSurface standingsCanvas;
+    TextSurface profileCanvas;
+    TextSurface recordsCanvas;
+    TextSurface nameCanvas;
+    TextSurface speechCanvas;
+    platform::Matrix worldMatrix = platform::Matrix::Identity();
+    float eye[3] = {};
+    float target[3] = {};
+    platform::Viewport viewport;
+    platform::Matrix viewMatrix = platform::Matrix::Identity();
+    platform::Light lights[3];
+    // Match drawing state (owned by the match frames).
+    int overlayAlpha = 0;
+
+private:
+    Renderer() = default;
+    void ReleaseDeviceResources();
+    void ReloadDeviceResources();
+    void ChooseFormats(platform::DeviceType type);
+    int ChooseDisplayMode(platform::Format format);
+    void SwitchMode(bool toFullscreen);
+    void CreateBlankTextures();
+};
+
+// Sets the D3DRS_AMBIENT render state.
+void SetAmbientLight(uint32_t color);

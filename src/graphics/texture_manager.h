@@ -1,0 +1,64 @@
+#pragma once
+// The cache of every texture the game uses, each under a name: images loaded by name through the
+// resource archive, images handed over in memory, and fixed-name blank textures that text
+// canvases are copied into. An image larger than the device's maximum texture size is split into
+// a grid of tiles; under the low-resolution option each image is stored at half size but still
+// addressed in full-size pixels. Entries count references and carry a release level.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu.h"
+
+struct TexturePiece {
+    std::unique_ptr<platform::Texture> texture;
+    int32_t width = 0;  // the size in which the piece is addressed (full-size pixels)
+    int32_t height = 0;
+};
+
+struct TextureEntry {
+    char name[260] = {};
+    int32_t refCount = 1;
+    std::vector<TexturePiece> pieces;
+    uint32_t colorKey = 0;
+    int32_t tilesX = 1, tilesY = 1;
+    int32_t imageWidth = 0, imageHeight = 0;
+    int32_t tileWidth = 0, tileHeight = 0;
+    uint8_t level = 0;
+};
+
+class TextureManager {
+public:
+    static TextureManager* GetInstance();
+    // Releases every texture whatever its count and deletes the singleton.
+    static void DeleteInstance();
+
+    // Looks the name up unchanged, loading the file of that name when absent; binds the first
+    // piece's texture to stage 0. Null for an empty name or a file that cannot be read.
+    TextureEntry* Get(const char* name);
+    // Loads the file through the resource archive (level 0); 1 loaded or present, 0 failed.
+    int Load(const char* path, uint32_t colorKey);
+    // An image held in memory under the file name of `name`. With no bytes it only adds a
+    // reference to an existing entry (1) or fails (0). The caller keeps its buffer.
+    int LoadFromMemory(const char* name, const uint8_t* bytes, size_t count, int level);
+    // A texture of the given size whose content the caller writes.
+    int CreateBlank(const char* name, int width, int height, int level, uint32_t colorKey);
+    void Release(const char* name);
+    // Releases every entry whose level is n or less, whatever its count.
+    void ReleaseLevel(int n);
+
+    const std::map<std::string, TextureEntry>& Entries() const { return entries_; }
+    // The key an image loader files a path under: its file name without folder or drive.
+    static std::string KeyFromPath(const char* path);
+
+private:
+    TextureManager() = default;
+    int AddImage(const std::string& key, const uint8_t* bytes, size_t count, uint32_t colorKey, int level,
+                 bool fromMemory);
+
+    std::map<std::string, TextureEntry> entries_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The OpenGL 3.3 core backend of the GPU device (internal to the platform layer).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gpu.h"
+
+namespace platform {
+
+class GlBackend {
+public:
+    // Makes a context on the window and the off-screen back buffer; null when either fails.
+    static std::unique_ptr<GlBackend> Create(SDL_Window* window, const PresentParams& params);
+    ~GlBackend();
+
+    bool Reset(const PresentParams& params);
+    void Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t flags, Color color, float z);
+    void Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
+              const uint16_t* indices, uint32_t indexCount);
+    void Present(Device& dev);
+    bool ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);
+    void ReleaseContext();
+    uint32_t MaxTextureSize() const { return maxTextureSize_; }
+
+private:
+    GlBackend() = default;
+    bool MakeCurrent();
+    bool CreateTargets(uint32_t width, uint32_t height);
+    void DestroyTargets();
+    void DeleteDeadTextures(Device& dev);
+    void Upload(Texture* texture);
+    void ApplyState(Device& dev, uint32_t fvf);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    uint32_t maxTextureSize_ = 2048;
+};
+
+}  // namespace platform

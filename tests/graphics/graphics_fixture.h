@@ -1,0 +1,48 @@
+#pragma once
+// A renderer on the recording null device, with the option words at their defaults.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/config.h"
+#include "graphics/renderer.h"
+#include "graphics/sprite_renderer.h"
+#include "graphics/texture_manager.h"
+#include "platform/gpu.h"
+#include "platform/window.h"
+
+class NullRendererTest : public ::testing::Test {
+protected:
+    // Creates the renderer windowed on a null device with the given settings.
+    bool CreateRenderer(const platform::NullDeviceConfig& config = {}, bool lowResolution = false) {
+        platform::SetDefaultGpuBackend(platform::GpuBackend::Null);
+        platform::SetDefaultNullDeviceConfig(config);
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        Config::GetInstance()->SetOption(kOptionLowResolution, lowResolution ? 1 : 0);
+        renderer_ = Renderer::GetInstance();
+        return renderer_->Create(nullptr, 1) == 0;
+    }
+    void TearDown() override {
+        if (renderer_) renderer_->Shutdown();
+        Renderer::ClearHooks();
+        platform::ResetMessageQueue();
+        platform::SetDefaultNullDeviceConfig({});
+        Config::DestroyInstance();
+    }
+    platform::Device* Dev() { return GetDevice(); }
+    // The calls of one kind recorded since the last ClearCalls.
+    std::vector<platform::GpuCall> CallsOf(platform::GpuCallKind kind) {
+        std::vector<platform::GpuCall> out;
+        for (const auto& c : Dev()->Calls())
+            if (c.kind == kind) out.push_back(c);
+        return out;
+    }
+    static std::vector<SpriteVertex> Vertices(const platform::GpuCall& c) {
+        std::vector<SpriteVertex> v(c.vertices.size() / sizeof(SpriteVertex));
+        std::memcpy(v.data(), c.vertices.data(), v.size() * sizeof(SpriteVertex));
+        return v;
+    }
+    Renderer* renderer_ = nullptr;
+};
