@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "app/mouse.h"
 #include "platform/clock.h"
 
 namespace {
@@ -236,9 +237,7 @@ void Application::Draw() {
 int Application::Tick() {
     return AdvanceLogicStep(
         stepClock, [this] { return Update(); }, [this] { Draw(); },
-        [] {
-            // Mouse: clear the one-step events.
-        });
+        [] { Mouse::GetInstance()->ConsumeEvents(); });
 }
 
 void Application::OnDeviceReset() {

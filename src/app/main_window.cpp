@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/config.h"
+#include "app/mouse.h"
 #include "app/win_main.h"
 
 namespace {
@@ -67,25 +68,23 @@ intptr_t MainWndProc(const platform::Message& msg) {
             break;
         case MessageKind::SetCursor: platform::SetNoCursor(); break;
         case MessageKind::NcMouseMove:
-            // Mouse: outside flag = 1.
+            Mouse::GetInstance()->OnNonClientMove();
             if (g_cursorDisplayCount < 0) g_cursorDisplayCount = platform::ShowCursor(true);
             break;
         case MessageKind::MouseMove:
-            // Mouse: outside flag = 0; client position from the message.
+            Mouse::GetInstance()->OnMove(platform::PointX(msg.lParam), platform::PointY(msg.lParam));
             if (g_cursorDisplayCount > -1) g_cursorDisplayCount = platform::ShowCursor(false);
             break;
-        case MessageKind::LButtonDown:
-        case MessageKind::LButtonUp:
-        case MessageKind::LButtonDblClk:
-        case MessageKind::RButtonDown:
-        case MessageKind::RButtonUp:
-        case MessageKind::RButtonDblClk:
-        case MessageKind::MButtonDown:
-        case MessageKind::MButtonUp:
-        case MessageKind::MButtonDblClk:
-        case MessageKind::MouseWheel:
-            // Mouse: button and wheel fields.
-            break;
+        case MessageKind::LButtonDown: Mouse::GetInstance()->OnButtonDown(kMouseLeft); break;
+        case MessageKind::LButtonUp: Mouse::GetInstance()->OnButtonUp(kMouseLeft); break;
+        case MessageKind::LButtonDblClk: Mouse::GetInstance()->OnDoubleClick(kMouseLeft); break;
+        case MessageKind::RButtonDown: Mouse::GetInstance()->OnButtonDown(kMouseRight); break;
+        case MessageKind::RButtonUp: Mouse::GetInstance()->OnButtonUp(kMouseRight); break;
+        case MessageKind::RButtonDblClk: Mouse::GetInstance()->OnDoubleClick(kMouseRight); break;
+        case MessageKind::MButtonDown: Mouse::GetInstance()->OnButtonDown(kMouseMiddle); break;
+        case MessageKind::MButtonUp: Mouse::GetInstance()->OnButtonUp(kMouseMiddle); break;
+        case MessageKind::MButtonDblClk: Mouse::GetInstance()->OnDoubleClick(kMouseMiddle); break;
+        case MessageKind::MouseWheel: Mouse::GetInstance()->SetWheel(platform::HighWord(msg.wParam)); break;
         case MessageKind::Char:
             // Auto-repeated characters are ignored: holding a key types it once.
             if (!platform::IsRepeat(msg.lParam) && g_characterInput != nullptr) {

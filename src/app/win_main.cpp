@@ -11,6 +11,7 @@
 #include "app/config.h"
 #include "app/loading_screen_thread.h"
 #include "app/main_window.h"
+#include "app/mouse.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -51,6 +52,19 @@ int QuitAtStart() {
     return 0;
 }
 
+// The buttons held now and the cursor's client position. The window system keeps no record of
+// presses between queries, so none counts as a click.
+MouseLiveState LiveMouseState() {
+    platform::MouseState now = platform::GetMouseState();
+    MouseLiveState live;
+    live.clientX = now.x;
+    live.clientY = now.y;
+    live.down[kMouseLeft] = now.left;
+    live.down[kMouseRight] = now.right;
+    live.down[kMouseMiddle] = now.middle;
+    return live;
+}
+
 }  // namespace
 
 int CheckDataFile() {
@@ -70,7 +84,7 @@ int WinMain() {
     // (No COM on this platform.)
     if (!CreateMainWindow()) return QuitAtStart();
     // Pa8Cache: load "zrv_cursor01.pa8" and "zrv_cursor02.pa8".
-    // Mouse: initialise from the live button and cursor state.
+    Mouse::GetInstance()->Poll(platform::MainSdlWindow(), LiveMouseState());
     // Renderer: create the device, full screen; on failure QuitAtStart.
     // SoundEffectPlayer: initialise.
     Application::GetInstance()->Start();
@@ -115,7 +129,7 @@ void RunShutdownSequence() {
     // BgmManager: release every track, then destroy.
     // MatchGame: destroy.
     // CharacterRegistry: destroy.
-    // Mouse: destroy.
+    Mouse::DestroyInstance();
     Config::DestroyInstance();
     // Pg8Cache: destroy; then Pa8Cache.
     // ScrollingBackground: destroy; then GalleryScreen.

@@ -8,6 +8,8 @@
 
 #include "app/application.h"
 #include "app/config.h"
+#include "app/mouse.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 
 namespace {
@@ -78,6 +80,66 @@ TEST_F(MainWindowTest, AutoRepeatedCharactersAreIgnored) {
     EXPECT_EQ(g_typed[1].wParam, 0x82u);
     EXPECT_EQ(g_typed[2].wParam, 0xA0u);
     EXPECT_EQ(g_typed[3].wParam, 8u);
+}
+
+TEST_F(MainWindowTest, MouseMessagesFillTheMouseState) {
+    using K = MessageKind;
+    Mouse* m = Mouse::GetInstance();
+    EXPECT_EQ(m->outside, 1);
+    struct Step {
+        MessageKind kind;
+        uint32_t wParam;
+        int32_t lParam;
+        int Mouse::*field;
+        int expected;
+    };
+    const Step steps[] = {
+        {K::MouseMove, 0, platform::MakePointParam(120, 45), &Mouse::outside, 0},
+        {K::MouseMove, 0, platform::MakePointParam(121, 46), &Mouse::clientX, 121},
+        {K::MouseMove, 0, platform::MakePointParam(121, 47), &Mouse::clientY, 47},
+        {K::LButtonDown, 0, 0, &Mouse::heldLeft, 1},
+        {K::LButtonDown, 0, 0, &Mouse::clickLeft, 0},
+        {K::LButtonUp, 0, 0, &Mouse::heldLeft, 0},
+        {K::LButtonUp, 0, 0, &Mouse::clickLeft, 1},
+        {K::LButtonUp, 0, 0, &Mouse::cursorKind, kCursorNormal},
+        {K::LButtonDblClk, 0, 0, &Mouse::doubleClickLeft, 1},
+        {K::RButtonDown, 0, 0, &Mouse::heldRight, 1},
+        {K::RButtonUp, 0, 0, &Mouse::clickRight, 1},
+        {K::RButtonUp, 0, 0, &Mouse::heldRight, 0},
+        {K::RButtonDblClk, 0, 0, &Mouse::doubleClickRight, 1},
+        {K::MButtonDown, 0, 0, &Mouse::heldMiddle, 1},
+        {K::MButtonUp, 0, 0, &Mouse::clickMiddle, 1},
+        {K::MButtonUp, 0, 0, &Mouse::heldMiddle, 0},
+        {K::MButtonDblClk, 0, 0, &Mouse::doubleClickMiddle, 1},
+        {K::MouseWheel, 120u << 16, 0, &Mouse::wheel, 1},
+        {K::MouseWheel, 0xFF10u << 16, 0, &Mouse::wheel, -1},
+        {K::NcMouseMove, 0, 0, &Mouse::outside, 1},
+    };
+    for (const Step& s : steps) {
+        Mouse::GetInstance()->ConsumeEvents();
+        if (s.kind == K::LButtonDown || s.kind == K::LButtonUp) m->cursorKind = kCursorWaitClick;
+        Send(s.kind, s.wParam, s.lParam);
+        EXPECT_EQ(m->*(s.field), s.expected) << static_cast<int>(s.kind);
+    }
+    Mouse::DestroyInstance();
+}
+
+TEST_F(MainWindowTest, TheLogicStepClearsTheOneStepEvents) {
+    platform::FakeClock clock(100);
+    Mouse* m = Mouse::GetInstance();
+    Send(MessageKind::LButtonDown);
+    Send(MessageKind::LButtonUp);
+    Send(MessageKind::RButtonDblClk);
+    Send(MessageKind::MouseWheel, 120u << 16);
+    Send(MessageKind::MButtonDown);
+    Application::GetInstance()->Start();
+    EXPECT_EQ(Application::GetInstance()->Tick(), 1);
+    EXPECT_EQ(m->clickLeft, 0);
+    EXPECT_EQ(m->doubleClickRight, 0);
+    EXPECT_EQ(m->wheel, 0);
+    EXPECT_EQ(m->heldMiddle, 1);  // held buttons stay held
+    Application::DestroyInstance();
+    Mouse::DestroyInstance();
 }
 
 TEST_F(MainWindowTest, ActivationGatesTheLoop) {
