@@ -1,16 +1,596 @@
 #include "platform/gpu_gl.h"
 
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <thread>
+
 namespace platform {
 
-struct GlBackend::Impl {};
+namespace {
 
-std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window*, const PresentParams&) { return nullptr; }
-GlBackend::~GlBackend() = default;
-bool GlBackend::Reset(const PresentParams&) { return false; }
-void GlBackend::Clear(Device&, uint32_t, const Vec4*, uint32_t, Color, float) {}
-void GlBackend::Draw(Device&, PrimitiveType, const uint8_t*, uint32_t, uint32_t, const uint16_t*, uint32_t) {}
-void GlBackend::Present(Device&) {}
-bool GlBackend::ReadBack(std::vector<uint32_t>*, uint32_t*, uint32_t*) { return false; }
-void GlBackend::ReleaseContext() {}
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aDiffuse;
+layout(location = 3) in vec4 aSpecular;
+layout(location = 4) in vec2 aTex;
+uniform bool uPretransformed;
+uniform vec4 uViewport;  // x, y, width, height in render-target pixels (y from the top)
+uniform mat4 uWorld;
+uniform mat4 uViewProj;
+uniform bool uLighting;
+uniform bool uHasNormal;
+uniform bool uHasDiffuse;
+uniform bool uHasSpecular;
+uniform bool uColorVertex;
+uniform bool uNormalize;
+uniform ivec4 uSources;  // diffuse, ambient, emissive, specular material sources
+uniform vec4 uMatDiffuse;
+uniform vec4 uMatAmbient;
+uniform vec4 uMatEmissive;
+uniform vec4 uAmbient;
+uniform int uLightCount;
+uniform vec3 uLightDir[8];
+uniform vec4 uLightDiffuse[8];
+uniform vec4 uLightAmbient[8];
+out vec4 vDiffuse;
+out vec4 vSpecular;
+out vec2 vTex;
+
+vec4 Source(int source, vec4 material) {
+    if (uColorVertex && source == 1 && uHasDiffuse) return aDiffuse;
+    if (uColorVertex && source == 2 && uHasSpecular) return aSpecular;
+    return material;
+}
+
+void main() {
+    vTex = aTex;
+    vec4 diffuse = uHasDiffuse ? aDiffuse : vec4(1.0);
+    vec4 specular = uHasSpecular ? aSpecular : vec4(0.0);
+    if (uPretransformed) {
+        // Pixel centres sit on integer coordinates in these vertices, half a pixel off ours.
+        vec2 p = (aPos.xy + vec2(0.5) - uViewport.xy) / uViewport.zw;
+        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+        gl_Position = vec4((p.x * 2.0 - 1.0) * w, (p.y * 2.0 - 1.0) * w, (aPos.z * 2.0 - 1.0) * w, w);
+        vDiffuse = diffuse;
+        vSpecular = specular;
+        return;
+    }
+    vec4 clip = uViewProj * (uWorld * vec4(aPos.xyz, 1.0));
+    clip.z = clip.z * 2.0 - clip.w;  // depth 0..1 to -1..1
+    clip.y = -clip.y;                // rows run top-down in the back buffer
+    gl_Position = clip;
+    if (!uLighting) {
+        vDiffuse = diffuse;
+        vSpecular = specular;
+        return;
+    }
+    vec4 md = Source(uSources.x, uMatDiffuse);
+    vec4 ma = Source(uSources.y, uMatAmbient);
+    vec4 me = Source(uSources.z, uMatEmissive);
+    vec3 n = uHasNormal ? mat3(uWorld) * aNormal : vec3(0.0);
+    if (uNormalize && dot(n, n) > 0.0) n = normalize(n);
+    vec3 c = me.rgb + ma.rgb * uAmbient.rgb;
+    for (int i = 0; i < uLightCount; ++i)
+        c += ma.rgb * uLightAmbient[i].rgb + md.rgb * uLightDiffuse[i].rgb * max(dot(n, -uLightDir[i]), 0.0);
+    vDiffuse = vec4(clamp(c, 0.0, 1.0), md.a);
+    vSpecular = vec4(0.0);
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vDiffuse;
+in vec4 vSpecular;
+in vec2 vTex;
+uniform bool uHasTexture;
+uniform sampler2D uTexture;
+uniform ivec3 uColorOp;  // op, arg1, arg2
+uniform ivec3 uAlphaOp;
+uniform vec4 uTFactor;
+uniform bool uSpecularEnable;
+uniform bool uAlphaTest;
+uniform int uAlphaFunc;
+uniform float uAlphaRef;
+out vec4 fragColor;
+
+vec4 Arg(int a, vec4 tex) {
+    int k = a & 15;
+    if (k == 2) return tex;
+    if (k == 3) return uTFactor;
+    return vDiffuse;  // diffuse, or the current colour, which is the diffuse at stage 0
+}
+
+vec4 Combine(ivec3 op, vec4 tex) {
+    vec4 a = Arg(op.y, tex), b = Arg(op.z, tex);
+    if (op.x == 1) return vDiffuse;
+    if (op.x == 2) return a;
+    if (op.x == 3) return b;
+    if (op.x == 5) return min(a * b * 2.0, 1.0);
+    if (op.x == 7) return min(a + b, 1.0);
+    return a * b;
+}
+
+bool Compare(int f, float a, float r) {
+    if (f == 1) return false;
+    if (f == 2) return a < r;
+    if (f == 3) return a == r;
+    if (f == 4) return a <= r;
+    if (f == 5) return a > r;
+    if (f == 6) return a != r;
+    if (f == 7) return a >= r;
+    return true;
+}
+
+void main() {
+    vec4 tex = uHasTexture ? texture(uTexture, vTex) : vec4(1.0);
+    vec3 rgb = Combine(uColorOp, tex).rgb;
+    float alpha = Combine(uAlphaOp, tex).a;
+    if (uSpecularEnable) rgb = min(rgb + vSpecular.rgb, 1.0);
+    if (uAlphaTest && !Compare(uAlphaFunc, floor(alpha * 255.0 + 0.5), uAlphaRef)) discard;
+    fragColor = vec4(rgb, alpha);
+}
+)";
+
+GLenum BlendFactor(uint32_t b) {
+    switch (b) {
+        case kBlendZero: return GL_ZERO;
+        case kBlendOne: return GL_ONE;
+        case kBlendSrcColor: return GL_SRC_COLOR;
+        case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case kBlendSrcAlpha: return GL_SRC_ALPHA;
+        case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case kBlendDestAlpha: return GL_DST_ALPHA;
+        case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case kBlendDestColor: return GL_DST_COLOR;
+        case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        default: return GL_ONE;
+    }
+}
+
+GLenum CompareFunc(uint32_t f) {
+    switch (f) {
+        case kCmpNever: return GL_NEVER;
+        case kCmpLess: return GL_LESS;
+        case kCmpEqual: return GL_EQUAL;
+        case kCmpLessEqual: return GL_LEQUAL;
+        case kCmpGreater: return GL_GREATER;
+        case kCmpNotEqual: return GL_NOTEQUAL;
+        case kCmpGreaterEqual: return GL_GEQUAL;
+        default: return GL_ALWAYS;
+    }
+}
+
+GLenum PrimitiveMode(PrimitiveType t) {
+    switch (t) {
+        case PrimitiveType::PointList: return GL_POINTS;
+        case PrimitiveType::LineList: return GL_LINES;
+        case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+        case PrimitiveType::TriangleList: return GL_TRIANGLES;
+        case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+        case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLint AddressMode(uint32_t a) {
+    if (a == kTaddressClamp) return GL_CLAMP_TO_EDGE;
+    if (a == kTaddressMirror) return GL_MIRRORED_REPEAT;
+    return GL_REPEAT;
+}
+
+GLuint Compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+        SDL_Log("shader: %s", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+struct GlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::mutex ownerMutex;
+    std::thread::id owner;  // the thread the context is current on, or none
+    GLuint program = 0, vao = 0, vbo = 0, ebo = 0, sampler = 0;
+    GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
+    uint32_t width = 0, height = 0;
+    struct Uniforms {
+        GLint pretransformed, viewport, world, viewProj, lighting, hasNormal, hasDiffuse, hasSpecular, colorVertex,
+            normalize, sources, matDiffuse, matAmbient, matEmissive, ambient, lightCount, lightDir, lightDiffuse,
+            lightAmbient, hasTexture, texture, colorOp, alphaOp, tFactor, specularEnable, alphaTest, alphaFunc,
+            alphaRef;
+    } u{};
+};
+
+std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentParams& params) {
+    if (!window) return nullptr;
+    std::unique_ptr<GlBackend> b(new GlBackend);
+    b->impl_ = std::make_unique<Impl>();
+    Impl& m = *b->impl_;
+    m.window = window;
+    // The window's full-screen state follows the device; a window has an 800x600 client area.
+    SDL_SetWindowFullscreen(window, params.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (params.windowed) SDL_SetWindowSize(window, 800, 600);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    m.context = SDL_GL_CreateContext(window);
+    if (!m.context) return nullptr;
+    m.owner = std::this_thread::get_id();
+    if (epoxy_gl_version() < 33) return nullptr;
+    SDL_GL_SetSwapInterval(params.windowed ? 1 : 0);
+
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return nullptr;
+    m.program = glCreateProgram();
+    glAttachShader(m.program, vs);
+    glAttachShader(m.program, fs);
+    glLinkProgram(m.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(m.program, GL_LINK_STATUS, &linked);
+    if (!linked) return nullptr;
+    auto loc = [&](const char* n) { return glGetUniformLocation(m.program, n); };
+    m.u = {loc("uPretransformed"), loc("uViewport"),     loc("uWorld"),       loc("uViewProj"),     loc("uLighting"),
+           loc("uHasNormal"),      loc("uHasDiffuse"),   loc("uHasSpecular"), loc("uColorVertex"),  loc("uNormalize"),
+           loc("uSources"),        loc("uMatDiffuse"),   loc("uMatAmbient"),  loc("uMatEmissive"),  loc("uAmbient"),
+           loc("uLightCount"),     loc("uLightDir"),     loc("uLightDiffuse"), loc("uLightAmbient"), loc("uHasTexture"),
+           loc("uTexture"),        loc("uColorOp"),      loc("uAlphaOp"),     loc("uTFactor"),      loc("uSpecularEnable"),
+           loc("uAlphaTest"),      loc("uAlphaFunc"),    loc("uAlphaRef")};
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glGenSamplers(1, &m.sampler);
+    GLint maxSize = 2048;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    b->maxTextureSize_ = static_cast<uint32_t>(std::max(maxSize, 256));
+    if (!b->CreateTargets(params.backBufferWidth, params.backBufferHeight)) return nullptr;
+    b->ReleaseContext();
+    return b;
+}
+
+GlBackend::~GlBackend() {
+    if (!impl_) return;
+    if (impl_->context) {
+        // Deleting the context frees every object in it.
+        if (SDL_GL_GetCurrentContext() == impl_->context) SDL_GL_MakeCurrent(impl_->window, nullptr);
+        SDL_GL_DeleteContext(impl_->context);
+    }
+}
+
+bool GlBackend::MakeCurrent() {
+    Impl& m = *impl_;
+    std::lock_guard<std::mutex> lock(m.ownerMutex);
+    const auto self = std::this_thread::get_id();
+    if (m.owner == self) return true;
+    if (m.owner != std::thread::id()) return false;  // another thread is drawing a frame
+    if (SDL_GL_MakeCurrent(m.window, m.context) != 0) return false;
+    m.owner = self;
+    return true;
+}
+
+void GlBackend::ReleaseContext() {
+    Impl& m = *impl_;
+    std::lock_guard<std::mutex> lock(m.ownerMutex);
+    if (m.owner != std::this_thread::get_id()) return;
+    SDL_GL_MakeCurrent(m.window, nullptr);
+    m.owner = std::thread::id();
+}
+
+bool GlBackend::CreateTargets(uint32_t width, uint32_t height) {
+    Impl& m = *impl_;
+    DestroyTargets();
+    m.width = width;
+    m.height = height;
+    glGenFramebuffers(1, &m.fbo);
+    glGenRenderbuffers(1, &m.colorBuffer);
+    glGenRenderbuffers(1, &m.depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, m.colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glBindRenderbuffer(GL_RENDERBUFFER, m.depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.colorBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.depthBuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+void GlBackend::DestroyTargets() {
+    Impl& m = *impl_;
+    if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
+    if (m.colorBuffer) glDeleteRenderbuffers(1, &m.colorBuffer);
+    if (m.depthBuffer) glDeleteRenderbuffers(1, &m.depthBuffer);
+    m.fbo = m.colorBuffer = m.depthBuffer = 0;
+}
+
+bool GlBackend::Reset(const PresentParams& params) {
+    if (!MakeCurrent()) return false;
+    bool ok = true;
+    if (params.backBufferWidth != impl_->width || params.backBufferHeight != impl_->height)
+        ok = CreateTargets(params.backBufferWidth, params.backBufferHeight);
+    ReleaseContext();
+    return ok;
+}
+
+void GlBackend::DeleteDeadTextures(Device& dev) {
+    std::vector<uint32_t> names;
+    {
+        std::lock_guard<std::mutex> lock(dev.resourcesMutex_);
+        names.swap(dev.deadTextureNames_);
+    }
+    if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+}
+
+void GlBackend::Upload(Texture* t) {
+    if (!t->glName_) {
+        glGenTextures(1, &t->glName_);
+        t->uploadedGeneration_ = ~0ull;
+    }
+    glBindTexture(GL_TEXTURE_2D, t->glName_);
+    if (t->uploadedGeneration_ == t->generation_) return;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLsizei w = static_cast<GLsizei>(t->width_), h = static_cast<GLsizei>(t->height_);
+    if (t->format_ == kFmtA8R8G8B8 || t->format_ == kFmtX8R8G8B8) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, t->bits_.data());
+    } else {
+        std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
+        for (uint32_t y = 0; y < t->height_; ++y)
+            for (uint32_t x = 0; x < t->width_; ++x) argb[static_cast<size_t>(y) * w + x] = t->Texel(x, y);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, t->format_ == kFmtX8R8G8B8 ? GL_ONE : GL_ALPHA);
+    t->uploadedGeneration_ = t->generation_;
+}
+
+void GlBackend::ApplyState(Device& dev, uint32_t fvf) {
+    Impl& m = *impl_;
+    const uint32_t* rs = dev.renderStates_;
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    const Viewport& vp = dev.viewport_;
+    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+               static_cast<GLsizei>(vp.height));
+    glDepthRange(vp.minZ, vp.maxZ);
+    glDisable(GL_SCISSOR_TEST);
+    if (rs[kRsAlphaBlendEnable]) {
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendFactor(rs[kRsSrcBlend]), BlendFactor(rs[kRsDestBlend]));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (rs[kRsZEnable]) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunc(rs[kRsZFunc]));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(rs[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
+    // The back buffer holds its rows top-down (row 0 is the top of the picture), as the screen
+    // does, so GL's window space is the screen mirrored: a face clockwise on screen is
+    // counter-clockwise there. Pixels on a left or top edge are drawn, as on screen.
+    if (rs[kRsCullMode] == kCullNone) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(rs[kRsCullMode] == kCullCcw ? GL_CCW : GL_CW);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, rs[kRsFillMode] == 2 ? GL_LINE : rs[kRsFillMode] == 1 ? GL_POINT : GL_FILL);
+
+    glUseProgram(m.program);
+    const Impl::Uniforms& u = m.u;
+    const bool pre = (fvf & kFvfXyzRhw) != 0;
+    glUniform1i(u.pretransformed, pre);
+    glUniform4f(u.viewport, float(vp.x), float(vp.y), float(std::max(vp.width, 1u)), float(std::max(vp.height, 1u)));
+    glUniform1i(u.hasNormal, (fvf & kFvfNormal) != 0);
+    glUniform1i(u.hasDiffuse, (fvf & kFvfDiffuse) != 0);
+    glUniform1i(u.hasSpecular, (fvf & kFvfSpecular) != 0);
+    if (!pre) {
+        // Row-vector matrices read column-major are their transposes: M * v in the shader is v * M.
+        glUniformMatrix4fv(u.world, 1, GL_FALSE, &dev.world_.m[0][0]);
+        Matrix vpm = dev.view_ * dev.projection_;
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &vpm.m[0][0]);
+        glUniform1i(u.lighting, rs[kRsLighting] != 0);
+        if (rs[kRsLighting]) {
+            glUniform1i(u.colorVertex, rs[kRsColorVertex] != 0);
+            glUniform1i(u.normalize, rs[kRsNormalizeNormals] != 0);
+            glUniform4i(u.sources, static_cast<GLint>(rs[kRsDiffuseMaterialSource]),
+                        static_cast<GLint>(rs[kRsAmbientMaterialSource]), static_cast<GLint>(rs[kRsEmissiveMaterialSource]),
+                        static_cast<GLint>(rs[kRsSpecularMaterialSource]));
+            const Material& mat = dev.material_;
+            glUniform4f(u.matDiffuse, mat.diffuse.r, mat.diffuse.g, mat.diffuse.b, mat.diffuse.a);
+            glUniform4f(u.matAmbient, mat.ambient.r, mat.ambient.g, mat.ambient.b, mat.ambient.a);
+            glUniform4f(u.matEmissive, mat.emissive.r, mat.emissive.g, mat.emissive.b, mat.emissive.a);
+            const uint32_t amb = rs[kRsAmbient];
+            glUniform4f(u.ambient, ((amb >> 16) & 0xFF) / 255.0f, ((amb >> 8) & 0xFF) / 255.0f, (amb & 0xFF) / 255.0f,
+                        (amb >> 24) / 255.0f);
+            float dirs[8][3], diffuse[8][4], ambient[8][4];
+            int n = 0;
+            for (int i = 0; i < 8; ++i) {
+                if (!dev.lightEnabled_[i] || dev.lights_[i].type != LightType::Directional) continue;
+                const Light& l = dev.lights_[i];
+                Vec3 d = Vec3Normalize(l.direction);
+                dirs[n][0] = d.x;
+                dirs[n][1] = d.y;
+                dirs[n][2] = d.z;
+                const float df[4] = {l.diffuse.r, l.diffuse.g, l.diffuse.b, l.diffuse.a};
+                const float af[4] = {l.ambient.r, l.ambient.g, l.ambient.b, l.ambient.a};
+                std::memcpy(diffuse[n], df, sizeof df);
+                std::memcpy(ambient[n], af, sizeof af);
+                ++n;
+            }
+            glUniform1i(u.lightCount, n);
+            if (n) {
+                glUniform3fv(u.lightDir, n, &dirs[0][0]);
+                glUniform4fv(u.lightDiffuse, n, &diffuse[0][0]);
+                glUniform4fv(u.lightAmbient, n, &ambient[0][0]);
+            }
+        }
+    }
+    const uint32_t* ts = dev.stageStates_;
+    Texture* tex = dev.texture0_;
+    glUniform1i(u.hasTexture, tex != nullptr && !tex->bits_.empty());
+    glActiveTexture(GL_TEXTURE0);
+    if (tex && !tex->bits_.empty()) {
+        Upload(tex);
+        glBindSampler(0, m.sampler);
+        glSamplerParameteri(m.sampler, GL_TEXTURE_WRAP_S, AddressMode(ts[kTssAddressU]));
+        glSamplerParameteri(m.sampler, GL_TEXTURE_WRAP_T, AddressMode(ts[kTssAddressV]));
+        const bool linearMag = ts[kTssMagFilter] >= kTexfLinear, linearMin = ts[kTssMinFilter] >= kTexfLinear;
+        glSamplerParameteri(m.sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(m.sampler, GL_TEXTURE_MIN_FILTER, linearMin ? GL_LINEAR : GL_NEAREST);
+    }
+    glUniform1i(u.texture, 0);
+    glUniform3i(u.colorOp, static_cast<GLint>(ts[kTssColorOp]), static_cast<GLint>(ts[kTssColorArg1]),
+                static_cast<GLint>(ts[kTssColorArg2]));
+    glUniform3i(u.alphaOp, static_cast<GLint>(ts[kTssAlphaOp]), static_cast<GLint>(ts[kTssAlphaArg1]),
+                static_cast<GLint>(ts[kTssAlphaArg2]));
+    const uint32_t tf = rs[kRsTextureFactor];
+    glUniform4f(u.tFactor, ((tf >> 16) & 0xFF) / 255.0f, ((tf >> 8) & 0xFF) / 255.0f, (tf & 0xFF) / 255.0f,
+                (tf >> 24) / 255.0f);
+    glUniform1i(u.specularEnable, rs[kRsSpecularEnable] != 0);
+    glUniform1i(u.alphaTest, rs[kRsAlphaTestEnable] != 0);
+    glUniform1i(u.alphaFunc, static_cast<GLint>(rs[kRsAlphaFunc]));
+    glUniform1f(u.alphaRef, static_cast<float>(rs[kRsAlphaRef] & 0xFF));
+}
+
+void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t flags, Color color, float z) {
+    if (!MakeCurrent()) return;
+    Impl& m = *impl_;
+    DeleteDeadTextures(dev);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    GLbitfield bits = 0;
+    if (flags & kClearTarget) {
+        bits |= GL_COLOR_BUFFER_BIT;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                     (color >> 24) / 255.0f);
+    }
+    if (flags & kClearZBuffer) {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+    }
+    if (!bits) return;
+    glEnable(GL_SCISSOR_TEST);
+    const Viewport& vp = dev.viewport_;
+    auto clearRect = [&](int x1, int y1, int x2, int y2) {
+        x1 = std::max<int>(x1, static_cast<int>(vp.x));
+        y1 = std::max<int>(y1, static_cast<int>(vp.y));
+        x2 = std::min<int>(x2, static_cast<int>(vp.x + vp.width));
+        y2 = std::min<int>(y2, static_cast<int>(vp.y + vp.height));
+        if (x2 <= x1 || y2 <= y1) return;
+        glScissor(x1, y1, x2 - x1, y2 - y1);
+        glClear(bits);
+    };
+    if (count && rects)
+        for (uint32_t i = 0; i < count; ++i)
+            clearRect(static_cast<int>(rects[i].x), static_cast<int>(rects[i].y), static_cast<int>(rects[i].z),
+                      static_cast<int>(rects[i].w));
+    else
+        clearRect(0, 0, static_cast<int>(m.width), static_cast<int>(m.height));
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
+                     const uint16_t* indices, uint32_t indexCount) {
+    if (!MakeCurrent()) return;
+    Impl& m = *impl_;
+    DeleteDeadTextures(dev);
+    const uint32_t fvf = dev.fvf_;
+    if (!(fvf & (kFvfXyz | kFvfXyzRhw)) || FvfStride(fvf) > stride) return;
+    ApplyState(dev, fvf);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(vertexCount) * stride), vertices,
+                 GL_STREAM_DRAW);
+    uintptr_t offset = 0;
+    auto attrib = [&](GLuint index, bool present, GLint size, GLenum kind, GLboolean norm, uint32_t bytes) {
+        if (present) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, kind, norm, static_cast<GLsizei>(stride), reinterpret_cast<void*>(offset));
+            offset += bytes;
+        } else {
+            glDisableVertexAttribArray(index);
+        }
+    };
+    if (fvf & kFvfXyzRhw) {
+        attrib(0, true, 4, GL_FLOAT, GL_FALSE, 16);
+    } else {
+        attrib(0, true, 3, GL_FLOAT, GL_FALSE, 12);
+    }
+    attrib(1, fvf & kFvfNormal, 3, GL_FLOAT, GL_FALSE, 12);
+    attrib(2, fvf & kFvfDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    attrib(3, fvf & kFvfSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    attrib(4, fvf & kFvfTex1, 2, GL_FLOAT, GL_FALSE, 8);
+    if (!(fvf & kFvfDiffuse)) glVertexAttrib4f(2, 1, 1, 1, 1);
+    if (!(fvf & kFvfSpecular)) glVertexAttrib4f(3, 0, 0, 0, 0);
+    if (indices) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
+                     GL_STREAM_DRAW);
+        glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+    } else {
+        glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(vertexCount));
+    }
+    glBindVertexArray(0);
+}
+
+void GlBackend::Present(Device& dev) {
+    if (!MakeCurrent()) return;
+    Impl& m = *impl_;
+    DeleteDeadTextures(dev);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m.window, &dw, &dh);
+    if (dw > 0 && dh > 0) {
+        // The back buffer is kept; it is scaled into the window.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, static_cast<GLint>(m.width), static_cast<GLint>(m.height), 0, dh, dw, 0,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+        SDL_GL_SwapWindow(m.window);
+    }
+    // A frame ends here: another thread may draw the next one.
+    ReleaseContext();
+}
+
+bool GlBackend::ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {
+    if (!MakeCurrent()) return false;
+    Impl& m = *impl_;
+    std::vector<uint32_t> rows(static_cast<size_t>(m.width) * m.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(m.width), static_cast<GLsizei>(m.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 rows.data());
+    for (uint32_t& p : rows) p |= 0xFF000000u;  // the back buffer has no alpha of its own
+    pixels->swap(rows);
+    *width = m.width;
+    *height = m.height;
+    return true;
+}
 
 }  // namespace platform

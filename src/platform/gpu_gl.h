@@ -30,7 +30,7 @@ private:
     bool CreateTargets(uint32_t width, uint32_t height);
     void DestroyTargets();
     void DeleteDeadTextures(Device& dev);
-    void Upload(Texture* texture);
+    void Upload(Texture* texture);  // binds it, uploading its pixels when they changed
     void ApplyState(Device& dev, uint32_t fvf);
 
     struct Impl;

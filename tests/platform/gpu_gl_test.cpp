@@ -1,0 +1,223 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3dx.h"
+#include "platform/gpu.h"
+
+namespace {
+
+using namespace platform;
+
+struct SpriteV {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+constexpr uint32_t kSpriteFvf = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1;
+
+struct LitV {
+    float x, y, z;
+    float nx, ny, nz;
+};
+
+// A device on an off-screen SDL window; tests skip when no OpenGL 3.3 context can be had.
+class GlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+        window_ = SDL_CreateWindow("gpu test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        adapter_ = Adapter::Create(GpuBackend::OpenGL);
+        PresentParams pp;
+        pp.backBufferWidth = 800;
+        pp.backBufferHeight = 600;
+        pp.windowed = true;
+        pp.enableAutoDepthStencil = true;
+        device_ = adapter_->CreateDevice(DeviceType::Hal, window_, pp);
+        if (!device_) GTEST_SKIP() << "no OpenGL 3.3 core context on this system: " << SDL_GetError();
+    }
+    void TearDown() override {
+        device_.reset();
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    std::vector<uint32_t> Read() {
+        std::vector<uint32_t> px;
+        uint32_t w = 0, h = 0;
+        EXPECT_TRUE(device_->ReadBackBuffer(&px, &w, &h));
+        EXPECT_EQ(w, 800u);
+        EXPECT_EQ(h, 600u);
+        return px;
+    }
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Adapter> adapter_;
+    std::unique_ptr<Device> device_;
+};
+
+int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+TEST_F(GlDeviceTest, SpriteReadBackPixelByPixel) {
+    // A 16x8 texture of distinct opaque colours, drawn at its size; with the sprite's half-pixel
+    // shift texel (x, y) lands on pixel (101 + x, 51 + y), exactly.
+    auto tex = device_->CreateTexture(16, 8, 1, kFmtA8R8G8B8);
+    ASSERT_TRUE(tex);
+    LockedRect lr;
+    ASSERT_TRUE(tex->LockRect(0, &lr));
+    auto colour = [](int x, int y) { return 0xFF000000u | (uint32_t(x * 16) << 16) | (uint32_t(y * 32) << 8) | 0x40u; };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour(x, y);
+    tex->UnlockRect(0);
+
+    device_->SetRenderState(kRsAlphaBlendEnable, 1);
+    device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device_->SetRenderState(kRsLighting, 1);  // pretransformed vertices are never lit
+    device_->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+    device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    device_->SetTextureStageState(0, kTssMinFilter, kTexfAnisotropic);
+    device_->SetTextureStageState(0, kTssMagFilter, kTexfAnisotropic);
+    ASSERT_EQ(device_->BeginScene(), kGpuOk);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF202020, 1.0f, 0);
+    device_->SetTexture(0, tex.get());
+    device_->SetVertexShader(kSpriteFvf);
+    const SpriteV quad[4] = {{100.5f, 50.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                             {116.5f, 50.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                             {100.5f, 58.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                             {116.5f, 58.5f, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+    // A half-transparent white fill without texture over the right half of the screen.
+    device_->SetTexture(0, nullptr);
+    const SpriteV fill[4] = {{400, 0, 0, 1, 0x80FFFFFF, 0, 0, 0},
+                             {800, 0, 0, 1, 0x80FFFFFF, 0, 0, 0},
+                             {400, 600, 0, 1, 0x80FFFFFF, 0, 0, 0},
+                             {800, 600, 0, 1, 0x80FFFFFF, 0, 0, 0}};
+    device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, fill, sizeof(SpriteV));
+    device_->EndScene();
+    auto px = Read();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(px[(51 + y) * 800 + 101 + x], colour(x, y)) << x << "," << y;
+    EXPECT_EQ(px[50 * 800 + 101], 0xFF202020u);  // above
+    EXPECT_EQ(px[51 * 800 + 100], 0xFF202020u);  // left
+    EXPECT_EQ(px[51 * 800 + 117], 0xFF202020u);  // right
+    EXPECT_EQ(px[59 * 800 + 101], 0xFF202020u);  // below
+    // The fill covers columns 400..799 and every row; blending gives (0x20 + 0xFF) / 2.
+    for (int y : {0, 300, 599}) {
+        EXPECT_EQ(px[y * 800 + 399], 0xFF202020u);
+        EXPECT_NEAR(Channel(px[y * 800 + 400], 0), 0x8F, 1);
+        EXPECT_NEAR(Channel(px[y * 800 + 799], 16), 0x8F, 1);
+    }
+    // Present keeps the back buffer; a texture edited after drawing is uploaded when next used.
+    device_->Present();
+    auto again = Read();
+    EXPECT_EQ(again[51 * 800 + 101], colour(0, 0));
+}
+
+TEST_F(GlDeviceTest, LitBoxSeenFromAbove) {
+    // A unit box lying on the floor under a camera straight above, lit by a light shining
+    // down (0.7) and one shining along (-1,-1,-1) (0.15): the top face is 0.7 + 0.15 / sqrt(3).
+    LitV box[36];
+    int n = 0;
+    auto face = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal) {
+        // a b c d clockwise seen from outside (left-handed, the face's front)
+        for (Vec3 v : {a, b, c, a, c, d}) box[n++] = {v.x, v.y, v.z, normal.x, normal.y, normal.z};
+    };
+    const float s = 1.0f;
+    face({-s, s, s}, {s, s, s}, {s, s, -s}, {-s, s, -s}, {0, 1, 0});      // top
+    face({-s, -s, -s}, {s, -s, -s}, {s, -s, s}, {-s, -s, s}, {0, -1, 0});  // bottom
+    face({-s, s, -s}, {s, s, -s}, {s, -s, -s}, {-s, -s, -s}, {0, 0, -1});  // front
+    face({s, s, s}, {-s, s, s}, {-s, -s, s}, {s, -s, s}, {0, 0, 1});      // back
+    face({-s, s, s}, {-s, s, -s}, {-s, -s, -s}, {-s, -s, s}, {-1, 0, 0}); // left
+    face({s, s, -s}, {s, s, s}, {s, -s, s}, {s, -s, -s}, {1, 0, 0});      // right
+
+    device_->SetTransform(TransformType::Projection, MatrixPerspectiveFovLH(3.14159265f / 4, 4.0f / 3, 1.0f, 400.0f));
+    device_->SetTransform(TransformType::View, MatrixLookAtLH({0, 10, 0}, {0, 0, 0}, {0, 0, 1}));
+    device_->SetTransform(TransformType::World, Matrix::Identity());
+    device_->SetRenderState(kRsLighting, 1);
+    device_->SetRenderState(kRsZEnable, 1);
+    Light l0;
+    l0.type = LightType::Directional;
+    l0.diffuse = {0.7f, 0.7f, 0.7f, 0};
+    l0.direction = {0, -1, 0};
+    Light l1 = l0;
+    l1.diffuse = {0.15f, 0.15f, 0.15f, 0};
+    l1.direction = Vec3Normalize({-1, -1, -1});
+    device_->SetLight(0, l0);
+    device_->SetLight(1, l1);
+    device_->LightEnable(0, true);
+    device_->LightEnable(1, true);
+    Material m;
+    m.diffuse = {1, 0.5f, 1, 1};
+    m.ambient = {1, 1, 1, 1};
+    device_->SetMaterial(m);
+    device_->SetRenderState(kRsAmbient, 0xFF202020);
+    device_->SetVertexShader(kFvfXyz | kFvfNormal);
+    device_->BeginScene();
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->DrawPrimitiveUP(PrimitiveType::TriangleList, 12, box, sizeof(LitV));
+    device_->EndScene();
+    auto px = Read();
+    const float lit = 0.7f + 0.15f / std::sqrt(3.0f) + 0x20 / 255.0f;
+    const uint32_t centre = px[300 * 800 + 400];
+    EXPECT_NEAR(Channel(centre, 16), std::lround(std::min(lit, 1.0f) * 255), 2);
+    EXPECT_NEAR(Channel(centre, 8), std::lround((0.5f * (lit - 0x20 / 255.0f) + 0x20 / 255.0f) * 255), 2);
+    // The box spans 1 unit at distance 9 (top face): about +-60 pixels; outside it stays black.
+    const int half = static_cast<int>(300 / 9.0 * 2.4142136);
+    EXPECT_EQ(px[300 * 800 + 400 + half - 3] & 0xFFFFFF, centre & 0xFFFFFF);
+    EXPECT_EQ(px[300 * 800 + 400 + half + 3], 0xFF000000u);
+    EXPECT_EQ(px[(300 - half - 3) * 800 + 400], 0xFF000000u);
+
+    // Depth: a nearer red quad drawn first is not overwritten by a farther green one.
+    struct ColV {
+        float x, y, z;
+        uint32_t c;
+    };
+    device_->SetRenderState(kRsLighting, 0);
+    device_->SetRenderState(kRsCullMode, kCullNone);
+    device_->SetVertexShader(kFvfXyz | kFvfDiffuse);
+    device_->SetTransform(TransformType::View, MatrixLookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0}));
+    auto quad = [&](float z, uint32_t c) {
+        const ColV v[4] = {{-1, 1, z, c}, {1, 1, z, c}, {-1, -1, z, c}, {1, -1, z, c}};
+        device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ColV));
+    };
+    device_->BeginScene();
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    quad(-1, 0xFFFF0000);
+    quad(1, 0xFF00FF00);
+    device_->EndScene();
+    px = Read();
+    EXPECT_EQ(px[300 * 800 + 400], 0xFFFF0000u);
+    // A depth-only clear of a rectangle lets the far quad through there.
+    const Vec4 r{390, 290, 410, 310};
+    device_->Clear(1, &r, kClearZBuffer, 0, 1.0f, 0);
+    quad(1, 0xFF00FF00);
+    px = Read();
+    EXPECT_EQ(px[300 * 800 + 400], 0xFF00FF00u);
+    EXPECT_EQ(px[280 * 800 + 400], 0xFFFF0000u);
+    // Counter-clockwise culling hides a quad wound the other way round.
+    device_->SetRenderState(kRsCullMode, kCullCcw);
+    const ColV ccw[4] = {{-1, -1, -2, 0xFF0000FF}, {1, -1, -2, 0xFF0000FF}, {-1, 1, -2, 0xFF0000FF}, {1, 1, -2, 0xFF0000FF}};
+    device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, ccw, sizeof(ColV));
+    px = Read();
+    EXPECT_EQ(px[280 * 800 + 400], 0xFFFF0000u);
+}
+
+TEST_F(GlDeviceTest, ResetResizesTheBackBufferAndTexturesOutliveTheDevice) {
+    PresentParams pp = device_->Params();
+    pp.backBufferWidth = 512;
+    pp.backBufferHeight = 384;
+    ASSERT_EQ(device_->Reset(pp), kGpuOk);
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(device_->ReadBackBuffer(&px, &w, &h));
+    EXPECT_EQ(w, 512u);
+    EXPECT_EQ(h, 384u);
+    auto tex = device_->CreateTexture(4, 4, 1, kFmtA8R8G8B8);
+    device_.reset();
+    EXPECT_EQ(tex->Width(), 4u);  // still usable as memory
+    tex.reset();
+}
+
+}  // namespace
