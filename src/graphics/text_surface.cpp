@@ -242,8 +242,9 @@ TextPoint TextSurface::MeasureGlyph(uint32_t code, int fontHeight) {
 TextPoint TextSurface::DrawGlyph(uint32_t code, TextPoint pos, int fontHeight) {
     FontEntry* f = FontCache::Find(fontHeight);
     if (!f) return {};
-    platform::Glyph g;
-    if (!f->font->GetGlyph(CodeToChar(code), &g)) return {0, f->metrics.height};
+    const platform::Glyph* found = f->font->FindGlyph(CodeToChar(code));
+    if (!found) return {0, f->metrics.height};
+    const platform::Glyph& g = *found;
     // The glyph box, widened to a multiple of 4 pixels, is copied whole; coverage level i
     // (1..64) becomes grey 191 + i and level 0 black.
     const int boxW = (g.boxWidth + 3) & ~3;

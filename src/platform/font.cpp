@@ -163,7 +163,7 @@ bool Font::GetGlyph(char32_t c, Glyph* out) const {
     out->advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& bm = slot->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) {
-        if (face_->glyphs.size() < 8192) face_->glyphs.emplace(c, *out);
+        face_->glyphs.emplace(c, *out);
         return true;
     }
     out->originX = slot->bitmap_left;
@@ -176,8 +176,30 @@ bool Font::GetGlyph(char32_t c, Glyph* out) const {
         for (int x = 0; x < out->boxWidth; ++x)
             out->levels[static_cast<size_t>(y) * out->boxWidth + x] = CoverageToLevel(row[x]);
     }
-    if (face_->glyphs.size() < 8192) face_->glyphs.emplace(c, *out);
+    face_->glyphs.emplace(c, *out);
     return true;
+}
+
+const Glyph* Font::FindGlyph(char32_t c) const {
+    if (!face_) {
+        // The synthetic font keeps its few glyphs in a small cache of its own.
+        std::lock_guard<std::mutex> lock(syntheticMutex_);
+        auto it = synthetic_.find(c);
+        if (it == synthetic_.end()) {
+            Glyph g;
+            GetGlyph(c, &g);
+            it = synthetic_.emplace(c, std::move(g)).first;
+        }
+        return &it->second;
+    }
+    {
+        std::lock_guard<std::mutex> lock(face_->mutex);
+        if (auto it = face_->glyphs.find(c); it != face_->glyphs.end()) return &it->second;
+    }
+    Glyph g;
+    if (!GetGlyph(c, &g)) return nullptr;
+    std::lock_guard<std::mutex> lock(face_->mutex);
+    return &face_->glyphs.emplace(c, std::move(g)).first->second;
 }
 
 bool Font::HasGlyph(char32_t c) const {
@@ -211,10 +233,11 @@ void Font::DrawLine(const Canvas& canvas, int x, int y, std::u32string_view text
         r.right = std::min(r.right, clip->right);
         r.bottom = std::min(r.bottom, clip->bottom);
     }
-    Glyph g;
     int pen = x;
     for (char32_t c : text) {
-        if (!GetGlyph(c, &g)) continue;
+        const Glyph* found = FindGlyph(c);
+        if (!found) continue;
+        const Glyph& g = *found;
         int gx = pen + g.originX, gy = y + metrics_.ascent - g.top;
         for (int row = 0; row < g.boxHeight; ++row) {
             int py = gy + row;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,9 @@ public:
     const FontMetrics& Metrics() const { return metrics_; }
     // Metrics and coverage of one character; false when it cannot be rendered at all.
     bool GetGlyph(char32_t c, Glyph* out) const;
+    // The same from the font's own cache: the glyph stays valid for the font's life; null when
+    // the character cannot be rendered.
+    const Glyph* FindGlyph(char32_t c) const;
     bool HasGlyph(char32_t c) const;
     int Advance(char32_t c) const;
     // Width of the text on one line (no line breaks) and the font height; an empty text gives
@@ -96,6 +101,8 @@ private:
     FontMetrics metrics_;
     int fullAdvance_ = 0;  // synthetic font only
     int halfAdvance_ = 0;
+    mutable std::mutex syntheticMutex_;
+    mutable std::unordered_map<char32_t, Glyph> synthetic_;
 };
 
 // Quantises 8-bit coverage (0..255) to GDI's 65 levels (0..64).

@@ -208,6 +208,10 @@ struct GlBackend::Impl {
     GLuint program = 0, vao = 0, vbo = 0, ebo = 0, sampler = 0;
     GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
     uint32_t width = 0, height = 0;
+    // Vertices and indices stream through two buffers filled front to back and orphaned when
+    // full, so that a frame of small draws allocates nothing.
+    size_t vboUsed = 0, eboUsed = 0;
+    static constexpr size_t kStreamSize = 4u << 20;
     struct Uniforms {
         GLint pretransformed, viewport, world, viewProj, lighting, hasNormal, hasDiffuse, hasSpecular, colorVertex,
             normalize, sources, matDiffuse, matAmbient, matEmissive, ambient, lightCount, lightDir, lightDiffuse,
@@ -256,6 +260,10 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ebo);
     glGenSamplers(1, &m.sampler);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, Impl::kStreamSize, nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, Impl::kStreamSize, nullptr, GL_STREAM_DRAW);
     GLint maxSize = 2048;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     b->maxTextureSize_ = static_cast<uint32_t>(std::max(maxSize, 256));
@@ -524,9 +532,17 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     ApplyState(dev, fvf);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(vertexCount) * stride), vertices,
-                 GL_STREAM_DRAW);
-    uintptr_t offset = 0;
+    const size_t bytes = static_cast<size_t>(vertexCount) * stride;
+    if (bytes > Impl::kStreamSize) return;
+    // Aligned to the stride so that the draw can start at a whole vertex.
+    size_t start = (m.vboUsed + stride - 1) / stride * stride;
+    if (start + bytes > Impl::kStreamSize) {
+        glBufferData(GL_ARRAY_BUFFER, Impl::kStreamSize, nullptr, GL_STREAM_DRAW);
+        start = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(start), static_cast<GLsizeiptr>(bytes), vertices);
+    m.vboUsed = start + bytes;
+    uintptr_t offset = start;
     auto attrib = [&](GLuint index, bool present, GLint size, GLenum kind, GLboolean norm, uint32_t bytes) {
         if (present) {
             glEnableVertexAttribArray(index);
@@ -549,9 +565,17 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     if (!(fvf & kFvfSpecular)) glVertexAttrib4f(3, 0, 0, 0, 0);
     if (indices) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint16_t)), indices,
-                     GL_STREAM_DRAW);
-        glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+        const size_t ibytes = static_cast<size_t>(indexCount) * sizeof(uint16_t);
+        if (ibytes > Impl::kStreamSize) return;
+        size_t istart = (m.eboUsed + 3) & ~size_t(3);
+        if (istart + ibytes > Impl::kStreamSize) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, Impl::kStreamSize, nullptr, GL_STREAM_DRAW);
+            istart = 0;
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(istart), static_cast<GLsizeiptr>(ibytes), indices);
+        m.eboUsed = istart + ibytes;
+        glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(istart));
     } else {
         glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(vertexCount));
     }

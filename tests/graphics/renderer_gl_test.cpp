@@ -1,0 +1,110 @@
+#include <SDL.h>
+
+#include "graphics_fixture.h"
+#include "platform/image.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+// The whole stack on the OpenGL backend of an off-screen window.
+class GlRendererTest : public NullRendererTest {
+protected:
+    void SetUp() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+        window_ = SDL_CreateWindow("renderer test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        renderer_ = Renderer::GetInstance();
+        if (renderer_->Create(window_, 1) != 0) {
+            renderer_->Shutdown();
+            renderer_ = nullptr;
+            GTEST_SKIP() << "no OpenGL 3.3 core device on this system";
+        }
+    }
+    void TearDown() override {
+        NullRendererTest::TearDown();
+        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    std::vector<uint32_t> Read(uint32_t* w, uint32_t* h) {
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(Dev()->ReadBackBuffer(&px, w, h));
+        return px;
+    }
+    SDL_Window* window_ = nullptr;
+};
+
+uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0xFFFF8000u : 0xFF0040FFu; }
+
+TEST_F(GlRendererTest, SpriteAndTextThroughTheRenderer) {
+    platform::Image img;
+    img.width = 32;
+    img.height = 32;
+    img.pixels.resize(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) img.pixels[y * 32 + x] = Checker(x, y);
+    auto png = platform::EncodePng(img);
+    ASSERT_EQ(TextureManager::GetInstance()->LoadFromMemory("check.png", png.data(), png.size(), 2), 1);
+
+    ASSERT_EQ(renderer_->CheckDevice(), 1);
+    Dev()->BeginScene();
+    renderer_->Clear(1);
+    TextureEntry* e = TextureManager::GetInstance()->Get("check.png");
+    const float src[4] = {0, 0, 32, 32}, dst[4] = {200, 100, 232, 132};
+    ASSERT_EQ(renderer_->sprites.DrawAlphaF(e, src, dst, 1.0f, 0, 100, 100), 1);
+    // Text typed into the message canvas and drawn from its texture in white.
+    renderer_->messageCanvas.Clear();
+    const std::string text = platform::Utf8ToCp932("麻雀");
+    renderer_->messageCanvas.DrawTextIncremental(text.c_str(), 32, 1);
+    TextureEntry* msg = TextureManager::GetInstance()->Get("MESSAGETEXTURE");
+    renderer_->sprites.DrawRectInt({msg, 0, 0, 800, 96, 0, 400, 800, 496, 100, 0, 100, 100});
+    Dev()->EndScene();
+    uint32_t w = 0, h = 0;
+    auto px = Read(&w, &h);
+    ASSERT_EQ(w, 800u);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(px[(101 + y) * 800 + 201 + x], Checker(x, y)) << x << "," << y;
+    EXPECT_EQ(px[100 * 800 + 201], 0xFF000000u);
+    int lit = 0;
+    for (int y = 400; y < 440; ++y)
+        for (int x = 0; x < 80; ++x) lit += (px[y * 800 + x] & 0xFF) > 0x80;
+    EXPECT_GT(lit, 100);  // two kanji of 32 pixels
+    EXPECT_EQ(px[460 * 800 + 400], 0xFF000000u);
+    EXPECT_EQ(renderer_->Present(), 1);
+}
+
+TEST_F(GlRendererTest, LowResolutionBackBufferAndModeSwitch) {
+    Config::GetInstance()->SetOption(kOptionLowResolution, 1);
+    renderer_->ApplyResolution();
+    EXPECT_EQ(Dev()->Params().backBufferWidth, 512u);
+    ASSERT_EQ(renderer_->CheckDevice(), 1);
+    Dev()->BeginScene();
+    renderer_->Clear(1);
+    renderer_->sprites.FillRect(nullptr, 100, 0xFFFFFF);  // the whole logical screen
+    Dev()->EndScene();
+    uint32_t w = 0, h = 0;
+    auto px = Read(&w, &h);
+    ASSERT_EQ(w, 512u);
+    ASSERT_EQ(h, 384u);
+    EXPECT_EQ(px[0], 0xFFFFFFFFu);
+    EXPECT_EQ(px[383 * 512 + 511], 0xFFFFFFFFu);
+    renderer_->Present();
+
+    renderer_->ToggleFullscreen();
+    ASSERT_TRUE(Dev());
+    EXPECT_EQ(GetDeviceState().windowed, 0);
+    EXPECT_EQ(Dev()->Params().backBufferWidth, 512u);
+    renderer_->ToggleFullscreen();
+    ASSERT_TRUE(Dev());
+    EXPECT_EQ(GetDeviceState().windowed, 1);
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(window_, &cw, &ch);
+    EXPECT_EQ(cw, 800);
+    EXPECT_EQ(ch, 600);
+    EXPECT_EQ(TextureManager::GetInstance()->Entries().size(), 14u);
+    EXPECT_EQ(renderer_->Present(), 1);
+}
+
+}  // namespace
