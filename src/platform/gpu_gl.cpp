@@ -603,7 +603,19 @@ void GlBackend::Present(Device& dev) {
 }
 
 bool GlBackend::ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {
+    bool held;
+    {
+        std::lock_guard<std::mutex> lock(impl_->ownerMutex);
+        held = impl_->owner == std::this_thread::get_id();
+    }
     if (!MakeCurrent()) return false;
+    struct GiveBack {
+        GlBackend* b;
+        bool held;
+        ~GiveBack() {
+            if (!held) b->ReleaseContext();  // a read between frames leaves the context free
+        }
+    } giveBack{this, held};
     Impl& m = *impl_;
     std::vector<uint32_t> rows(static_cast<size_t>(m.width) * m.height);
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);

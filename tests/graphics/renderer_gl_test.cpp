@@ -1,5 +1,8 @@
 #include <SDL.h>
 
+#include <atomic>
+#include <thread>
+
 #include "graphics_fixture.h"
 #include "platform/image.h"
 #include "platform/text_encoding.h"
@@ -105,6 +108,65 @@ TEST_F(GlRendererTest, LowResolutionBackBufferAndModeSwitch) {
     EXPECT_EQ(ch, 600);
     EXPECT_EQ(TextureManager::GetInstance()->Entries().size(), 14u);
     EXPECT_EQ(renderer_->Present(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlRendererTest, DrawingThreadTakesTheContextForItsFrames) {
+    // A loading-screen style thread draws and presents frames, then the main thread draws again.
+    std::atomic<int> presented{0};
+    std::thread t([&] {
+        for (int i = 0; i < 3; ++i) {
+            if (!renderer_->CheckDevice()) continue;
+            Dev()->BeginScene();
+            Dev()->Clear(0, nullptr, platform::kClearTarget, 0xFF00FF00, 1.0f, 0);
+            Dev()->EndScene();
+            Dev()->Present();
+            ++presented;
+        }
+    });
+    t.join();
+    EXPECT_EQ(presented, 3);
+    uint32_t w = 0, h = 0;
+    auto px = Read(&w, &h);
+    EXPECT_EQ(px[300 * 800 + 400], 0xFF00FF00u);  // the thread's frame
+    Dev()->BeginScene();
+    renderer_->Clear(1);
+    Dev()->EndScene();
+    px = Read(&w, &h);
+    EXPECT_EQ(px[300 * 800 + 400], 0xFF000000u);
+}
+
+// The device on the program's own main window.
+TEST(GlMainWindow, RendererOnTheMainWindow) {
+    ASSERT_TRUE(platform::OpenMainWindow([](const platform::Message&) -> intptr_t { return 0; }, 800, 600));
+    platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
+    Config::GetInstance()->LoadSystemOptions(nullptr);
+    Renderer* r = Renderer::GetInstance();
+    if (r->Create(platform::MainSdlWindow(), 0) != 0) {
+        r->Shutdown();
+        platform::DestroyMainWindow();
+        GTEST_SKIP() << "no OpenGL 3.3 core device on this system";
+    }
+    EXPECT_EQ(GetDeviceState().windowed, 0);
+    r->ToggleFullscreen();  // start-up switches to a window when the option says so
+    ASSERT_TRUE(GetDevice());
+    EXPECT_EQ(GetDeviceState().windowed, 1);
+    ASSERT_EQ(r->CheckDevice(), 1);
+    GetDevice()->BeginScene();
+    r->sprites.FillRect(nullptr, 100, 0x336699);
+    GetDevice()->EndScene();
+    EXPECT_EQ(r->Present(), 1);
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(GetDevice()->ReadBackBuffer(&px, &w, &h));
+    EXPECT_EQ(px[w * h / 2], 0xFF336699u);
+    r->Shutdown();
+    Config::DestroyInstance();
+    platform::DestroyMainWindow();
+    platform::ResetMessageQueue();
 }
 
 }  // namespace
