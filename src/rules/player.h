@@ -8,7 +8,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 
+#include "ai/completion_estimator.h"
+#include "ai/discard_selector.h"
+#include "ai/target_planning.h"
 #include "characters/character_params.h"
 #include "rules/meld_record.h"
 #include "rules/tile_code.h"
@@ -155,6 +159,34 @@ public:
     // --- win checks (player_win_checks.cpp) ---
     int IsNineTerminals() const;
 
+    // --- computer opponent (defined in src/ai/, target zorv_ai; the rules reach them
+    //     through the hooks that InstallCpuOpponents sets) ---
+    void PlanTargetYaku();
+    int GetYakuPreference(int id) const;
+    void WeightEstimate(int id, TargetEstimate& estimate) const;
+    void StoreEstimate(int id, TargetEstimate& estimate);
+    void RankTargets();
+    // The followed target: the first ranked target, 0 when the ranking is empty.
+    int FollowedTarget() const;
+    void EstimateKokushi(const ai::KindCounts& kindCounts);
+    void EstimateSuuankou(const ai::KindCounts& kindCounts);
+    void EstimateDaisangen(const ai::KindCounts& kindCounts);
+    void EstimatePinfu(const ai::KindCounts& kindCounts);
+    void EstimateTanyao(const ai::KindCounts& kindCounts);
+    void EstimateIipeikou(const ai::KindCounts& kindCounts);
+    void EstimateToitoi(const ai::KindCounts& kindCounts);
+    void EstimateChanta(const ai::KindCounts& kindCounts);
+    void EstimateSanshoku(const ai::KindCounts& kindCounts);
+    void EstimateIttsu(const ai::KindCounts& kindCounts);
+    void EstimateChiitoitsu(const ai::KindCounts& kindCounts);
+    void EstimateHonitsu(const ai::KindCounts& kindCounts);
+    void EstimateChinitsu(const ai::KindCounts& kindCounts);
+    // identity | slot << 16 of the tile to discard.
+    unsigned ChooseDiscard();
+    int DecidePon();
+    int ChooseChiOption();
+    void CollectSafeTiles(std::set<uint16_t>& safe) const;
+
     // ---------------------------------------------------------------------------------------
     // Members, in the seat's layout order.
     int characterId = -1;
@@ -171,7 +203,9 @@ public:
     int eastRoundWins = 0;
     int localYakuMasks[kLocalYakuMaskWords] = {};
     CharacterParams params;
-    // The computer opponent's estimator and ranked targets belong here.
+    // The computer opponent's completion model and ranked targets (first entry: the followed target).
+    CompletionEstimator estimator;
+    RankedTargetMap rankedTargets;
     int tablePosition = 0;
     int points = 0;
     int pendingChange = 0;
@@ -202,7 +236,8 @@ public:
     TileCode winningTile = 0;
     MeldRecord melds[kMelds];
     MeldRecord meldsWork[kMelds];
-    // The computer opponent's per-target estimates belong here.
+    // The computer opponent's per-target estimates of the last plan.
+    TargetEstimateMap targetEstimates;
     int forbiddenDiscards[4] = {};
     int ponOffer = 0;
     int chiOffer = 0;
@@ -218,7 +253,13 @@ public:
     ChiOption chiOptions[kChiOptions];
     int chiOptionTotal = 0;
     int ponTile = 0;
-    // The computer opponent's discard selector and target parameters belong here.
+    // The computer opponent's discard selector and the parameters of its plan.
+    DiscardSelector discardSelector;
+    int iipeikouStartTile = 0;  // identity of the first tile of the run to be doubled
+    int sanshokuStartTile = 0;  // characters tile starting the run played in all three suits
+    int ittsuSuit = 0;          // suit base codes: 0x1000, 0x800, 0x400
+    int honitsuSuit = 0;
+    int chinitsuSuit = 0;
     float speechTimer = 0.0f;
 
 private:
