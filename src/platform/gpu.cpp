@@ -622,6 +622,18 @@ std::unique_ptr<IndexBuffer> Device::CreateIndexBuffer(uint32_t count) {
     return b;
 }
 
+GpuResult Device::ResourceManagerDiscardBytes(uint32_t bytes) {
+    GpuCall c{GpuCallKind::ResourceManagerDiscardBytes};
+    c.a = bytes;
+    Record(c);
+    std::lock_guard<std::mutex> lock(resourcesMutex_);
+    for (Texture* t : textures_) {
+        if (t->glName_) deadTextureNames_.push_back(t->glName_);
+        t->glName_ = 0;
+    }
+    return kGpuOk;
+}
+
 bool Device::ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {
     if (gl_) return gl_->ReadBack(pixels, width, height);
     *pixels = backBuffer_;

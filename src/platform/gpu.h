@@ -254,7 +254,7 @@ enum class GpuCallKind {
     BeginScene, EndScene, Clear, Present, Reset, SetViewport, SetTransform, SetRenderState,
     SetTextureStageState, SetTexture, SetLight, LightEnable, SetMaterial, SetVertexShader,
     SetStreamSource, SetIndices, DrawPrimitive, DrawPrimitiveUP, DrawIndexedPrimitive,
-    DrawIndexedPrimitiveUP, CreateTexture, CreateVertexBuffer,
+    DrawIndexedPrimitiveUP, CreateTexture, CreateVertexBuffer, ResourceManagerDiscardBytes,
 };
 
 struct GpuCall {
@@ -375,6 +375,10 @@ public:
     std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t levels, Format format);
     std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t length, uint32_t fvf);
     std::unique_ptr<IndexBuffer> CreateIndexBuffer(uint32_t count);
+
+    // Drops the device copies of managed resources (textures keep their pixels and are sent to
+    // the device again when next drawn with).
+    GpuResult ResourceManagerDiscardBytes(uint32_t bytes);
 
     // The back buffer as 0xAARRGGBB words, row 0 at the top.
     bool ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);

@@ -46,6 +46,17 @@ TEST_F(RendererTest, DisplayModeChoice) {
     }
 }
 
+TEST_F(RendererTest, WindowOnATwentyFourBitDesktopWarnsAndGoesOn) {
+    platform::NullDeviceConfig config;
+    config.desktop.format = platform::kFmtR8G8B8;
+    config.modes = {{800, 600, 60, platform::kFmtR8G8B8}};
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CreateRenderer(config));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("24Bit"), std::string::npos) << err;
+    EXPECT_EQ(Dev()->Params().backBufferFormat, platform::kFmtR8G8B8);
+}
+
 TEST_F(RendererTest, ReferenceDeviceFallback) {
     platform::NullDeviceConfig config;
     config.failHal = true;
