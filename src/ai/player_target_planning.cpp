@@ -52,7 +52,7 @@ void Player::WeightEstimate(int id, TargetEstimate& estimate) const {
 
 void Player::StoreEstimate(int id, TargetEstimate& estimate) {
     estimate.han = ai::TargetHan(id, estimate.han);
-    if (estimate.probability > 0.0) targetEstimates[id] = estimate;
+    ai::StoreTargetEstimate(targetEstimates, id, estimate);
 }
 
 void Player::RankTargets() {

@@ -86,13 +86,6 @@ void StoreTargetEstimate(TargetEstimateMap& estimates, int id, TargetEstimate es
     if (estimate.probability > 0.0) estimates[id] = estimate;
 }
 
-void RankTargetEstimates(const TargetEstimateMap& estimates, const CharacterParams& params, RankedTargetMap& ranked) {
-    ranked.clear();
-    for (const auto& [id, estimate] : estimates) {
-        ranked.emplace(WeightedValue(params, id, estimate.probability, estimate.han), id);
-    }
-}
-
 bool EstimateKokushiOdds(const CompletionEstimator& est, const KindCounts& counts, const TileMultiset& hand,
                          double& odds) {
     int score = 0;

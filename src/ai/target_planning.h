@@ -66,8 +66,6 @@ double WeightedValue(const CharacterParams& params, int id, double probability, 
 
 // Sets the han of the estimate and stores it under id when its odds are above 0.
 void StoreTargetEstimate(TargetEstimateMap& estimates, int id, TargetEstimate estimate);
-// Rebuilds the ranking from the estimates, weighting each in ascending id order.
-void RankTargetEstimates(const TargetEstimateMap& estimates, const CharacterParams& params, RankedTargetMap& ranked);
 
 // The estimators. Each computes its score from the kind counts; when the score misses the
 // threshold it returns false and changes nothing. Otherwise it sets its plan parameter (where

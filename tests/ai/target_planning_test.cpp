@@ -62,34 +62,16 @@ TEST(TargetPlanningTest, HanAndWeighting) {
     }
 }
 
-TEST(TargetPlanningTest, StoreAndRank) {
+TEST(TargetPlanningTest, StoreKeepsOnlyPositiveOdds) {
     TargetEstimateMap estimates;
     StoreTargetEstimate(estimates, 2, {0.5, 0});
-    StoreTargetEstimate(estimates, 1, {0.5, 0});
     StoreTargetEstimate(estimates, 7, {0.3, 0});
     StoreTargetEstimate(estimates, 14, {0.0, 0});  // odds 0: not stored
-    EXPECT_EQ(estimates.size(), 3u);
+    EXPECT_EQ(estimates.size(), 2u);
+    EXPECT_EQ(estimates[2].han, 1.0);
     EXPECT_EQ(estimates[7].han, 2.0);
     StoreTargetEstimate(estimates, 7, {0.2, 0});   // replaces
     EXPECT_EQ(estimates[7].probability, 0.2);
-
-    CharacterParams p;
-    RankedTargetMap ranked;
-    ranked.emplace(9.0, 20);  // a stale entry is dropped
-    p[CharacterParams::kAimingScale] = 0;
-    RankTargetEstimates(estimates, p, ranked);
-    ASSERT_EQ(ranked.size(), 3u);
-    EXPECT_EQ(ranked.begin()->second, 1);  // equal values: the lower id
-    EXPECT_EQ(std::next(ranked.begin())->second, 2);
-
-    // With the aiming scale, odds times han: 0.2 x 2 han beats 0.5 x 1... not; 0.3 x 2 does not either.
-    StoreTargetEstimate(estimates, 7, {0.3, 0});
-    p[CharacterParams::kAimingScale] = 3;
-    RankTargetEstimates(estimates, p, ranked);
-    EXPECT_EQ(ranked.begin()->second, 7);
-    p[CharacterParams::kAimingScale] = 0;
-    RankTargetEstimates(estimates, p, ranked);
-    EXPECT_EQ(ranked.begin()->second, 1);
 }
 
 // Each estimator on a hand just at its threshold and on one just below.
