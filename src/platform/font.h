@@ -86,8 +86,8 @@ public:
     void DrawLine(const Canvas& canvas, int x, int y, std::u32string_view text, const Rect* clip = nullptr) const;
 
     // Box layout like a word-breaking DrawText: CR, LF, CR LF and LF CR break lines; a line that
-    // would pass the box's width breaks after the last space or between two full-width
-    // characters, or inside a word too long for the box. Lines are drawn from the box's top,
+    // would pass the box's width breaks after the last space or next to a full-width character
+    // (Japanese text breaks between any two characters), or inside a word too long for the box. Lines are drawn from the box's top,
     // clipped to the box. Returns the height of the laid-out text (lines x font height), also
     // when canvas.pixels is null (measuring only).
     int DrawTextBox(const Canvas& canvas, const Rect& box, std::u32string_view text) const;
