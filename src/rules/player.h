@@ -37,14 +37,21 @@ struct PlayerHooks {
     void (*prepareHand)(Player& seat) = nullptr;
     // Records a won hand in the user's statistics (called on the human's seat).
     void (*recordWin)(Player& human, Player* winner, int humanWon, int dealtIn) = nullptr;
+    // Records the human's final placing and points at the end of a match.
+    void (*recordMatchEnd)(Player& human) = nullptr;
 };
 
 // Speech events the rules raise.
 enum SpeechEventId : int {
+    kSpeechTenpai = 0,
+    kSpeechNoten = 1,
     kSpeechPon = 2,
     kSpeechChi = 3,
     kSpeechKan = 4,
     kSpeechRiichi = 5,
+    kSpeechMatchFirst = 8,
+    kSpeechMatchFourth = 9,
+    kSpeechNagashi = 10,
 };
 
 struct KanOption {
@@ -137,6 +144,15 @@ public:
 
     // --- statistics ---
     void RecordStatsToUser(Player* winner);
+
+    // --- payments and dealer rotation (player_payments.cpp) ---
+    // This paying seat's share of a self-drawn win worth p by the seat with wind winnerWind:
+    // negative when it pays, positive when a penalised winner pays it.
+    int GetTsumoPayment(int winnerWind, int p) const;
+    // Settles this seat's win (or penalty) with the repeats and riichi sticks.
+    void SettleWin();
+    // Only the dealer acts: the deal stays (0) or passes (1), with the counters.
+    int AdvanceDealer();
 
     // --- call checks and melds (player_calls.cpp) ---
     int CanPon();
