@@ -174,6 +174,142 @@ public:
 
     // --- win checks (player_win_checks.cpp) ---
     int IsNineTerminals() const;
+    // 1 when a ron on the current discard is forbidden.
+    int IsFuriten();
+    int IsThirteenOrphansThirteenWait() const;
+    int CheckMirrorDiscardWin();
+
+    // --- decomposition (hand_decomposition.cpp) ---
+    // The hand plus `tile` (0 for none) with the pair at work position `position`: 1 when the
+    // rest forms groups (the two greedy orders first, then every other arrangement), or when it
+    // is seven pairs or thirteen orphans. The groups found are left in groupTiles.
+    int DecomposeWith(int position, TileCode tile);
+    int DecomposeTripletsFirst(int position, TileCode tile);
+    int DecomposeWithTileLast(int position, TileCode tile);
+    int DecomposeTripletsFirstTileLast(int position, TileCode tile);
+    // Decomposes a copy of savedWork, which the caller has prepared.
+    int DecomposeWithPair(int position, int tripletsOnly);
+    int ExtractSequences(int firstGroup);
+    int ExtractTriplets(int firstGroup);
+    int IsSevenPairs(TileCode tile);
+    int IsSevenPairsWithSwap(int position, TileCode tile);
+    int IsThirteenOrphans(int position, TileCode tile);
+    // The complete-hand test: the hand plus `tile` (0 for none) is four groups and a pair in
+    // some arrangement (melds counting as groups), seven pairs or thirteen orphans.
+    int IsCompleteHand(TileCode tile) const;
+    // meldsWork = melds with the top 16 bits cleared and each record sorted.
+    void PrepareMeldsWork();
+
+    // --- evaluation (hand_evaluation.cpp) ---
+    int EvaluateWin();
+    int EvaluateWinJoker();
+    void FillYakuTable(YakuResult& block);
+    int FillYakumanTable();
+    void SumResultHan();
+    void SumYakuTable(YakuResult& block);
+    // A shiisanpuutaa or local-yaku shape admits the hand to the yaku pass without groups.
+    int HasShapeTrigger();
+
+    // --- fu, points and win class (fu_and_points.cpp) ---
+    int CountFu();
+    int PointsFor(int fu);
+    void ClassifyWin();
+
+    // --- local-yaku gate (yaku_tables.cpp) ---
+    // 0 when the local yaku of the gate code may count for the seat, 1 when it may not.
+    int LocalYakuGate(uint32_t code) const;
+
+    // --- standard and situational yaku and dora (standard_yaku.cpp) ---
+    int CheckMenzenTsumo();
+    int CheckPinfu();
+    int CheckTanyao();
+    int CheckIipeikou();
+    int CountYakuhai();
+    int CheckRiichiYaku();
+    int CheckIppatsu();
+    int CheckRinshanKaihou();
+    int CheckChankan();
+    int CheckHaitei();
+    int CheckHoutei();
+    int CountDora();
+    int CheckToitoi();
+    int CheckChanta();
+    int CheckSanshokuDoujun();
+    int CheckIttsu();
+    int CheckSanshokuDoukou();
+    int CheckHonroutou();
+    int CheckSanankou();
+    int CheckSankantsu();
+    int CheckShousangen();
+    int CheckChiitoitsu();
+    int CheckSanrenkou();
+    int CheckIsshokuSanjun();
+    int CheckRyanpeikou();
+    int CheckHonitsu();
+    int CheckJunchan();
+    int CheckRenhouAsHan();
+    int CheckChinitsu();
+    int CountLocalDoraPinMan();
+    int CountLocalDoraPinSou();
+    int CheckMultiKanRinshan();
+
+    // --- standard yakuman (yakuman_checks.cpp): 0, or 1, 2, 3 for a single, double, triple ---
+    int CheckKokushi();
+    int CheckSuuankou();
+    int CheckDaisangen();
+    int CheckShousuushii();
+    int CheckTsuuiisou();
+    int CheckChinroutou();
+    int CheckRyuuiisou();
+    int CheckSuukantsu();
+    int CheckChuuren();
+    int CheckChiihou();
+    int CheckRenhou();
+    int CheckPaarenchan();
+    int CheckShiisanpuutaa();
+    int CheckDaisharin();
+    int CheckShousharin();
+    int CheckSuurenkou();
+    int CheckFourIdenticalSequences();
+    int CheckKagaHyakumangoku();
+    int CheckDaisuushii();
+    int CheckTenhou();
+    int CheckPureChuuren();
+    int CheckKokushiThirteenWait();
+    int CheckSuuankouTanki();
+    int CheckFourTripletRunWithPair();
+
+    // --- local yaku, one check per entry of the local-yaku table (local_yaku_*.cpp): entries
+    // 0-48 one and two han, 49-70 three to six han, 71-112 yakuman ---
+    int CheckLocalYaku000(); int CheckLocalYaku001(); int CheckLocalYaku002(); int CheckLocalYaku003();
+    int CheckLocalYaku004(); int CheckLocalYaku005(); int CheckLocalYaku006(); int CheckLocalYaku007();
+    int CheckLocalYaku008(); int CheckLocalYaku009(); int CheckLocalYaku010(); int CheckLocalYaku011();
+    int CheckLocalYaku012(); int CheckLocalYaku013(); int CheckLocalYaku014(); int CheckLocalYaku015();
+    int CheckLocalYaku016(); int CheckLocalYaku017(); int CheckLocalYaku018(); int CheckLocalYaku019();
+    int CheckLocalYaku020(); int CheckLocalYaku021(); int CheckLocalYaku022(); int CheckLocalYaku023();
+    int CheckLocalYaku024(); int CheckLocalYaku025(); int CheckLocalYaku026(); int CheckLocalYaku027();
+    int CheckLocalYaku028(); int CheckLocalYaku029(); int CheckLocalYaku030(); int CheckLocalYaku031();
+    int CheckLocalYaku032(); int CheckLocalYaku033(); int CheckLocalYaku034(); int CheckLocalYaku035();
+    int CheckLocalYaku036(); int CheckLocalYaku037(); int CheckLocalYaku038(); int CheckLocalYaku039();
+    int CheckLocalYaku040(); int CheckLocalYaku041(); int CheckLocalYaku042(); int CheckLocalYaku043();
+    int CheckLocalYaku044(); int CheckLocalYaku045(); int CheckLocalYaku046(); int CheckLocalYaku047();
+    int CheckLocalYaku048(); int CheckLocalYaku049(); int CheckLocalYaku050(); int CheckLocalYaku051();
+    int CheckLocalYaku052(); int CheckLocalYaku053(); int CheckLocalYaku054(); int CheckLocalYaku055();
+    int CheckLocalYaku056(); int CheckLocalYaku057(); int CheckLocalYaku058(); int CheckLocalYaku059();
+    int CheckLocalYaku060(); int CheckLocalYaku061(); int CheckLocalYaku062(); int CheckLocalYaku063();
+    int CheckLocalYaku064(); int CheckLocalYaku065(); int CheckLocalYaku066(); int CheckLocalYaku067();
+    int CheckLocalYaku068(); int CheckLocalYaku069(); int CheckLocalYaku070(); int CheckLocalYaku071();
+    int CheckLocalYaku072(); int CheckLocalYaku073(); int CheckLocalYaku074(); int CheckLocalYaku075();
+    int CheckLocalYaku076(); int CheckLocalYaku077(); int CheckLocalYaku078(); int CheckLocalYaku079();
+    int CheckLocalYaku080(); int CheckLocalYaku081(); int CheckLocalYaku082(); int CheckLocalYaku083();
+    int CheckLocalYaku084(); int CheckLocalYaku085(); int CheckLocalYaku086(); int CheckLocalYaku087();
+    int CheckLocalYaku088(); int CheckLocalYaku089(); int CheckLocalYaku090(); int CheckLocalYaku091();
+    int CheckLocalYaku092(); int CheckLocalYaku093(); int CheckLocalYaku094(); int CheckLocalYaku095();
+    int CheckLocalYaku096(); int CheckLocalYaku097(); int CheckLocalYaku098(); int CheckLocalYaku099();
+    int CheckLocalYaku100(); int CheckLocalYaku101(); int CheckLocalYaku102(); int CheckLocalYaku103();
+    int CheckLocalYaku104(); int CheckLocalYaku105(); int CheckLocalYaku106(); int CheckLocalYaku107();
+    int CheckLocalYaku108(); int CheckLocalYaku109(); int CheckLocalYaku110(); int CheckLocalYaku111();
+    int CheckLocalYaku112();
 
     // --- computer opponent (defined in src/ai/, target zorv_ai; the rules reach them
     //     through the hooks that InstallCpuOpponents sets) ---
@@ -239,6 +375,7 @@ public:
     int replacementCount = 0;
     int justCalled = 0;
     // Decomposition work of the evaluation.
+    int sevenPairsLayout = 0;  // the current decomposition is the seven-pairs layout
     TileCode pairTiles[2] = {};
     TileCode groupTiles[12] = {};
     TileCode bestGroupTiles[12] = {};
@@ -279,6 +416,27 @@ public:
     float speechTimer = 0.0f;
 
 private:
+    // Scores the current decomposition (pairTiles, groupTiles) into result and keeps the
+    // best; a yakuman decomposition is kept when it holds more yakuman than any before.
+    void ScoreDecomposition();
+    // Runs the regular yaku checks in their fill order into a block.
+    void RunYakuPass(YakuResult& block, bool writeMirrorWord);
+    // Both searches and every other arrangement of the hand plus `tile`, each scored.
+    void SearchDecompositions(TileCode tile);
+    // work = hand plus `tile` (after the last hand tile, or in slot 13), identities only, sorted.
+    void PrepareWork(TileCode tile, bool tileLast);
+    // Steps of one decomposition attempt on the prepared work (kept in `base`).
+    int DecomposePrepared(int position, bool sequencesFirst, bool tripletsFirst);
+    // The yakuman result of step 8 from the best yakuman decomposition.
+    int FinishYakumanResult();
+
+    // Slots 0 to decompositionSlots_ - 1 of work take part in the extraction.
+    int decompositionSlots_ = kHandSlots;
+    int bestYakumanCount_ = 0;
+    int bestYakumanSlots_[kYakumanSlots] = {};
+    TileCode bestYakumanGroups_[12] = {};
+    TileCode bestYakumanPair_[2] = {};
+
     // The discard tail shared by every discard: hand slot `slot` leaves the hand with the
     // given extra display flags. Returns 0 (and discards nothing) when the row is full.
     int DiscardSlot(int slot, TileCode extraFlags, bool riichiDeclaration);

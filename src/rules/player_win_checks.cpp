@@ -1,7 +1,8 @@
-// Player: win checks that need no evaluation.
+// Player: win checks (nine terminals, furiten, the mirror-discard win).
 
 #include "app/config.h"
 #include "rules/player.h"
+#include "rules/table_state.h"
 
 int Player::IsNineTerminals() const {
     if (Config::GetInstance()->GetOption(kOptionNineTerminals) == 0x4000) return 0;
@@ -18,4 +19,82 @@ int Player::IsNineTerminals() const {
         }
     }
     return kinds >= 10 ? 1 : 0;
+}
+
+
+namespace {
+constexpr TileCode kThirteenOrphanTiles[13] = {0x1000, 0x1008, 0x0800, 0x0808, 0x0400, 0x0408, 0x0200,
+                                               0x0201, 0x0202, 0x0203, 0x0100, 0x0101, 0x0102};
+}
+
+int Player::IsThirteenOrphansThirteenWait() const {
+    for (int i = 0; i < 13; ++i) {
+        if (hand[i] != kThirteenOrphanTiles[i]) return 0;
+    }
+    return 1;
+}
+
+int Player::IsFuriten() {
+    const TableState* table = TableState::GetInstance();
+    if (tsumoFlag) return 0;
+    const TileCode current = TileIdentity(table->CurrentDiscard);
+    TileCode lastDiscards[4] = {};
+    if (!riichi) {
+        for (int s = 0; s < 4; ++s) {
+            const Player* seat = table->Seats[s];
+            if (!seat) continue;
+            const TileCode last = TileIdentity(seat->LastDiscardWord());
+            lastDiscards[s] = last == current ? 0 : last;
+        }
+    }
+    auto inOwnDiscards = [&](TileCode id) {
+        for (TileCode d : discards) {
+            if (d != 0 && TileIdentity(d) == id) return true;
+        }
+        return false;
+    };
+    if (IsThirteenOrphansThirteenWait()) {
+        if (Config::GetInstance()->GetOption(kOptionThirteenWaitOwnDiscardsFuriten)) return inOwnDiscards(current) ? 1 : 0;
+        for (TileCode t : kThirteenOrphanTiles) {
+            if (inOwnDiscards(t)) return 1;
+        }
+        return 0;
+    }
+    for (TileCode& t : riichiWaits) t = 0;
+    for (TileCode& t : riichiDiscards) t = 0;
+    int recorded = 0;
+    for (int k = 0; k < kTileKinds; ++k) {
+        const TileCode q = table->KindTable[k] != 0 ? table->KindTable[k] : TileIndexToCode(k);
+        if (!IsCompleteHand(q)) continue;
+        if (recorded < kRiichiEntries) riichiWaits[recorded++] = q;
+    }
+    for (int i = 0; i < recorded; ++i) {
+        const TileCode w = riichiWaits[i];
+        if (inOwnDiscards(w)) return 1;
+        if (!riichi) {
+            for (TileCode last : lastDiscards) {
+                if (last != 0 && last == w) return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int Player::CheckMirrorDiscardWin() {
+    const TableState* table = TableState::GetInstance();
+    if (!Config::GetInstance()->GetOption(kOptionFiveDealerDiscards)) return 0;
+    const Player* dealer = nullptr;
+    for (const Player* seat : table->Seats) {
+        if (seat && seat->seatWind == 1) {
+            dealer = seat;
+            break;
+        }
+    }
+    if (!dealer || dealer == this) return 0;
+    if (CountDiscards() != 5 || dealer->CountDiscards() != 5) return 0;
+    for (int i = 0; i < 5; ++i) {
+        if (discards[i] & kTileClaimed) return 0;
+        if (TileIdentity(discards[i]) != TileIdentity(dealer->discards[i])) return 0;
+    }
+    return TileIdentity(discards[4]) == TileIdentity(table->CurrentDiscard) ? 1 : 0;
 }

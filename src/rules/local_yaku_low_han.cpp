@@ -1,0 +1,53 @@
+// Local yaku of one and two han, entries 0-48 (not built yet: none is awarded).
+
+#include "rules/player.h"
+
+int Player::CheckLocalYaku000() { return 0; }
+int Player::CheckLocalYaku001() { return 0; }
+int Player::CheckLocalYaku002() { return 0; }
+int Player::CheckLocalYaku003() { return 0; }
+int Player::CheckLocalYaku004() { return 0; }
+int Player::CheckLocalYaku005() { return 0; }
+int Player::CheckLocalYaku006() { return 0; }
+int Player::CheckLocalYaku007() { return 0; }
+int Player::CheckLocalYaku008() { return 0; }
+int Player::CheckLocalYaku009() { return 0; }
+int Player::CheckLocalYaku010() { return 0; }
+int Player::CheckLocalYaku011() { return 0; }
+int Player::CheckLocalYaku012() { return 0; }
+int Player::CheckLocalYaku013() { return 0; }
+int Player::CheckLocalYaku014() { return 0; }
+int Player::CheckLocalYaku015() { return 0; }
+int Player::CheckLocalYaku016() { return 0; }
+int Player::CheckLocalYaku017() { return 0; }
+int Player::CheckLocalYaku018() { return 0; }
+int Player::CheckLocalYaku019() { return 0; }
+int Player::CheckLocalYaku020() { return 0; }
+int Player::CheckLocalYaku021() { return 0; }
+int Player::CheckLocalYaku022() { return 0; }
+int Player::CheckLocalYaku023() { return 0; }
+int Player::CheckLocalYaku024() { return 0; }
+int Player::CheckLocalYaku025() { return 0; }
+int Player::CheckLocalYaku026() { return 0; }
+int Player::CheckLocalYaku027() { return 0; }
+int Player::CheckLocalYaku028() { return 0; }
+int Player::CheckLocalYaku029() { return 0; }
+int Player::CheckLocalYaku030() { return 0; }
+int Player::CheckLocalYaku031() { return 0; }
+int Player::CheckLocalYaku032() { return 0; }
+int Player::CheckLocalYaku033() { return 0; }
+int Player::CheckLocalYaku034() { return 0; }
+int Player::CheckLocalYaku035() { return 0; }
+int Player::CheckLocalYaku036() { return 0; }
+int Player::CheckLocalYaku037() { return 0; }
+int Player::CheckLocalYaku038() { return 0; }
+int Player::CheckLocalYaku039() { return 0; }
+int Player::CheckLocalYaku040() { return 0; }
+int Player::CheckLocalYaku041() { return 0; }
+int Player::CheckLocalYaku042() { return 0; }
+int Player::CheckLocalYaku043() { return 0; }
+int Player::CheckLocalYaku044() { return 0; }
+int Player::CheckLocalYaku045() { return 0; }
+int Player::CheckLocalYaku046() { return 0; }
+int Player::CheckLocalYaku047() { return 0; }
+int Player::CheckLocalYaku048() { return 0; }
