@@ -94,9 +94,9 @@ int YakumanCode(int n) {
 enum CandidateKind : uint8_t { kStandard, kSevenPairs, kThirteenOrphans, kNoGroups };
 
 struct Candidate {
-    uint8_t kind = kStandard;
-    uint8_t pair = 0;        // TileIndex of the pair (standard)
-    uint8_t groupCount = 0;  // hand groups
+    uint8_t kind;
+    uint8_t pair;        // TileIndex of the pair (standard)
+    uint8_t groupCount;  // hand groups
     GroupPick groups[4];
 };
 
@@ -124,7 +124,7 @@ constexpr int kMaxCandidates = 64;
 constexpr int kMaxArrangements = 16;
 
 struct CandidateList {
-    Candidate items[kMaxCandidates];
+    Candidate items[kMaxCandidates];  // left uninitialised: only the first count are used
     int count = 0;
 
     void Add(const Candidate& c) {
@@ -137,6 +137,7 @@ struct CandidateList {
 
 // The two greedy orders on counts: runs of each kind before triplets, or triplets before runs.
 bool Greedy(const uint8_t* source, int groups, bool sequencesFirst, Candidate& out) {
+    out = Candidate{};
     uint8_t c[kTileKinds];
     std::memcpy(c, source, sizeof(c));
     int g = 0;
@@ -193,10 +194,18 @@ void Player::RunYakuPass(YakuResult& block, bool writeMirrorWord) {
         if (s.word == 33 && block[33] != 0) block[20] = 0;
     }
     if (writeMirrorWord) block[68] = 0;
-    for (int e = 0; e <= 62; ++e) block[LocalYakuWord(e)] = (this->*kLocalYakuChecks[e])();
+    for (int e = 0; e <= 62; ++e) {
+        const Check check = kLocalYakuChecks[e];
+        const int value = (this->*check)();
+        block[LocalYakuWord(e)] = value;
+    }
     block[103] = CheckMultiKanRinshan();
     if (block[103] != 0) block[16] = 0;
-    for (int e = 63; e <= 70; ++e) block[LocalYakuWord(e)] = (this->*kLocalYakuChecks[e])();
+    for (int e = 63; e <= 70; ++e) {
+        const Check check = kLocalYakuChecks[e];
+        const int value = (this->*check)();
+        block[LocalYakuWord(e)] = value;
+    }
 }
 
 void Player::FillYakuTable(YakuResult& block) {
@@ -320,15 +329,18 @@ void Player::SearchDecompositions(TileCode t) {
         r.sequencesFirst = r.tripletsFirst = false;
         if (groups < 0 || tiles != 3 * groups + 2) return r;
         counts[kind] -= 2;
-        r.sequencesFirst = Greedy(counts, groups, true, r.seq);
-        r.tripletsFirst = Greedy(counts, groups, false, r.trip);
-        r.seq.pair = r.trip.pair = static_cast<uint8_t>(kind);
+        // The greedy orders can only succeed where some arrangement exists.
         r.arrangements = ListArrangements(counts, groups, r.list, kMaxArrangements);
+        if (r.arrangements > 0) {
+            r.sequencesFirst = Greedy(counts, groups, true, r.seq);
+            r.tripletsFirst = Greedy(counts, groups, false, r.trip);
+            r.seq.pair = r.trip.pair = static_cast<uint8_t>(kind);
+        }
         counts[kind] += 2;
         return r;
     };
     auto arrangement = [&](int kind, int i) {
-        Candidate c;
+        Candidate c{};
         c.kind = kStandard;
         c.pair = static_cast<uint8_t>(kind);
         c.groupCount = static_cast<uint8_t>(groups);
@@ -337,7 +349,7 @@ void Player::SearchDecompositions(TileCode t) {
     };
 
     CandidateList list;
-    Candidate irregular;
+    Candidate irregular{};
     irregular.kind = sevenPairs ? kSevenPairs : orphans ? kThirteenOrphans : kNoGroups;
     for (int search = 0; search < 2; ++search) {
         for (int p = 0; p < kHandSlots; ++p) {

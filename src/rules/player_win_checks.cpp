@@ -1,6 +1,7 @@
 // Player: win checks (nine terminals, furiten, the mirror-discard win).
 
 #include "app/config.h"
+#include "rules/hand_decomposition.h"
 #include "rules/player.h"
 #include "rules/table_state.h"
 
@@ -62,11 +63,40 @@ int Player::IsFuriten() {
     }
     for (TileCode& t : riichiWaits) t = 0;
     for (TileCode& t : riichiDiscards) t = 0;
+    // The waits: every kind that completes the hand. Only a kind that is held, lies within two
+    // of a held tile of its suit, or (for a hand of terminals and honours) is a terminal or
+    // honour can complete it; the others are not tried.
+    uint8_t counts[kTileKinds] = {};
+    int tiles = 0;
+    bool allTerminalsAndHonours = true;
+    for (TileCode t : hand) {
+        if (t == 0) continue;
+        counts[TileCodeToIndex(t)] += 1;
+        ++tiles;
+        if (!IsTerminalOrHonour(t)) allTerminalsAndHonours = false;
+    }
+    const int groups = 4 - GetMeldCount();
+    const bool concealedShape = AllMeldsConcealedKans() && tiles == 13;
     int recorded = 0;
     for (int k = 0; k < kTileKinds; ++k) {
-        const TileCode q = table->KindTable[k] != 0 ? table->KindTable[k] : TileIndexToCode(k);
-        if (!IsCompleteHand(q)) continue;
-        if (recorded < kRiichiEntries) riichiWaits[recorded++] = q;
+        bool near = counts[k] > 0;
+        if (!near && k < 27) {
+            const int lo = k - k % 9, hi = lo + 8;
+            for (int d = k - 2; d <= k + 2 && !near; ++d) near = d >= lo && d <= hi && counts[d] > 0;
+        }
+        if (!near && !(allTerminalsAndHonours && IsTerminalOrHonour(TileIndexToCode(k)))) continue;
+        if (groups < 0 || tiles + 1 != 3 * groups + 2) break;
+        counts[k] += 1;
+        bool complete = false;
+        for (int pk = 0; pk < kTileKinds && !complete; ++pk) {
+            if (counts[pk] < 2) continue;
+            counts[pk] -= 2;
+            complete = CanFormGroups(counts, groups);
+            counts[pk] += 2;
+        }
+        if (!complete && concealedShape) complete = IsSevenPairsCounts(counts) || IsThirteenOrphansCounts(counts);
+        counts[k] -= 1;
+        if (complete && recorded < kRiichiEntries) riichiWaits[recorded++] = TileIndexToCode(k);
     }
     for (int i = 0; i < recorded; ++i) {
         const TileCode w = riichiWaits[i];

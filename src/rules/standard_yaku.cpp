@@ -14,7 +14,7 @@ namespace {
 bool OptionOn(OptionId id) { return Config::GetInstance()->GetOption(id) != 0; }
 
 struct Group {
-    TileCode a, b, c;  // first, middle, third
+    TileCode a = 0, b = 0, c = 0;  // first, middle, third
     bool Empty() const { return a == 0; }
     bool Triplet() const { return a != 0 && a == c; }
     bool Sequence() const { return a != c; }
@@ -34,6 +34,7 @@ struct Shape {
         meldCount = p.GetMeldCount();
         handGroups = 4 - meldCount;
         if (handGroups < 0) handGroups = 0;
+        if (handGroups > 4) handGroups = 4;
         for (int g = 0; g < 4; ++g) groups[g] = Group{p.groupTiles[g], p.groupTiles[g + 4], p.groupTiles[g + 8]};
         melds = p.meldsWork;
         pair = p.pairTiles[0];
