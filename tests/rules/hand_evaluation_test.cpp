@@ -432,3 +432,75 @@ TEST_F(EvaluationTest, EveryCompleteOneSuitHandIsRecognised) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EvaluationTest, JokerOnARiichiIppatsuTsumo) {
+    Player& p = P(1);
+    LayOutWin(p, *table, {"234m567p99p345s67s", "5z"}, P(0));
+    const int last = p.CountHandTiles() - 1;
+    p.hand[last] |= kTileJoker;
+    p.winningTile = p.hand[last];
+    p.riichi = 1;
+    p.ippatsu = 1;
+    // Riichi, ippatsu, menzen tsumo, pinfu: the joker stands for the 5s or the 8s.
+    EXPECT_EQ(p.EvaluateWin(), 4);
+    EXPECT_EQ(p.bestResult[5], 5200);
+    EXPECT_EQ(p.bestResult[2], 0);
+    EXPECT_EQ(p.hand[last], kTileJoker | kTileWhite);  // restored
+    EXPECT_EQ(p.winningTile, kTileJoker | kTileWhite);
+
+    // A joker that completes nothing.
+    LayOutWin(p, *table, {"1234m567p99p135s", "5z"}, P(0));
+    p.hand[p.CountHandTiles() - 1] |= kTileJoker;
+    p.winningTile = kTileJoker | kTileWhite;
+    p.riichi = p.ippatsu = 1;
+    EXPECT_EQ(p.EvaluateWin(), 0);
+    EXPECT_EQ(p.bestResult[2], 1);
+    EXPECT_EQ(p.bestResult[5], -8000);  // the penalty value by option
+}
+
+TEST_F(EvaluationTest, MirrorDiscardWin) {
+    SetOptionOn(kOptionFiveDealerDiscards, true);
+    Player& p = P(2);
+    LayOutWin(p, *table, {"234m567p99p345s68s", "1z", true}, P(1));
+    const char* row[5] = {"1m", "9p", "1z", "2z", "5s"};
+    for (int i = 0; i < 5; ++i) {
+        P(0).discards[i] = Tile(row[i]) | kTileFaceUp;
+        p.discards[i] = Tile(row[i]) | kTileFaceUp;
+    }
+    table->CurrentDiscard = Tile("5s");
+    p.ronFlag = 0;
+    EXPECT_EQ(p.EvaluateWin(), 1);
+    EXPECT_EQ(p.bestResult[68], 1);
+    EXPECT_EQ(p.bestResult[5], 8000);
+    EXPECT_EQ(p.bestResult[1], 1);
+    EXPECT_EQ(p.ronFlag, 1);
+    EXPECT_EQ(TileIdentity(p.bestGroupTiles[4]), Tile("5s"));
+    // A claimed discard breaks the mirror.
+    p.discards[2] |= kTileClaimed;
+    EXPECT_EQ(p.CheckMirrorDiscardWin(), 0);
+}
+
+TEST_F(EvaluationTest, SecondRoundAsNorthUnderMatchLengthFour) {
+    SetOptionField(kOptionMatchLength, 4);
+    Player& p = P(1);
+    // A North triplet in the second wind round counts as the round wind.
+    LayOutWin(p, *table, {"444z234m567p99p45s", "3s", true, "", 1, 2}, P(0));
+    EXPECT_EQ(p.EvaluateWin(), 1);
+    EXPECT_EQ(p.bestResult[10], 1);
+    SetOptionField(kOptionMatchLength, 2);
+    EXPECT_EQ(p.EvaluateWin(), 0);  // South round: North is no yakuhai
+}
+
+TEST_F(EvaluationTest, ThirteenSidedWaitFuriten) {
+    Player& p = P(1);
+    LayOutWin(p, *table, {"19m19p19s1234567z", "5z", true}, P(0));
+    ASSERT_EQ(p.IsThirteenOrphansThirteenWait(), 1);
+    p.discards[0] = Tile("9s") | kTileFaceUp;
+    EXPECT_EQ(p.IsFuriten(), 0);  // only the current discard itself counts
+    SetOptionOn(kOptionThirteenWaitOwnDiscardsFuriten, false);
+    EXPECT_EQ(p.IsFuriten(), 1);  // any terminal or honour among the own discards
+}
+
+}  // namespace
