@@ -154,6 +154,23 @@ public:
     // Only the dealer acts: the deal stays (0) or passes (1), with the counters.
     int AdvanceDealer();
 
+    // --- win offers, riichi, exhaustive draw (player_win_conditions.cpp) ---
+    // 1 when the seat may win on the current discard; sets ronFlag (and, for a computer
+    // seat, winningTile). The argument is not read.
+    int CanRon(int ignored);
+    // 1 when the seat may win on its drawn tile; sets tsumoFlag and winningTile.
+    int CanTsumo();
+    // Outside riichi a win stands only when a yaku holds whatever tile completes the hand.
+    int HasYakuForEveryWait();
+    // 1 when riichi may be declared; fills riichiDiscards/riichiWaits and sets riichiOffer.
+    // A computer seat declares at once.
+    int CheckRiichi();
+    void DeclareRiichi();
+    // The tenpai test of an exhaustive draw; sets tenpaiAtDraw and reveals a tenpai hand.
+    int CheckTenpaiAtDraw();
+    // 1 when every discard is a terminal or honour and none was claimed.
+    int CheckNagashiDiscards() const;
+
     // --- call checks and melds (player_calls.cpp) ---
     int CanPon();
     int ListChiOptions();
@@ -451,3 +468,7 @@ private:
     // Removes from `work` the complete sets a computer seat keeps out of its call checks.
     void RemoveCompleteSetsFromWork();
 };
+
+// The common yaku of several completion tables: 1 when every table is a yakuman or the words
+// they all hold still make a yaku.
+int IntersectYakuTables(const YakuResult* tables, int count);

@@ -249,6 +249,55 @@ int Player::AdvanceDealer() {
 // ---------------------------------------------------------------------------------------------
 // Table-wide settlements
 
+int SettleNagashiMangan() {
+    TableState* table = Table();
+    if (!AllSeatsLinked()) return 0;
+    Player* paid = nullptr;
+    if ((Option(kOptionNagashiMangan) & 0x40000) == 0) {
+        for (int wind = 1; wind <= kSeats && !paid; ++wind) {
+            for (Player* p : table->Seats) {
+                if (p->seatWind == wind && p->CheckNagashiDiscards()) {
+                    paid = p;
+                    break;
+                }
+            }
+        }
+    }
+    if (paid) {
+        const bool dealer = paid->seatWind == 1;
+        for (Player* p : table->Seats) {
+            int amount;
+            if (p == paid) amount = dealer ? 12000 : 8000;
+            else if (dealer || p->seatWind == 1) amount = -4000;
+            else amount = -2000;
+            Book(*p, amount);
+        }
+        paid->Say(kSpeechNagashi);
+    }
+    for (Player* p : table->Seats) p->CheckTenpaiAtDraw();
+    return paid ? 1 : 0;
+}
+
+void SettleTenpaiPayments() {
+    TableState* table = Table();
+    if (!AllSeatsLinked()) return;
+    int tenpai = 0;
+    for (Player* p : table->Seats) {
+        const int t = p->CheckTenpaiAtDraw();
+        tenpai += t;
+        p->Say(t ? kSpeechTenpai : kSpeechNoten);
+    }
+    if (Option(kOptionNotenPenalty) == 0) return;
+    int gain = 0, loss = 0;
+    switch (tenpai) {
+        case 1: gain = 3000; loss = -1000; break;
+        case 2: gain = 1500; loss = -1500; break;
+        case 3: gain = 1000; loss = -3000; break;
+        default: return;
+    }
+    for (Player* p : table->Seats) Book(*p, p->tenpaiAtDraw ? gain : loss);
+}
+
 int CheckMatchEnd() {
     TableState* table = Table();
     if (!AllSeatsLinked()) return 0;

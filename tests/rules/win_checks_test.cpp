@@ -1,0 +1,572 @@
+// Win offers (ron, tsumo, the every-wait rule), furiten, riichi, tenpai at an exhaustive draw,
+// nine terminals, nagashi and the mirror-discard win; the exhaustive-draw payments.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "evaluation_fixture.h"
+#include "riichi_reference.h"
+#include "rules/payments.h"
+
+namespace {
+
+using rules_test::LayOutMelds;
+using rules_test::RecordedRiichiTable;
+using rules_test::ReferenceRiichiTable;
+using rules_test::RulesTest;
+using rules_test::SetOptionField;
+using rules_test::SetOptionOn;
+using rules_test::Tile;
+using rules_test::Tiles;
+
+class WinChecksTest : public RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        table->LiveTilesLeft = 40;
+        for (int i = 0; i < 4; ++i) P(i).points = 25000;
+        // The every-wait rule applies unless a case waives it.
+        SetOptionOn(kOptionYakuForEveryWaitWaived, false);
+    }
+    // Adds tiles to a seat's discard row.
+    void Discards(int seat, const std::string& tiles, TileCode extra = 0) {
+        Player& p = P(seat);
+        for (TileCode t : Tiles(tiles)) p.discards[p.CountDiscards()] = t | kTileFaceUp | extra;
+    }
+    // Seat `seat` holds `hand`; the seat before it discards `tile`.
+    int Ron(int seat, const std::string& hand, const std::string& tile) {
+        SetHand(P(seat), hand);
+        MakeDiscard((seat + 3) % 4, tile);
+        return P(seat).CanRon(0);
+    }
+    // Seat `seat` holds `hand` and draws `tile`.
+    int Tsumo(int seat, const std::string& hand, TileCode tile) {
+        SetHand(P(seat), hand);
+        Player& p = P(seat);
+        p.hand[p.CountHandTiles()] = tile;
+        table->CurrentDiscard = 0;
+        table->LastDiscarder = &P((seat + 3) % 4);
+        return p.CanTsumo();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Ron
+
+struct RonCase {
+    const char* name;
+    int seat;
+    const char* hand;
+    const char* tile;
+    std::function<void(Player&)> prepare;
+    int expected;
+    int han;  // bestResult word 0 after the check: 1 stands for any han above 0
+};
+
+TEST_F(WinChecksTest, RonTable) {
+    auto cpuWithPlacing = [](Player& p) { p.placing = 2; };
+    auto ownDiscard = [this](Player&) { Discards(2, "9m6s"); };
+    const std::vector<RonCase> cases = {
+        {"tanyao ron, computer", 2, "234m567p234s66p45s", "6s", nullptr, 1, 1},
+        {"tanyao ron, human", 0, "234m567p234s66p45s", "3s", nullptr, 1, 1},
+        {"no yaku", 2, "123m456p789s11z23s", "4s", nullptr, 0, 0},
+        {"no yaku in riichi is a riichi", 2, "123m456p789s11z23s", "4s", [](Player& p) { p.riichi = 1; }, 1, 1},
+        {"not a winning tile", 2, "234m567p234s66p45s", "7s", nullptr, 0, 0},
+        {"own discard: computer refused", 2, "234m567p234s66p45s", "3s",
+         [&](Player& p) { ownDiscard(p); }, 0, -1},
+        {"own discard: computer with a placing refused", 2, "234m567p234s66p45s", "3s",
+         [&](Player& p) { ownDiscard(p), cpuWithPlacing(p); }, 0, -1},
+        {"own discard: human offered the penalty", 0, "234m567p234s66p45s", "3s",
+         [this](Player&) { Discards(0, "6s"); }, 1, -1},
+        {"already furiten", 2, "234m567p234s66p45s", "3s", [](Player& p) { p.furiten = 1; }, 0, -1},
+    };
+    for (const RonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetHand(P(c.seat), c.hand);
+        if (c.prepare) c.prepare(P(c.seat));
+        MakeDiscard((c.seat + 3) % 4, c.tile);
+        Player& p = P(c.seat);
+        EXPECT_EQ(p.CanRon(0), c.expected);
+        EXPECT_EQ(p.ronFlag, c.expected);
+        if (c.han == 1) {
+            EXPECT_GT(p.bestResult[kWordHan], 0);
+        } else {
+            EXPECT_EQ(p.bestResult[kWordHan], c.han);
+        }
+        // A computer seat keeps its winning tile; the human's is set when the win is taken.
+        EXPECT_EQ(p.winningTile, c.expected && p.isCpu ? table->CurrentDiscard : 0u);
+        TearDown();
+    }
+}
+
+TEST_F(WinChecksTest, RonPreconditions) {
+    SetHand(P(1), "234m567p234s66p45s");
+    MakeDiscard(1, "3s");
+    EXPECT_EQ(P(1).CanRon(0), 0) << "own discard";
+    MakeDiscard(0, "3s");
+    table->LastDiscarder = nullptr;
+    EXPECT_EQ(P(1).CanRon(0), 0) << "no discarder";
+    table->LastDiscarder = &P(0);
+    table->CurrentDiscard = 0;
+    EXPECT_EQ(P(1).CanRon(0), 0) << "no current discard";
+    SetHand(P(1), "234m567p234s66p45s3s");
+    MakeDiscard(0, "3s");
+    EXPECT_EQ(P(1).CanRon(0), 0) << "fourteen tiles";
+    EXPECT_EQ(P(1).ronFlag, 0);
+}
+
+TEST_F(WinChecksTest, LastDiscardOfAnotherSeatMakesFuriten) {
+    // Seat 2 waits on 3s and 6s; seat 3's last discard was a 6s, then seat 1 discards the 3s.
+    Discards(3, "1z6s");
+    EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), 0);
+    EXPECT_EQ(P(2).furiten, 1);
+    // The current discard itself does not count against the seat.
+    SetUp();
+    Discards(3, "1z3s");
+    EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), 1);
+    // In riichi only the seat's own discards count.
+    SetUp();
+    Discards(3, "1z6s");
+    P(2).riichi = 1;
+    EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), 1);
+    SetUp();
+    Discards(2, "1z6s");
+    P(2).riichi = 1;
+    EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), 0);
+}
+
+TEST_F(WinChecksTest, ClaimedOwnDiscardStillMakesFuriten) {
+    Discards(2, "6s", kTileClaimed);
+    EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), 0);
+    EXPECT_EQ(P(2).bestResult[kWordHan], -1);
+}
+
+TEST_F(WinChecksTest, ThirteenSidedWaitFuriten) {
+    const char* hand = "19m19p19s1234567z";
+    struct Case {
+        bool option;
+        const char* own;
+        const char* tile;
+        int furiten;
+    };
+    const std::vector<Case> cases = {
+        {false, "9s", "1m", 1},  // any terminal or honour of the own row
+        {false, "5m", "1m", 0},
+        {true, "9s", "1m", 0},   // with the option only the tile itself
+        {true, "1m", "1m", 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SetOptionOn(kOptionThirteenWaitOwnDiscardsFuriten, c.option);
+        Discards(0, c.own);
+        SetHand(P(0), hand);
+        MakeDiscard(3, c.tile);
+        ASSERT_EQ(P(0).IsThirteenOrphansThirteenWait(), 1);
+        EXPECT_EQ(P(0).IsFuriten(), c.furiten) << c.option << " " << c.own;
+        TearDown();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tsumo and the every-wait rule
+
+TEST_F(WinChecksTest, TsumoTable) {
+    struct Case {
+        const char* name;
+        const char* hand;
+        const char* melds;
+        const char* tile;
+        std::function<void(Player&)> prepare;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"riichi tsumo", "123m456p789s11z23s", "", "4s", [](Player& p) { p.riichi = 1; }, 1},
+        {"tanyao tsumo", "234m567p234s66p45s", "", "3s", nullptr, 1},
+        // Menzen tsumo depends on how the hand is won, so it is no yaku for every wait.
+        {"menzen tsumo alone", "123m456p789s11z23s", "", "4s", nullptr, 0},
+        {"menzen tsumo alone, every-wait rule waived", "123m456p789s11z23s", "", "4s",
+         [](Player&) { SetOptionOn(kOptionYakuForEveryWaitWaived, true); }, 1},
+        {"not complete", "123m456p789s11z23s", "", "5s", nullptr, 0},
+        {"yakuhai pon on either wait (the candidate takes the drawn tile's place)", "234m567p88s34s",
+         "p555z", "5s", nullptr, 1},
+        {"open hand without yaku", "123m567p88s34s", "c234p", "5s", nullptr, 0},
+        {"yakuhai on one wait only", "22m55z", "c234p c678s c345m", "5z", nullptr, 0},
+        {"yakuhai on one wait only, every-wait rule waived", "22m55z", "c234p c678s c345m", "5z",
+         [](Player&) { SetOptionOn(kOptionYakuForEveryWaitWaived, true); }, 1},
+        {"just called", "234m567p88s34s", "p555z", "5s", [](Player& p) { p.justCalled = 1; }, 0},
+        {"after a kan's replacement draw", "234m567p88s34s", "o5555z", "5s",
+         [](Player& p) { p.justCalled = 1, p.replacementCount = 1; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Player& p = P(1);
+        LayOutMelds(p, c.melds);
+        if (c.prepare) c.prepare(p);
+        EXPECT_EQ(Tsumo(1, c.hand, Tile(c.tile)), c.expected);
+        EXPECT_EQ(p.tsumoFlag, c.expected);
+        if (c.expected) {
+            EXPECT_EQ(p.winningTile, Tile(c.tile));
+        }
+        TearDown();
+    }
+}
+
+TEST_F(WinChecksTest, EveryWaitRuleOnRon) {
+    // Shanpon on the white dragon and 2m: the white completes with yakuhai, the 2m without.
+    SetHand(P(1), "22m55z");
+    LayOutMelds(P(1), "c234p c678s c345m");
+    MakeDiscard(0, "5z");
+    EXPECT_GT(P(1).EvaluateWin(), 0) << "the white alone is worth a han";
+    EXPECT_EQ(P(1).HasYakuForEveryWait(), 0);
+    EXPECT_EQ(P(1).CanRon(0), 0);
+    // A completion whose only yaku is haitei fails it.
+    SetUp();
+    table->LiveTilesLeft = 0;
+    LayOutMelds(P(1), "c123p c678s");
+    EXPECT_EQ(Tsumo(1, "234m88s34s", Tile("5s")), 0);
+}
+
+TEST_F(WinChecksTest, EveryWaitRuleLeavesTheEvaluatedWin) {
+    SetHand(P(2), "234m567p234s66p45s");
+    MakeDiscard(1, "3s");
+    P(2).ronFlag = 1;
+    P(2).winningTile = table->CurrentDiscard;
+    ASSERT_GT(P(2).EvaluateWin(), 0);
+    // The slots, the result and the groups of the evaluated win are what the result screen
+    // and the statistics read afterwards.
+    P(2).yakumanSlots[kSlotDaisangen] = 1;
+    int slots[kYakumanSlots];
+    std::memcpy(slots, P(2).yakumanSlots, sizeof(slots));
+    const YakuResult result = P(2).result;
+    TileCode groups[12];
+    std::memcpy(groups, P(2).groupTiles, sizeof(groups));
+    ASSERT_EQ(P(2).HasYakuForEveryWait(), 1);
+    EXPECT_EQ(std::memcmp(slots, P(2).yakumanSlots, sizeof(slots)), 0);
+    EXPECT_EQ(std::memcmp(result.words, P(2).result.words, sizeof(result.words)), 0);
+    EXPECT_EQ(std::memcmp(groups, P(2).groupTiles, sizeof(groups)), 0);
+}
+
+TEST_F(WinChecksTest, IntersectYakuTables) {
+    YakuResult t[3];
+    t[0][kWordHan] = 2, t[0][kWordTanyao] = 1, t[0][kWordPinfu] = 1;
+    t[1][kWordHan] = 1, t[1][kWordTanyao] = 1;
+    t[2][kWordHan] = 1, t[2][kWordPinfu] = 1;
+    EXPECT_EQ(IntersectYakuTables(t, 2), 1);
+    EXPECT_EQ(IntersectYakuTables(t, 3), 0);
+    YakuResult y[2];
+    y[0][kWordHan] = y[1][kWordHan] = 257;
+    EXPECT_EQ(IntersectYakuTables(y, 2), 1);
+    YakuResult dora[2];
+    dora[0][kWordHan] = dora[1][kWordHan] = 2, dora[0][kWordDora] = dora[1][kWordDora] = 2;
+    EXPECT_EQ(IntersectYakuTables(dora, 2), 0) << "dora alone is no yaku";
+}
+
+TEST_F(WinChecksTest, JokerTsumoInRiichiWinsOnlyWhenItCompletes) {
+    const TileCode joker = kTileJoker | kTileWhite;
+    for (bool tenpai : {true, false}) {
+        SetUp();
+        Player& p = P(1);
+        p.riichi = p.ippatsu = 1;
+        const int r = Tsumo(1, tenpai ? "234m567p234s66p45s" : "134m567p234s66p45s", joker);
+        EXPECT_EQ(r, tenpai ? 1 : 0);
+        EXPECT_EQ(p.tsumoFlag, tenpai ? 1 : 0);
+        if (tenpai) {
+            EXPECT_GT(p.bestResult[kWordPoints], 0);
+        }
+        EXPECT_EQ(p.hand[13], joker) << "the joker stays in the hand";
+        TearDown();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Riichi
+
+TEST_F(WinChecksTest, RiichiPreconditions) {
+    struct Case {
+        const char* name;
+        const char* hand;
+        const char* melds;
+        std::function<void(Player&)> prepare;
+        int expected;
+    };
+    const char* ready = "234m567p234s66p45s1z";
+    const std::vector<Case> cases = {
+        {"concealed and tenpai", ready, "", nullptr, 1},
+        {"900 points", ready, "", [](Player& p) { p.points = 900; }, 0},
+        {"1000 points", ready, "", [](Player& p) { p.points = 1000; }, 1},
+        {"three live tiles", ready, "", [](Player&) { TableState::GetInstance()->LiveTilesLeft = 3; }, 0},
+        {"four live tiles", ready, "", [](Player&) { TableState::GetInstance()->LiveTilesLeft = 4; }, 1},
+        {"already in riichi", ready, "", [](Player& p) { p.riichi = 1; }, 0},
+        {"thirteen tiles", "234m567p234s66p45s", "", nullptr, 0},
+        {"not tenpai", "234m567p234s66p47s1z", "", nullptr, 0},
+        {"concealed kan", "567p234s66p45s1z", "k2222m", nullptr, 1},
+        {"open hand", "567p234s66p45s1z", "c234m", nullptr, 0},
+        {"right after one pon, option on", "567p234s66p45s1z", "p222m",
+         [](Player& p) { SetOptionOn(kOptionRiichiAfterOnePon, true), p.justCalled = 1; }, 1},
+        {"right after one pon, option off", "567p234s66p45s1z", "p222m",
+         [](Player& p) { p.justCalled = 1; }, 0},
+        {"right after a chi, option on", "567p234s66p45s1z", "c234m",
+         [](Player& p) { SetOptionOn(kOptionRiichiAfterOnePon, true), p.justCalled = 1; }, 0},
+        {"a pon not just made, option on", "567p234s66p45s1z", "p222m",
+         [](Player&) { SetOptionOn(kOptionRiichiAfterOnePon, true); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Player& p = P(0);
+        SetHand(p, c.hand);
+        LayOutMelds(p, c.melds);
+        if (c.prepare) c.prepare(p);
+        const int points = p.points;
+        const int riichi = p.riichi;
+        EXPECT_EQ(p.CheckRiichi(), c.expected);
+        EXPECT_EQ(p.riichiOffer, c.expected);
+        EXPECT_EQ(p.riichi, riichi) << "the human declares through the action bar";
+        EXPECT_EQ(p.points, points);
+        TearDown();
+    }
+}
+
+TEST_F(WinChecksTest, ComputerDeclaresAtOnceAndDiscardsTheMostListedTile) {
+    std::vector<int> said;
+    static std::vector<int>* sink;
+    sink = &said;
+    Player::Hooks().sayLine = [](Player&, int e) { sink->push_back(e); };
+    Player& p = P(2);
+    SetHand(p, "234m567p234s66p45s1z");
+    ASSERT_EQ(p.CheckRiichi(), 1);
+    EXPECT_EQ(p.riichi, 1);
+    EXPECT_EQ(p.points, 24000);
+    EXPECT_EQ(table->RiichiSticks, 1);
+    EXPECT_EQ(said, std::vector<int>{kSpeechRiichi});
+    ASSERT_EQ(p.DiscardForRiichiCpu(), 1);
+    EXPECT_EQ(TileIdentity(p.discards[0]), Tile("1z"));
+    EXPECT_EQ(p.discards[0] & kTileRiichiDiscardFlags, kTileRiichiDiscardFlags);
+}
+
+TEST_F(WinChecksTest, RiichiTableOfANineGatesHand) {
+    Player& p = P(0);
+    SetHand(p, "11123455678999m");
+    ASSERT_EQ(p.CheckRiichi(), 1);
+    const std::vector<rules_test::RiichiEntry> recorded = RecordedRiichiTable(p);
+    EXPECT_EQ(recorded, ReferenceRiichiTable(p));
+    // Discarding a 5 leaves the pure nine-sided wait; every kind 1-9 of characters is a wait.
+    std::map<TileCode, std::map<TileCode, int>> byDiscard;
+    for (const auto& [discard, wait] : recorded) byDiscard[TileIdentity(discard)][wait] += 1;
+    ASSERT_TRUE(byDiscard.count(Tile("5m")));
+    EXPECT_EQ(byDiscard[Tile("5m")].size(), 9u);
+    for (const auto& [wait, n] : byDiscard[Tile("5m")]) EXPECT_EQ(TileKind(wait), kKindCharacters);
+    EXPECT_LE(recorded.size(), static_cast<size_t>(Player::kRiichiEntries));
+}
+
+TEST_F(WinChecksTest, RiichiTableMatchesThePlainSearch) {
+    // Hands one tile from complete, seven pairs, thirteen orphans, red fives, five of a kind.
+    const std::vector<const char*> hands = {
+        "234m567p234s66p45s1z", "1122m3344p5566s7z7z", "19m19p19s1234567z5m", "19m19p19s123456z5m5m",
+        "11112222333344m", "23406m067p22s345s9s", "1112223334445m5p", "111222333444m55p",
+        "123456789999m11z", "22334455667788m", "1234567m1234567p", "22233334444555m",
+    };
+    for (const char* h : hands) {
+        SetUp();
+        Player& p = P(0);
+        SetHand(p, h);
+        p.CheckRiichi();
+        EXPECT_EQ(RecordedRiichiTable(p), ReferenceRiichiTable(p)) << h;
+        TearDown();
+    }
+}
+
+TEST_F(WinChecksTest, RiichiTableMatchesThePlainSearchOnRandomHands) {
+    int offered = 0;
+    for (const std::vector<TileCode>& hand : rules_test::OneAwayHands(300, 7)) {
+        Player& p = P(0);
+        for (int i = 0; i < Player::kHandSlots; ++i) p.hand[i] = hand[i];
+        const int r = p.CheckRiichi();
+        const std::vector<rules_test::RiichiEntry> reference = ReferenceRiichiTable(p);
+        ASSERT_EQ(RecordedRiichiTable(p), reference);
+        EXPECT_EQ(r, reference.empty() ? 0 : 1);
+        offered += r;
+    }
+    EXPECT_GT(offered, 30) << "the corpus holds tenpai hands";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exhaustive draw: tenpai, nagashi and the payments
+
+TEST_F(WinChecksTest, TenpaiAtDraw) {
+    SetHand(P(0), "234m567p234s66p45s");
+    EXPECT_EQ(P(0).CheckTenpaiAtDraw(), 1);
+    EXPECT_EQ(P(0).tenpaiAtDraw, 1);
+    for (int i = 0; i < 13; ++i) EXPECT_NE(P(0).hand[i] & kTileFaceUp, 0u);
+    SetHand(P(1), "134m567p234s66p45s");
+    P(1).tenpaiAtDraw = 1;
+    EXPECT_EQ(P(1).CheckTenpaiAtDraw(), 0);
+    EXPECT_EQ(P(1).tenpaiAtDraw, 0);
+    EXPECT_EQ(P(1).hand[0] & kTileFaceUp, 0u);
+    SetHand(P(2), "134m567p234s66p45s");
+    P(2).riichi = 1;
+    EXPECT_EQ(P(2).CheckTenpaiAtDraw(), 1) << "a riichi seat counts as tenpai";
+    // Open hands, seven pairs and thirteen orphans waits.
+    SetHand(P(3), "66p45s");
+    LayOutMelds(P(3), "c234m c567p p222s");
+    EXPECT_EQ(P(3).CheckTenpaiAtDraw(), 1);
+    SetHand(P(3), "1122m3344p5566s7z");
+    for (MeldRecord& m : P(3).melds) m = MeldRecord{};
+    EXPECT_EQ(P(3).CheckTenpaiAtDraw(), 1);
+    SetHand(P(3), "19m19p19s1234567z");
+    EXPECT_EQ(P(3).CheckTenpaiAtDraw(), 1);
+}
+
+TEST_F(WinChecksTest, NineTerminals) {
+    struct Case {
+        const char* hand;
+        uint32_t option;
+        bool discarded;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"19m19p19s123z23456m", 0x2000, false, 0},  // nine kinds: refused (ten are needed)
+        {"19m19p19s1234z2345m", 0x2000, false, 1},
+        {"19m19p19s1234z2345m", 0x1000, false, 1},
+        {"19m19p19s1234z2345m", 0x4000, false, 0},
+        {"19m19p19s1234z2345m", 0x1000, true, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SetOptionField(kOptionNineTerminals, c.option);
+        SetHand(P(0), c.hand);
+        if (c.discarded) Discards(0, "5p");
+        EXPECT_EQ(P(0).IsNineTerminals(), c.expected) << c.hand << " option " << c.option;
+        TearDown();
+    }
+    // A joker white dragon is a flagged word and no kind of its own.
+    SetUp();
+    SetOptionField(kOptionNineTerminals, 0x2000);
+    SetHand(P(0), "19m19p19s123z2345m");
+    P(0).hand[13] = kTileJoker | kTileWhite;
+    EXPECT_EQ(P(0).IsNineTerminals(), 0);
+    P(0).hand[13] = kTileWhite;
+    EXPECT_EQ(P(0).IsNineTerminals(), 1);
+}
+
+TEST_F(WinChecksTest, NagashiDiscards) {
+    EXPECT_EQ(P(0).CheckNagashiDiscards(), 1) << "no discards";
+    Discards(0, "1m9p1z7z");
+    EXPECT_EQ(P(0).CheckNagashiDiscards(), 1);
+    Discards(1, "1m2p");
+    EXPECT_EQ(P(1).CheckNagashiDiscards(), 0);
+    Discards(2, "1m");
+    Discards(2, "9s", kTileClaimed);
+    EXPECT_EQ(P(2).CheckNagashiDiscards(), 0);
+    Discards(3, "1m");
+    Discards(3, "9s", kTileRiichiDiscardFlags);
+    EXPECT_EQ(P(3).CheckNagashiDiscards(), 1) << "a riichi discard is no claim";
+}
+
+TEST_F(WinChecksTest, NagashiSettlement) {
+    struct Case {
+        const char* name;
+        std::array<bool, 4> qualifies;
+        bool optionOff;
+        std::array<int, 4> expected;
+        int paid;
+    };
+    const std::vector<Case> cases = {
+        {"dealer", {true, false, false, false}, false, {12000, -4000, -4000, -4000}, 1},
+        {"non-dealer", {false, false, true, false}, false, {-4000, -2000, 8000, -2000}, 1},
+        {"two seats: the first by seat wind only", {false, true, false, true}, false,
+         {-4000, 8000, -2000, -2000}, 1},
+        {"option off", {true, false, false, false}, true, {0, 0, 0, 0}, 0},
+        {"nobody", {false, false, false, false}, false, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetOptionField(kOptionNagashiMangan, c.optionOff ? 0x40000 : 0);
+        for (int i = 0; i < 4; ++i) {
+            Discards(i, c.qualifies[i] ? "1m9s" : "1m5s");
+            SetHand(P(i), i == 2 ? "234m567p234s66p45s" : "134m567p234s66p47s");
+        }
+        EXPECT_EQ(SettleNagashiMangan(), c.paid);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(P(i).pendingChange, c.expected[i]) << "seat " << i;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(P(i).tenpaiAtDraw, i == 2 ? 1 : 0) << "seat " << i;
+        TearDown();
+    }
+}
+
+TEST_F(WinChecksTest, NagashiAfterTheSeatsRotated) {
+    // The dealer is the seat with wind 1, wherever it sits in object order.
+    SetOptionField(kOptionNagashiMangan, 0);
+    for (int i = 0; i < 4; ++i) P(i).RotateSeatBack();  // seat 1 deals
+    Discards(0, "1m9s");
+    Discards(1, "1m5s");
+    Discards(2, "1m5s");
+    Discards(3, "1m5s");
+    EXPECT_EQ(SettleNagashiMangan(), 1);
+    EXPECT_EQ(P(0).pendingChange, 8000);
+    EXPECT_EQ(P(1).pendingChange, -4000);
+}
+
+TEST_F(WinChecksTest, TenpaiPayments) {
+    struct Case {
+        std::array<bool, 4> tenpai;
+        bool option;
+        std::array<int, 4> expected;
+    };
+    const std::vector<Case> cases = {
+        {{true, false, false, false}, true, {3000, -1000, -1000, -1000}},
+        {{true, false, true, false}, true, {1500, -1500, 1500, -1500}},
+        {{true, true, true, false}, true, {1000, 1000, 1000, -3000}},
+        {{true, true, true, true}, true, {0, 0, 0, 0}},
+        {{false, false, false, false}, true, {0, 0, 0, 0}},
+        {{true, false, false, false}, false, {0, 0, 0, 0}},
+    };
+    static std::vector<int>* sink;
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<int> said;
+        sink = &said;
+        Player::Hooks().sayLine = [](Player&, int e) { sink->push_back(e); };
+        SetOptionOn(kOptionNotenPenalty, c.option);
+        std::vector<int> lines;
+        for (int i = 0; i < 4; ++i) {
+            SetHand(P(i), c.tenpai[i] ? "234m567p234s66p45s" : "134m567p234s66p47s");
+            lines.push_back(c.tenpai[i] ? kSpeechTenpai : kSpeechNoten);
+        }
+        SettleTenpaiPayments();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(P(i).pendingChange, c.expected[i]) << "seat " << i;
+            EXPECT_EQ(P(i).tenpaiAtDraw, c.tenpai[i] ? 1 : 0);
+        }
+        EXPECT_EQ(said, lines);
+        TearDown();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mirror-discard win
+
+TEST_F(WinChecksTest, MirrorDiscardWin) {
+    SetOptionOn(kOptionFiveDealerDiscards, true);
+    Discards(0, "1m5p7s2z9m");
+    Discards(2, "1m5p7s2z");
+    SetHand(P(2), "134m567p234s66p47s");
+    MakeDiscard(2, "9m");
+    EXPECT_EQ(P(2).CheckMirrorDiscardWin(), 1);
+    EXPECT_EQ(P(2).EvaluateWin(), 1);
+    EXPECT_EQ(P(2).bestResult[kWordMirrorDiscard], 1);
+    EXPECT_EQ(P(2).bestResult[kWordPoints], 8000);
+    EXPECT_EQ(P(2).ronFlag, 1);
+    EXPECT_EQ(P(0).CheckMirrorDiscardWin(), 0) << "not for the dealer";
+    SetOptionOn(kOptionFiveDealerDiscards, false);
+    EXPECT_EQ(P(2).CheckMirrorDiscardWin(), 0);
+}
+
+}  // namespace
