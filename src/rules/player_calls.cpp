@@ -136,6 +136,7 @@ int Player::ListChiOptions() {
                 if (chiOptions[o].tileA != a) repeat = false;
             }
             if (repeat) continue;
+            assert(chiOptionCount < kChiOptions && "chi option list overflow");
             if (chiOptionCount >= kChiOptions) break;
             ChiOption& c = chiOptions[chiOptionCount++];
             c.kind = kind;
@@ -178,6 +179,7 @@ int Player::CheckAddedKan() {
         const TileCode id = TileIdentity(m.tiles[0]);
         for (TileCode t : hand) {
             if (t == 0 || TileIdentity(t) != id) continue;
+            assert(kanOptionCount < kKanOptions && "kan option list overflow");
             if (kanOptionCount >= kKanOptions) break;
             kanOptions[kanOptionCount].kind = kMeldAddedKan;
             kanOptions[kanOptionCount].tile = t;
@@ -201,6 +203,7 @@ int Player::CheckClosedKan() {
             if (work[j] == work[i]) ++later;
         }
         if (later < 3) continue;
+        assert(kanOptionCount < kKanOptions && "kan option list overflow");
         if (kanOptionCount >= kKanOptions) break;
         kanOptions[kanOptionCount].kind = kMeldConcealedKan;
         kanOptions[kanOptionCount].tile = work[i];

@@ -257,6 +257,7 @@ TEST_F(EvaluationTest, FuParts) {
         p.riichi = 1;
         p.EvaluateWin();
         EXPECT_EQ(p.bestFu, c.fu);
+        EXPECT_EQ(p.bestResult[7], 0);  // no pinfu with any meld, a concealed kan included
     }
 }
 
