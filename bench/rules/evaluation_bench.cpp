@@ -155,6 +155,7 @@ struct Table {
             seats[i].SetSeatWind(kTileEast + i);
         }
         table->LiveTilesLeft = 30;
+        table->CallsThisHand = 1;  // past the first go-around
         table->Wall[130] = 0x0803;
         table->Wall[131] = 0x0405;
     }
@@ -191,24 +192,30 @@ void BM_EvaluateWin(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateWin);
 
-// The median over the corpus, each evaluation timed on its own.
-void BM_EvaluateWinMedian(benchmark::State& state) {
+// Median over the hands of each hand's time: every evaluation is timed on its own, and a
+// hand's time is its best over the passes, which leaves out interruptions by other work.
+template <class Run>
+void MedianOverCorpus(benchmark::State& state, Run run) {
     const std::vector<CorpusHand>& corpus = Corpus();
     Table t;
-    std::vector<double> times(corpus.size());
+    std::vector<double> best(corpus.size(), 1e30);
     for (auto _ : state) {
         for (size_t i = 0; i < corpus.size(); ++i) {
             Player& p = t.LayOut(corpus[i]);
             const auto start = std::chrono::steady_clock::now();
-            const int r = p.EvaluateWin();
+            const int r = run(p, corpus[i]);
             const auto end = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(r);
-            times[i] = std::chrono::duration<double, std::nano>(end - start).count();
+            best[i] = std::min(best[i], std::chrono::duration<double, std::nano>(end - start).count());
         }
     }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    state.counters["median_ns"] = times[times.size() / 2];
+    std::nth_element(best.begin(), best.begin() + best.size() / 2, best.end());
+    state.counters["median_ns"] = best[best.size() / 2];
     state.counters["hands"] = static_cast<double>(corpus.size());
+}
+
+void BM_EvaluateWinMedian(benchmark::State& state) {
+    MedianOverCorpus(state, [](Player& p, const CorpusHand&) { return p.EvaluateWin(); });
 }
 BENCHMARK(BM_EvaluateWinMedian)->Unit(benchmark::kMillisecond);
 
@@ -227,22 +234,7 @@ void BM_CompleteHandTest(benchmark::State& state) {
 BENCHMARK(BM_CompleteHandTest);
 
 void BM_CompleteHandTestMedian(benchmark::State& state) {
-    const std::vector<CorpusHand>& corpus = Corpus();
-    Table t;
-    std::vector<double> times(corpus.size());
-    for (auto _ : state) {
-        for (size_t i = 0; i < corpus.size(); ++i) {
-            const CorpusHand& h = corpus[i];
-            Player& p = t.LayOut(h);
-            const auto start = std::chrono::steady_clock::now();
-            const int r = p.IsCompleteHand(h.ron ? h.winningTile : 0);
-            const auto end = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(r);
-            times[i] = std::chrono::duration<double, std::nano>(end - start).count();
-        }
-    }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    state.counters["median_ns"] = times[times.size() / 2];
+    MedianOverCorpus(state, [](Player& p, const CorpusHand& h) { return p.IsCompleteHand(h.ron ? h.winningTile : 0); });
 }
 BENCHMARK(BM_CompleteHandTestMedian)->Unit(benchmark::kMillisecond);
 

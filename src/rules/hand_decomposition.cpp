@@ -66,6 +66,26 @@ void ListFrom(uint8_t* c, int from, int depth, int groups, ArrangementList& list
     }
 }
 
+// The nine counts of one suit form runs and triplets only.
+bool SuitGroups(uint8_t* c) {
+    int k = 0;
+    while (k < 9 && c[k] == 0) ++k;
+    if (k == 9) return true;
+    if (c[k] >= 3) {
+        c[k] -= 3;
+        const bool ok = SuitGroups(c);
+        c[k] += 3;
+        if (ok) return true;
+    }
+    if (k <= 6 && c[k + 1] > 0 && c[k + 2] > 0) {
+        --c[k], --c[k + 1], --c[k + 2];
+        const bool ok = SuitGroups(c);
+        ++c[k], ++c[k + 1], ++c[k + 2];
+        if (ok) return true;
+    }
+    return false;
+}
+
 constexpr int kTerminalHonourKinds[13] = {0, 8, 9, 17, 18, 26, 27, 28, 29, 30, 31, 32, 33};
 
 }  // namespace
@@ -76,6 +96,48 @@ int ListArrangements(uint8_t counts[kTileKinds], int groups, GroupPick (*out)[4]
     ArrangementList list{out, maxArrangements, 0, {}};
     ListFrom(counts, 0, 0, groups, list);
     return list.count;
+}
+
+bool IsStandardComplete(const uint8_t counts[kTileKinds]) {
+    // Each honour kind is a triplet or the pair; each suit's tile count is 0 mod 3, except the
+    // one suit holding the pair, at 2 mod 3.
+    int pairSuit = -1;
+    bool pairFound = false;
+    for (int k = 27; k < kTileKinds; ++k) {
+        if (counts[k] == 1 || counts[k] == 4) return false;
+        if (counts[k] == 2) {
+            if (pairFound) return false;
+            pairFound = true;
+        }
+    }
+    for (int suit = 0; suit < 3; ++suit) {
+        int sum = 0;
+        for (int k = 9 * suit; k < 9 * suit + 9; ++k) sum += counts[k];
+        if (sum % 3 == 1) return false;
+        if (sum % 3 == 2) {
+            if (pairFound) return false;
+            pairFound = true;
+            pairSuit = suit;
+        }
+    }
+    if (!pairFound) return false;
+    for (int suit = 0; suit < 3; ++suit) {
+        uint8_t c[9];
+        for (int i = 0; i < 9; ++i) c[i] = counts[9 * suit + i];
+        if (suit != pairSuit) {
+            if (!SuitGroups(c)) return false;
+            continue;
+        }
+        bool ok = false;
+        for (int i = 0; i < 9 && !ok; ++i) {
+            if (c[i] < 2) continue;
+            c[i] -= 2;
+            ok = SuitGroups(c);
+            c[i] += 2;
+        }
+        if (!ok) return false;
+    }
+    return true;
 }
 
 bool IsSevenPairsCounts(const uint8_t counts[kTileKinds]) {
@@ -328,13 +390,7 @@ int Player::IsCompleteHand(TileCode tile) const {
     }
     const int groups = 4 - GetMeldCount();
     if (groups < 0 || tiles != 3 * groups + 2) return 0;
-    for (int k = 0; k < kTileKinds; ++k) {
-        if (counts[k] < 2) continue;
-        counts[k] -= 2;
-        const bool ok = CanFormGroups(counts, groups);
-        counts[k] += 2;
-        if (ok) return 1;
-    }
+    if (IsStandardComplete(counts)) return 1;
     if (tiles == 14 && AllMeldsConcealedKans()) {
         if (IsSevenPairsCounts(counts) || IsThirteenOrphansCounts(counts)) return 1;
     }

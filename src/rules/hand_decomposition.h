@@ -16,6 +16,9 @@ struct GroupPick {
 // restored before returning.
 bool CanFormGroups(uint8_t counts[kTileKinds], int groups);
 
+// True when the counts (3n + 2 tiles) are one pair and runs and triplets in some arrangement.
+bool IsStandardComplete(const uint8_t counts[kTileKinds]);
+
 // Every arrangement of the counts into `groups` groups, each listed lowest kind first, at most
 // maxArrangements of them. Returns the number written.
 int ListArrangements(uint8_t counts[kTileKinds], int groups, GroupPick (*out)[4], int maxArrangements);

@@ -234,7 +234,15 @@ public:
 
     // --- local-yaku gate (yaku_tables.cpp) ---
     // 0 when the local yaku of the gate code may count for the seat, 1 when it may not.
-    int LocalYakuGate(uint32_t code) const;
+    int LocalYakuGate(uint32_t code) const {
+        // A yaku the seat does not enable never counts, whatever the options say.
+        const uint32_t word = code >> 28;
+        if (word >= static_cast<uint32_t>(kLocalYakuMaskWords)) return 1;
+        if ((code & 0x0FFFFFFFu & static_cast<uint32_t>(localYakuMasks[word])) == 0) return 1;
+        return LocalYakuOptionOff();
+    }
+    // 1 when the local-yaku option is off for every seat.
+    static int LocalYakuOptionOff();
 
     // --- standard and situational yaku and dora (standard_yaku.cpp) ---
     int CheckMenzenTsumo();

@@ -61,8 +61,9 @@ int Player::IsFuriten() {
         }
         return 0;
     }
-    for (TileCode& t : riichiWaits) t = 0;
-    for (TileCode& t : riichiDiscards) t = 0;
+    // Both tables are filled from entry 0 on and are 0 after the filled entries.
+    for (int i = 0; i < kRiichiEntries && riichiWaits[i] != 0; ++i) riichiWaits[i] = 0;
+    for (int i = 0; i < kRiichiEntries && riichiDiscards[i] != 0; ++i) riichiDiscards[i] = 0;
     // The waits: every kind that completes the hand. Only a kind that is held, lies within two
     // of a held tile of its suit, or (for a hand of terminals and honours) is a terminal or
     // honour can complete it; the others are not tried.
@@ -87,13 +88,7 @@ int Player::IsFuriten() {
         if (!near && !(allTerminalsAndHonours && IsTerminalOrHonour(TileIndexToCode(k)))) continue;
         if (groups < 0 || tiles + 1 != 3 * groups + 2) break;
         counts[k] += 1;
-        bool complete = false;
-        for (int pk = 0; pk < kTileKinds && !complete; ++pk) {
-            if (counts[pk] < 2) continue;
-            counts[pk] -= 2;
-            complete = CanFormGroups(counts, groups);
-            counts[pk] += 2;
-        }
+        bool complete = IsStandardComplete(counts);
         if (!complete && concealedShape) complete = IsSevenPairsCounts(counts) || IsThirteenOrphansCounts(counts);
         counts[k] -= 1;
         if (complete && recorded < kRiichiEntries) riichiWaits[recorded++] = TileIndexToCode(k);

@@ -167,9 +167,4 @@ const char kLocalYakuNames[kLocalYakuCount][kLocalYakuNameBytes] = {
     "\x8F\x5C\x8E\x4F\x97\xB4\x96\xE5\x28\x83\x67\x83\x8A\x83\x76\x83\x8B\x96\xF0\x96\x9E\x29",  // 112 十三龍門(トリプル役満)
 };
 
-int Player::LocalYakuGate(uint32_t code) const {
-    if (!Config::GetInstance()->GetOption(kOptionLocalYakuGate)) return 1;
-    const uint32_t word = code >> 28;
-    if (word >= static_cast<uint32_t>(kLocalYakuMaskWords)) return 1;
-    return (code & 0x0FFFFFFFu & static_cast<uint32_t>(localYakuMasks[word])) != 0 ? 0 : 1;
-}
+int Player::LocalYakuOptionOff() { return Config::GetInstance()->GetOption(kOptionLocalYakuGate) ? 0 : 1; }

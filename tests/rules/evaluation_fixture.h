@@ -20,6 +20,7 @@ struct WinSetup {
     const char* melds = "";
     int seat = 1;       // 0 is East, the dealer
     int roundWind = 1;
+    bool firstTurn = false;  // no call yet in the hand (heavenly and earthly wins possible)
 };
 
 inline void LayOutMelds(Player& p, const char* text) {
@@ -55,6 +56,7 @@ inline void LayOutWin(Player& p, TableState& table, const WinSetup& w, Player& d
     p.tsumoFlag = w.ron ? 0 : 1;
     p.winningTile = win;
     table.RoundWind = w.roundWind;
+    table.CallsThisHand = w.firstTurn ? 0 : 1;
     if (w.ron) {
         table.CurrentDiscard = win & kTileCurrentDiscardMask;
         table.LastDiscarder = &discarder;
