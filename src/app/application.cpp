@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "app/mouse.h"
+#include "app/win_main.h"
+#include "graphics/renderer.h"
 #include "platform/clock.h"
 
 namespace {
@@ -219,19 +221,24 @@ void Application::EnterScreen(const ScreenTransition& t) {
 }
 
 void Application::Draw() {
-    // Renderer: nothing is drawn while the device cannot be used.
+    Renderer* renderer = Renderer::GetInstance();
+    if (renderer->CheckDevice() == 0) return;
     FrameInputs inputs;
     inputs.quitFade = quitFade;
     // The character select's or the gallery's fade and state, and the system menu's fade.
     FrameComposition frame = ComposeFrame(state, inputs);
     if (!frame.ownScene) {
-        // The splash ("credit.pg8" through the renderer's one-animation frame), the match and
-        // the records screen build and present their whole frame.
+        // The splash is one frame of "credit.pg8" through the renderer, without the cursor; the
+        // match and the records screen build and present their whole frame.
+        if (state == kScreenSplash && renderer->RenderAnimationFrame("credit.pg8") != 0) NoteFramePresented();
         return;
     }
-    // Renderer: begin the scene; clear colour and depth to black when frame.clear; the title
-    // menu at frame.titleAlpha and the screen at frame.screenAlpha when not negative; end the
-    // scene; present (with the cursor).
+    platform::Device* dev = GetDevice();
+    dev->BeginScene();
+    if (frame.clear) renderer->Clear(1);
+    // The title menu at frame.titleAlpha and the screen at frame.screenAlpha when not negative.
+    dev->EndScene();
+    if (renderer->Present() != 0) NoteFramePresented();
 }
 
 int Application::Tick() {

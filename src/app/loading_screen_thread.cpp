@@ -2,18 +2,20 @@
 
 #include <thread>
 
+#include "graphics/renderer.h"
 #include "platform/clock.h"
 
 namespace {
 
 constexpr uint32_t kFrameMs = 33;
 constexpr uint32_t kExitPollMs = 500;
+constexpr const char* kLoadingAnimation = "nowload.pg8";
 
 }  // namespace
 
 int LoadingScreenThread(std::atomic<int>* runFlag) {
     while (runFlag->load() != 0) {
-        // Renderer: draw and present one frame of "nowload.pg8".
+        Renderer::GetInstance()->RenderAnimationFrame(kLoadingAnimation);
         platform::Sleep(kFrameMs);
     }
     return 0;
@@ -21,8 +23,9 @@ int LoadingScreenThread(std::atomic<int>* runFlag) {
 
 int LoadingAnimationThread(std::atomic<int>* runFlag) {
     while (runFlag->load() != 0) {
-        // Renderer: clear the back buffer and depth buffer to black, then draw and present one
-        // frame of "nowload.pg8".
+        Renderer* renderer = Renderer::GetInstance();
+        renderer->Clear(1);
+        renderer->RenderAnimationFrame(kLoadingAnimation);
         platform::Sleep(kFrameMs);
     }
     return 0;
@@ -30,6 +33,9 @@ int LoadingAnimationThread(std::atomic<int>* runFlag) {
 
 void RunWithLoadingThread(LoadingThreadProcedure procedure, const std::function<void()>& work) {
     // Pg8Cache: play "nowload.pg8" and set it looping.
+    // The thread draws through the device from its first call on; the calling thread gives the
+    // GL context up and takes it back with its next drawing call after the thread has ended.
+    if (platform::Device* dev = GetDevice()) dev->ReleaseContext();
     std::atomic<int> runFlag{1};
     std::atomic<bool> ended{false};
     std::thread thread([&] {

@@ -6,6 +6,7 @@
 #include "app/config.h"
 #include "app/mouse.h"
 #include "app/win_main.h"
+#include "graphics/renderer.h"
 
 namespace {
 
@@ -18,13 +19,13 @@ int g_applicationActive = 0;
 int g_cursorDisplayCount = 0;
 CharacterInputHook g_characterInput = nullptr;
 
-// Switches between full screen and a window, then records the new mode in the options. The
-// mode is a machine-wide setting: it goes into the committed words as well, so the system file
-// keeps it for the next start and a later login does not undo it.
+// The renderer rebuilds its device in the other mode, then the mode it is now in goes into the
+// options (a failed rebuild leaves the old mode). The mode is a machine-wide setting: it goes
+// into the committed words as well, so the system file keeps it for the next start and a later
+// login does not undo it.
 void ToggleDisplayMode() {
-    // The renderer rebuilds its device for the other mode here.
-    platform::SetMainWindowFullscreen(!platform::MainWindowFullscreen());
-    int fullscreen = platform::MainWindowFullscreen() ? 1 : 0;
+    Renderer::GetInstance()->ToggleFullscreen();
+    int fullscreen = GetDeviceState().windowed == 0 ? 1 : 0;
     Config* config = Config::GetInstance();
     config->SetOption(kOptionFullScreen, fullscreen);
     if (fullscreen != 0) {

@@ -12,6 +12,8 @@
 #include "app/loading_screen_thread.h"
 #include "app/main_window.h"
 #include "app/mouse.h"
+#include "graphics/renderer.h"
+#include "graphics/texture_manager.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr int64_t kDataFileMinimum = 300000000;
 
 bool g_shutdownDone = false;
+int g_framesPresented = 0;
 
 #if defined(ZORV_TEST_HOOKS)
 // Test builds note the main moments of a run beside the executable, for the integration tests.
@@ -85,11 +88,14 @@ int WinMain() {
     if (!CreateMainWindow()) return QuitAtStart();
     // Pa8Cache: load "zrv_cursor01.pa8" and "zrv_cursor02.pa8".
     Mouse::GetInstance()->Poll(platform::MainSdlWindow(), LiveMouseState());
-    // Renderer: create the device, full screen; on failure QuitAtStart.
+    ConnectRenderer();
+    // The device is always created for full screen first.
+    if (Renderer::GetInstance()->Create(platform::MainSdlWindow(), 0) != 0) return QuitAtStart();
     // SoundEffectPlayer: initialise.
     Application::GetInstance()->Start();
     // Application: read the system file (options and the last user).
-    // Renderer: switch mode once if the full-screen option disagrees with the current mode.
+    ApplyFullscreenOption();
+    TestTrace(GetDeviceState().windowed != 0 ? "device windowed" : "device full screen");
     platform::ShowMainWindow(true);
     RunWithLoadingThread(LoadingScreenThread, [] {
         // CharacterRegistry: scan the character folders.
@@ -97,6 +103,24 @@ int WinMain() {
     // UserManager: hand the current user's unlocked pictures to the characters.
     // CharacterSelect: read the local-yaku texts.
     return RunMessageLoop();
+}
+
+void ConnectRenderer() {
+    // Drawing the cursor also turns its position into logical units at the sprite scale.
+    Mouse::CursorHooks().resolutionScale = [] { return Renderer::GetInstance()->sprites.scale; };
+    Renderer::SetCursorDrawer([] { Mouse::GetInstance()->DrawCursor(); });
+    // A recovered device loss lets the current screen redraw its text textures.
+    Renderer::SetDeviceResetHook([] { Application::GetInstance()->OnDeviceReset(); });
+}
+
+void ApplyFullscreenOption() {
+    const bool wantFullscreen = Config::GetInstance()->GetOption(kOptionFullScreen) != 0;
+    const bool fullscreen = GetDeviceState().windowed == 0;
+    if (wantFullscreen != fullscreen) Renderer::GetInstance()->ToggleFullscreen();
+}
+
+void NoteFramePresented() {
+    if (++g_framesPresented == 1) TestTrace("first frame presented");
 }
 
 int RunMessageLoop() {
@@ -124,6 +148,9 @@ void RunShutdownSequence() {
     if (g_shutdownDone) return;
     g_shutdownDone = true;
     TestTrace("shutdown");
+#if defined(ZORV_TEST_HOOKS)
+    TestTrace(("frames presented " + std::to_string(g_framesPresented)).c_str());
+#endif
     // Application: write the system file.
     // LzssPacker: destroy.
     // BgmManager: release every track, then destroy.
@@ -137,7 +164,8 @@ void RunShutdownSequence() {
     // CharacterSelect: destroy.
     Application::DestroyInstance();
     // TitleMenu: destroy.
-    // TextureManager: delete with all textures; then the renderer shuts down.
+    TextureManager::DeleteInstance();
+    Renderer::GetInstance()->Shutdown();
     // SoundEffectPlayer: shut down.
     // ModelCache: destroy; then LoginScreen.
     // UserManager: destroy (writes the user file).

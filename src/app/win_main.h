@@ -14,3 +14,15 @@ int RunMessageLoop();
 // The shutdown sequence: writes the system and user files and destroys every manager, in order.
 // It runs once, whichever road leads out of the program; later calls do nothing.
 void RunShutdownSequence();
+
+// Registers the application's parts of the renderer: the cursor drawer of the present step, the
+// sprite scale the cursor position is converted with, and the device-reset hook.
+void ConnectRenderer();
+
+// Switches the display mode once when the full-screen option disagrees with the renderer's mode
+// (start-up, after the system file is read).
+void ApplyFullscreenOption();
+
+// Test builds note the first frame presented by the application's draw step, and the number of
+// such frames at shutdown, in their trace; other builds do nothing.
+void NoteFramePresented();

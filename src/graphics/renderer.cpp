@@ -373,6 +373,18 @@ int Renderer::Present() {
     return 1;
 }
 
+int Renderer::RenderAnimationFrame(const char* name) {
+    static_cast<void>(name);
+    if (!CheckDevice()) return 0;
+    Device* dev = GetDevice();
+    dev->BeginScene();
+    Clear(1);
+    // Pg8Cache: draw the animation's current frame and step it.
+    dev->EndScene();
+    dev->Present();
+    return 1;
+}
+
 void Renderer::Shutdown() {
     TextureManager::DeleteInstance();
     DeviceState& ds = GetDeviceState();

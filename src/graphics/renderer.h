@@ -51,6 +51,9 @@ public:
     void SwitchToWindowed();
     int Present();
     void Shutdown();
+    // One whole frame of the named .pg8 animation, presented without the cursor (the splash and
+    // the loading-screen threads). 1 when presented, 0 when the device could not be used.
+    int RenderAnimationFrame(const char* name);
 
     // Hooks of the holders that live outside the graphics core: their release and reload calls
     // run at their fixed places in the sequences around every reset and re-creation.

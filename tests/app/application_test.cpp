@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "graphics/graphics_fixture.h"
 #include "platform/clock.h"
 
 namespace {
@@ -185,6 +186,69 @@ TEST(Application, FrameComposition) {
         EXPECT_EQ(f.clear, c.clear);
         EXPECT_FLOAT_EQ(f.titleAlpha, c.title);
         EXPECT_FLOAT_EQ(f.screenAlpha, c.screen);
+    }
+}
+
+// The frames of the draw step on the recording device: the scene calls, and whether the present
+// step (which draws the cursor) ran.
+class ApplicationDraw : public NullRendererTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CreateRenderer());
+        Renderer::SetCursorDrawer([this] { ++cursorCalls_; });
+    }
+    void TearDown() override {
+        Application::DestroyInstance();
+        NullRendererTest::TearDown();
+    }
+    std::vector<platform::GpuCallKind> DrawState(int state) {
+        Application::GetInstance()->state = state;
+        Dev()->ClearCalls();
+        cursorCalls_ = 0;
+        Application::GetInstance()->Draw();
+        std::vector<platform::GpuCallKind> kinds;
+        for (const auto& c : Dev()->Calls())
+            if (c.kind == platform::GpuCallKind::BeginScene || c.kind == platform::GpuCallKind::EndScene ||
+                c.kind == platform::GpuCallKind::Present || c.kind == platform::GpuCallKind::Clear)
+                kinds.push_back(c.kind);
+        return kinds;
+    }
+    int cursorCalls_ = 0;
+};
+
+TEST_F(ApplicationDraw, FramesByState) {
+    using K = platform::GpuCallKind;
+    const std::vector<K> ownScene = {K::BeginScene, K::Clear, K::EndScene, K::BeginScene, K::EndScene, K::Present};
+    const std::vector<K> animationFrame = {K::BeginScene, K::Clear, K::EndScene, K::Present};
+    struct Case {
+        int state;
+        std::vector<K> kinds;
+        int cursorCalls;
+    } cases[] = {
+        {kScreenSplash, animationFrame, 0},
+        {kScreenTitleMenu, ownScene, 1},
+        {kScreenLogin, ownScene, 1},
+        {kScreenCharacterSelect, ownScene, 1},  // the fade starts at 0: cleared
+        {kScreenGallery, ownScene, 1},
+        {kScreenSystemMenu, ownScene, 1},
+        {kScreenQuitFade, ownScene, 1},
+        {kScreenMatch, {}, 0},    // the match presents its own frame
+        {kScreenRecords, {}, 0},  // and so does the records screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        EXPECT_EQ(DrawState(c.state), c.kinds);
+        EXPECT_EQ(cursorCalls_, c.cursorCalls);
+        for (const auto& call : CallsOf(K::Clear)) EXPECT_EQ(call.color, 0xFF000000u);
+    }
+}
+
+TEST_F(ApplicationDraw, NothingIsDrawnWhileTheDeviceIsLost) {
+    Dev()->SimulateLoss(false);
+    for (int state : {kScreenSplash, kScreenTitleMenu, kScreenQuitFade}) {
+        SCOPED_TRACE(state);
+        EXPECT_TRUE(DrawState(state).empty());
+        EXPECT_EQ(cursorCalls_, 0);
     }
 }
 

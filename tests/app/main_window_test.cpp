@@ -9,7 +9,9 @@
 #include "app/application.h"
 #include "app/config.h"
 #include "app/mouse.h"
+#include "graphics/renderer.h"
 #include "platform/clock.h"
+#include "platform/gpu.h"
 #include "platform/window.h"
 
 namespace {
@@ -43,29 +45,64 @@ TEST_F(MainWindowTest, TitleCarriesTheVersion) {
     EXPECT_EQ(platform::MainWindowTitle(), "ZORV(1.0.0.0)");
 }
 
-TEST_F(MainWindowTest, AltEnterTwiceReturnsToTheFirstModeWithTheOptionMatching) {
-    Config* config = Config::GetInstance();
-    config->LoadSystemOptions(nullptr);
-    config->currentWords[0] &= ~kOptionFullScreen;  // the option disagrees with the mode
-    config->committedWords[0] |= kOptionFullScreen;
-    const uint32_t otherBits = config->currentWords[0] & ~kOptionFullScreen;
-    auto fullscreenBits = [&] {
-        return std::pair<bool, bool>((config->currentWords[0] & kOptionFullScreen) != 0,
-                                     (config->committedWords[0] & kOptionFullScreen) != 0);
-    };
-    bool first = platform::MainWindowFullscreen();
+// Alt+Enter through the renderer on the recording device, which starts in full screen as at
+// start-up.
+class AltEnterTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        platform::SetDefaultGpuBackend(platform::GpuBackend::Null);
+        config_ = Config::GetInstance();
+        config_->LoadSystemOptions(nullptr);
+        ASSERT_EQ(Renderer::GetInstance()->Create(platform::MainSdlWindow(), 0), 0);
+    }
+    void TearDown() override {
+        Renderer::GetInstance()->Shutdown();
+        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
+        Config::DestroyInstance();
+        MainWindowTest::TearDown();
+    }
+    // The full-screen bit of the current and of the committed word 0.
+    std::pair<bool, bool> FullscreenBits() const {
+        return {(config_->currentWords[0] & kOptionFullScreen) != 0,
+                (config_->committedWords[0] & kOptionFullScreen) != 0};
+    }
+    static bool RendererFullscreen() { return GetDeviceState().windowed == 0; }
+    Config* config_ = nullptr;
+};
+
+TEST_F(AltEnterTest, TwiceReturnsToTheFirstModeWithTheOptionMatching) {
+    config_->currentWords[0] &= ~kOptionFullScreen;  // the option disagrees with the mode
+    config_->committedWords[0] &= ~kOptionFullScreen;
+    const uint32_t otherBits = config_->currentWords[0] & ~kOptionFullScreen;
+    ASSERT_TRUE(RendererFullscreen());
     Send(MessageKind::SysKeyDown, platform::kVkReturn);
-    ASSERT_NE(platform::MainWindowFullscreen(), first);
-    EXPECT_EQ(fullscreenBits(), std::make_pair(!first, !first));
+    ASSERT_NE(GetDevice(), nullptr);
+    EXPECT_FALSE(RendererFullscreen());
+    EXPECT_TRUE(GetDevice()->Params().windowed);  // the device was made again for a window
+    EXPECT_EQ(FullscreenBits(), std::make_pair(false, false));
     Send(MessageKind::SysKeyDown, platform::kVkReturn);
-    ASSERT_EQ(platform::MainWindowFullscreen(), first);
-    EXPECT_EQ(fullscreenBits(), std::make_pair(first, first));
-    EXPECT_EQ(config->currentWords[0] & ~kOptionFullScreen, otherBits);
+    ASSERT_NE(GetDevice(), nullptr);
+    EXPECT_TRUE(RendererFullscreen());
+    EXPECT_FALSE(GetDevice()->Params().windowed);
+    EXPECT_EQ(FullscreenBits(), std::make_pair(true, true));
+    EXPECT_EQ(config_->currentWords[0] & ~kOptionFullScreen, otherBits);
+    EXPECT_FALSE(platform::QuitRequested());
     // Other keys with Alt do not switch, and neither does a plain Enter.
+    GetDevice()->ClearCalls();
     Send(MessageKind::SysKeyDown, 'A');
     Send(MessageKind::KeyDown, platform::kVkReturn);
-    EXPECT_EQ(platform::MainWindowFullscreen(), first);
-    Config::DestroyInstance();
+    EXPECT_TRUE(RendererFullscreen());
+    EXPECT_TRUE(GetDevice()->Calls().empty());
+}
+
+TEST_F(AltEnterTest, FailedRebuildEndsTheProgramAndTheOptionKeepsTheOldMode) {
+    GetDeviceState().direct3d->Config().failHal = true;
+    Send(MessageKind::SysKeyDown, platform::kVkReturn);
+    EXPECT_EQ(GetDevice(), nullptr);
+    EXPECT_TRUE(platform::QuitRequested());
+    EXPECT_TRUE(RendererFullscreen());
+    EXPECT_EQ(FullscreenBits(), std::make_pair(true, true));
 }
 
 TEST_F(MainWindowTest, AutoRepeatedCharactersAreIgnored) {

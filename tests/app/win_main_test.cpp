@@ -14,6 +14,8 @@
 #include "app/application.h"
 #include "app/loading_screen_thread.h"
 #include "app/main_window.h"
+#include "app/mouse.h"
+#include "graphics/graphics_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -101,6 +103,89 @@ TEST(LoadingThread, DrawsWhileTheWorkRunsAndEndsAfterIt) {
     });
     EXPECT_TRUE(worked);
     EXPECT_EQ(passes.load(), 1);  // the thread had returned before the starter went on
+}
+
+// The loading threads on the recording device: every pass is one whole frame without the cursor.
+class LoadingThreadFrames : public NullRendererTest {};
+
+TEST_F(LoadingThreadFrames, EachPassDrawsAndPresentsOneFrame) {
+    using K = platform::GpuCallKind;
+    ASSERT_TRUE(CreateRenderer());
+    int cursorCalls = 0;
+    Renderer::SetCursorDrawer([&] { ++cursorCalls; });
+    struct Case {
+        const char* what;
+        LoadingThreadProcedure procedure;
+        std::vector<K> pass;
+    } cases[] = {
+        {"start-up", LoadingScreenThread, {K::BeginScene, K::Clear, K::EndScene, K::Present}},
+        // Picture loading clears the back buffer before each frame as well.
+        {"picture", LoadingAnimationThread, {K::Clear, K::BeginScene, K::Clear, K::EndScene, K::Present}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dev()->ClearCalls();
+        RunWithLoadingThread(c.procedure, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+        std::vector<K> kinds;
+        for (const auto& call : Dev()->Calls())
+            if (call.kind == K::BeginScene || call.kind == K::EndScene || call.kind == K::Present ||
+                call.kind == K::Clear)
+                kinds.push_back(call.kind);
+        ASSERT_FALSE(kinds.empty());
+        ASSERT_EQ(kinds.size() % c.pass.size(), 0u);
+        for (size_t i = 0; i < kinds.size(); i += c.pass.size())
+            EXPECT_EQ(std::vector<K>(kinds.begin() + i, kinds.begin() + i + c.pass.size()), c.pass) << i;
+    }
+    EXPECT_EQ(cursorCalls, 0);
+}
+
+// Start-up creates the device for full screen and then follows the full-screen option once.
+class StartupDisplayMode : public NullRendererTest {};
+
+TEST_F(StartupDisplayMode, SwitchesOnceWhenTheOptionDisagrees) {
+    struct Case {
+        int option;
+        int createdWindowed;
+        int windowedAfter;
+    } cases[] = {
+        {1, 0, 0},  // the default: full screen stays
+        {0, 0, 1},  // option off: a window
+        {1, 1, 0},
+        {0, 1, 1},
+    };
+    platform::SetDefaultGpuBackend(platform::GpuBackend::Null);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << " " << c.createdWindowed);
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        Config::GetInstance()->SetOption(kOptionFullScreen, c.option);
+        renderer_ = Renderer::GetInstance();
+        ASSERT_EQ(renderer_->Create(nullptr, c.createdWindowed), 0);
+        Dev()->ClearCalls();
+        ApplyFullscreenOption();
+        ASSERT_NE(Dev(), nullptr);
+        EXPECT_EQ(GetDeviceState().windowed, c.windowedAfter);
+        EXPECT_EQ(Dev()->Params().windowed, c.windowedAfter != 0);
+        // A switch makes a new device; no switch leaves the old one untouched.
+        EXPECT_EQ(Dev()->Calls().empty(), c.windowedAfter == c.createdWindowed);
+        renderer_->Shutdown();
+        renderer_ = nullptr;
+    }
+}
+
+// The present step draws the cursor, which turns its position into logical units at the sprite
+// scale of the display mode.
+TEST_F(StartupDisplayMode, ConnectedCursorUsesTheSpriteScale) {
+    platform::NullDeviceConfig config;
+    config.modes = {{640, 480, 60, platform::kFmtX8R8G8B8}};
+    ASSERT_TRUE(CreateRenderer(config));
+    ConnectRenderer();
+    Mouse* mouse = Mouse::GetInstance();
+    mouse->OnMove(400, 240);
+    EXPECT_EQ(renderer_->Present(), 1);
+    EXPECT_EQ(mouse->logicalX, 500);
+    EXPECT_EQ(mouse->logicalY, 300);
+    Mouse::DestroyInstance();
+    Mouse::CursorHooks() = MouseCursorHooks();
 }
 
 // The roads out of the message loop each run in a process of their own: the shutdown runs once

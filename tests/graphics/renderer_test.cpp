@@ -232,4 +232,29 @@ TEST_F(RendererTest, PresentDrawsTheCursorInItsOwnScene) {
     EXPECT_EQ(CallsOf(GpuCallKind::Clear).back().color, 0xFF000000u);
 }
 
+TEST_F(RendererTest, AnimationFrameIsPresentedWithoutTheCursor) {
+    ASSERT_TRUE(CreateRenderer());
+    int cursorCalls = 0;
+    Renderer::SetCursorDrawer([&] { ++cursorCalls; });
+    auto sceneKinds = [&] {
+        std::vector<GpuCallKind> kinds;
+        for (const auto& c : Dev()->Calls())
+            if (c.kind == GpuCallKind::BeginScene || c.kind == GpuCallKind::EndScene || c.kind == GpuCallKind::Present ||
+                c.kind == GpuCallKind::Clear)
+                kinds.push_back(c.kind);
+        return kinds;
+    };
+    Dev()->ClearCalls();
+    EXPECT_EQ(renderer_->RenderAnimationFrame("nowload.pg8"), 1);
+    EXPECT_EQ(sceneKinds(), (std::vector<GpuCallKind>{GpuCallKind::BeginScene, GpuCallKind::Clear,
+                                                     GpuCallKind::EndScene, GpuCallKind::Present}));
+    EXPECT_EQ(CallsOf(GpuCallKind::Clear)[0].a, platform::kClearTarget | platform::kClearZBuffer);
+    EXPECT_EQ(cursorCalls, 0);
+    // A lost device skips the frame.
+    Dev()->SimulateLoss(false);
+    Dev()->ClearCalls();
+    EXPECT_EQ(renderer_->RenderAnimationFrame("nowload.pg8"), 0);
+    EXPECT_TRUE(sceneKinds().empty());
+}
+
 }  // namespace

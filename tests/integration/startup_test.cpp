@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -82,17 +84,34 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(GameFolder, SignalsCloseTheWindowAndShutDownOnce) {
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The program starts in full screen (the default options), presents frames from its logic step
+// on the off-screen driver, and a signal closes the window: the shutdown runs once, exit code 0.
+TEST_F(GameFolder, PresentsFramesThenSignalsCloseTheWindowAndShutDownOnce) {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
         fs::remove(dir_ / "zorv-test-trace.log");
         pid_t pid = Start();
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitForTrace("message loop", 60s)) << ReadText(dir_ / "stderr.txt");
-        std::this_thread::sleep_for(200ms);  // let it run a few steps
+        ASSERT_TRUE(WaitForTrace("first frame presented", 60s)) << Trace() << ReadText(dir_ / "stderr.txt");
+        std::this_thread::sleep_for(300ms);  // about ten logic steps
         kill(pid, sig);
         EXPECT_EQ(WaitForExit(pid, 60s), 0) << ReadText(dir_ / "stderr.txt");
-        EXPECT_EQ(Trace(), "message loop\nshutdown\n");
+        std::vector<std::string> lines = Lines(Trace());
+        ASSERT_EQ(lines.size(), 5u) << Trace();
+        EXPECT_EQ(lines[0], "device full screen");
+        EXPECT_EQ(lines[1], "message loop");
+        EXPECT_EQ(lines[2], "first frame presented");
+        EXPECT_EQ(lines[3], "shutdown");
+        int frames = 0;
+        ASSERT_EQ(std::sscanf(lines[4].c_str(), "frames presented %d", &frames), 1) << lines[4];
+        EXPECT_GE(frames, 2);
     }
 }
 
