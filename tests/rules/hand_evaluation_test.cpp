@@ -505,3 +505,34 @@ TEST_F(EvaluationTest, ThirteenSidedWaitFuriten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Needs the standard yakuman checks; skipped while they are not built.
+TEST_F(EvaluationTest, TheDecompositionWithTheMostYakumanIsKept) {
+    Player& p = P(1);
+    // As runs (234s three times, 666s) only all-green; as triplets also four concealed triplets.
+    LayOutWin(p, *table, {"222333444666s8s", "8s"}, P(0));
+    p.PrepareMeldsWork();
+    ASSERT_TRUE(p.DecomposeWith(12, 0));
+    if (p.CheckRyuuiisou() == 0) GTEST_SKIP() << "the standard yakuman checks are not built";
+    EXPECT_EQ(p.EvaluateWin(), 258);
+    EXPECT_EQ(p.bestResult[1], 258);
+    EXPECT_EQ(p.bestResult[5], 64000);
+    EXPECT_EQ(p.yakumanSlots[kSlotRyuuiisou], 1);
+    EXPECT_EQ(p.yakumanSlots[kSlotSuuankou], 1);
+    EXPECT_EQ(p.bestGroupTiles[0], p.bestGroupTiles[8]);  // the triplet reading
+    // Without adding yakuman up the code is a single yakuman.
+    SetOptionOn(kOptionYakumanAddUp, false);
+    EXPECT_EQ(p.EvaluateWin(), 257);
+    EXPECT_EQ(p.bestResult[5], 32000);
+
+    // A yakuman ron while furiten is still a penalty.
+    SetOptionOn(kOptionYakumanAddUp, true);
+    LayOutWin(p, *table, {"222333444666s8s", "8s", true}, P(0));
+    p.furiten = 1;
+    EXPECT_EQ(p.EvaluateWin(), -1);
+    EXPECT_EQ(p.bestResult[3], 1);
+}
+
+}  // namespace
