@@ -306,6 +306,9 @@ public:
 
     // --- local yaku, one check per entry of the local-yaku table (local_yaku_*.cpp): entries
     // 0-48 one and two han, 49-70 three to six han, 71-112 yakuman ---
+    // Tiles of an identity seen on the table: every seat's unclaimed discards and meld tiles, and
+    // the revealed dora indicators.
+    int CountVisibleTiles(TileCode identity) const;
     int CheckLocalYaku000(); int CheckLocalYaku001(); int CheckLocalYaku002(); int CheckLocalYaku003();
     int CheckLocalYaku004(); int CheckLocalYaku005(); int CheckLocalYaku006(); int CheckLocalYaku007();
     int CheckLocalYaku008(); int CheckLocalYaku009(); int CheckLocalYaku010(); int CheckLocalYaku011();
