@@ -29,6 +29,8 @@ protected:
     void SetUp() override {
         RulesTest::SetUp();
         table->LiveTilesLeft = 40;
+        // A call has been made in this hand, so no win is a first-turn yakuman.
+        table->CallsThisHand = 1;
         for (int i = 0; i < 4; ++i) P(i).points = 25000;
         // The every-wait rule applies unless a case waives it.
         SetOptionOn(kOptionYakuForEveryWaitWaived, false);
