@@ -97,6 +97,9 @@ TEST_F(EvaluationTest, HandsWithTheirHanFuAndPoints) {
              p.ippatsu = 1;
          },
          13, -1, 32000, {{1, 5}, {31, 3}, {36, 6}, {7, 1}}},
+        {"sanbaiman", {"1122334455667m", "7m", true}, Riichi, 11, -1, 24000, {{1, 4}, {31, 3}, {7, 1}}},
+        {"sanbaiman for the dealer", {"1122334455667m", "7m", true, "", 0}, Riichi, 11, -1, 36000, {{1, 4}}},
+        {"baiman", {"223344567m78m99m", "6m", true}, Riichi, 9, -1, 16000, {{1, 3}, {9, 1}, {7, 1}}},
         // Situational yaku on the last tile.
         {"rinshan on the last tile, no haitei", {"234m567p99p345s67s", "8s"},
          [](Player& p, TableState& t) {

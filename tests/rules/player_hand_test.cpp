@@ -204,6 +204,31 @@ TEST_F(PlayerHandTest, NineTerminals) {
     EXPECT_EQ(p.IsNineTerminals(), 0);
 }
 
+TEST_F(PlayerHandTest, DrawFlagsOfTheHumansHand) {
+    Player& p = P(0);
+    SetHand(p, "3467s19m19p12345z");
+    p.ponTile = 0x0100;  // white dragon
+    p.ClearDrawFlags();
+    EXPECT_EQ(p.GetTileDrawFlags(0, 1), static_cast<int>(kTileHover));  // under the mouse, no chi option
+    EXPECT_EQ(p.GetTileDrawFlags(12, 0), static_cast<int>(kTileCandidate));
+    // A chi option: its first tile under the mouse raises it and the first later second tile.
+    p.ClearDrawFlags();
+    p.chiOptionCount = 1;
+    p.chiOptions[0] = ChiOption{1, 4, 5, Tile("3s"), Tile("4s")};
+    p.ponTile = 0;
+    for (int slot = 0; slot < 14; ++slot) p.GetTileDrawFlags(slot, 5);
+    EXPECT_EQ(p.drawFlags[4], static_cast<int>(kTileHover | kTileCandidate));
+    EXPECT_EQ(p.drawFlags[5], static_cast<int>(kTileHover | kTileCandidate));
+    EXPECT_EQ(p.drawFlags[6], 0);
+    // Another seat's hand shows face up only with the show-all option.
+    Player& q = P(2);
+    SetHand(q, "123m");
+    q.ClearDrawFlags();
+    EXPECT_EQ(q.GetTileDrawFlags(0, 1), 0);
+    SetOptionOn(kOptionShowAllHands, true);
+    EXPECT_EQ(q.GetTileDrawFlags(0, 1), static_cast<int>(kTileFaceUp));
+}
+
 TEST_F(PlayerHandTest, SpeechQueuesWhileTalking) {
     static std::vector<int> said;
     said.clear();
