@@ -98,26 +98,24 @@ struct Candidate {
     uint8_t pair;        // TileIndex of the pair (standard)
     uint8_t groupCount;  // hand groups
     GroupPick groups[4];
+    uint16_t key[4];     // the groups as a sorted multiset, filled when listed
 };
+
+void FillKey(Candidate& c) {
+    for (int i = 0; i < 4; ++i) {
+        c.key[i] = i < c.groupCount ? static_cast<uint16_t>(c.groups[i].kind << 1 | c.groups[i].triplet) : 0xFFFF;
+    }
+    for (int i = 1; i < 4; ++i) {
+        for (int j = i; j > 0 && c.key[j] < c.key[j - 1]; --j) std::swap(c.key[j], c.key[j - 1]);
+    }
+}
 
 // Two standard candidates are the same when pair and groups match as a multiset.
 bool SameCandidate(const Candidate& a, const Candidate& b) {
     if (a.kind != b.kind) return false;
     if (a.kind != kStandard) return true;
-    if (a.pair != b.pair || a.groupCount != b.groupCount) return false;
-    uint16_t ka[4], kb[4];
-    for (int i = 0; i < a.groupCount; ++i) {
-        ka[i] = static_cast<uint16_t>(a.groups[i].kind << 1 | a.groups[i].triplet);
-        kb[i] = static_cast<uint16_t>(b.groups[i].kind << 1 | b.groups[i].triplet);
-    }
-    for (int i = 1; i < a.groupCount; ++i) {
-        for (int j = i; j > 0 && ka[j] < ka[j - 1]; --j) std::swap(ka[j], ka[j - 1]);
-        for (int j = i; j > 0 && kb[j] < kb[j - 1]; --j) std::swap(kb[j], kb[j - 1]);
-    }
-    for (int i = 0; i < a.groupCount; ++i) {
-        if (ka[i] != kb[i]) return false;
-    }
-    return true;
+    return a.pair == b.pair && a.groupCount == b.groupCount && a.key[0] == b.key[0] && a.key[1] == b.key[1] &&
+           a.key[2] == b.key[2] && a.key[3] == b.key[3];
 }
 
 constexpr int kMaxCandidates = 64;
@@ -127,7 +125,9 @@ struct CandidateList {
     Candidate items[kMaxCandidates];  // left uninitialised: only the first count are used
     int count = 0;
 
-    void Add(const Candidate& c) {
+    void Add(const Candidate& candidate) {
+        Candidate c = candidate;
+        if (c.kind == kStandard) FillKey(c);
         for (int i = 0; i < count; ++i) {
             if (SameCandidate(items[i], c)) return;
         }
@@ -313,18 +313,19 @@ void Player::SearchDecompositions(TileCode t) {
 
     // Per pair kind: the two greedy orders and every arrangement.
     struct PairResult {
-        bool done = false;
+        uint32_t stamp = 0;
         bool sequencesFirst = false, tripletsFirst = false;
         Candidate seq, trip;
         int arrangements = 0;
         GroupPick list[kMaxArrangements][4];
     };
     static thread_local PairResult pairs[kTileKinds];
-    for (PairResult& r : pairs) r.done = false;
+    static thread_local uint32_t generation = 0;
+    ++generation;
     auto pairResult = [&](int kind) -> PairResult& {
         PairResult& r = pairs[kind];
-        if (r.done) return r;
-        r.done = true;
+        if (r.stamp == generation) return r;
+        r.stamp = generation;
         r.arrangements = 0;
         r.sequencesFirst = r.tripletsFirst = false;
         if (groups < 0 || tiles != 3 * groups + 2) return r;
@@ -370,7 +371,7 @@ void Player::SearchDecompositions(TileCode t) {
                 }
             }
             if (search == 1) {
-                if (trigger) list.Add(Candidate{kNoGroups, 0, 0, {}});
+                if (trigger) list.Add(Candidate{kNoGroups, 0, 0, {}, {}});
                 continue;
             }
             // The irregular shapes: seven pairs at any position; thirteen orphans as the hand
@@ -378,7 +379,7 @@ void Player::SearchDecompositions(TileCode t) {
             if (sevenPairs || (orphans && (t == 0 || p == kHandSlots - 1))) {
                 list.Add(irregular);
             } else if (trigger) {
-                list.Add(Candidate{kNoGroups, 0, 0, {}});
+                list.Add(Candidate{kNoGroups, 0, 0, {}, {}});
             }
         }
     }
