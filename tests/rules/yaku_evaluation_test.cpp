@@ -44,6 +44,7 @@ void YakumanDoNotAddUp(Player&, TableState&) { SetOptionOn(kOptionYakumanAddUp, 
 
 const EvalCase kCases[] = {
     {"kokushi", "19m19p19s12345677z", "", "7z", false, {}, nullptr, 257, {}, {{kSlotKokushi, 1}}},
+    {"kokushi on a ron", "19m19p19s12345677z", "", "1m", true, {}, nullptr, 257, {}, {{kSlotKokushi, 1}}},
     {"kokushi thirteen-sided", "19m19p19s12345677z", "", "7z", false, {}, ThirteenWaitDouble, 258, {},
      {{kSlotKokushiThirteenWait, 2}, {kSlotKokushi, 0}}},
     {"suuankou", "111m222p333s444z55z", "", "4z", false, {}, nullptr, 257, {}, {{kSlotSuuankou, 1}}},

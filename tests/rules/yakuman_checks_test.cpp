@@ -116,6 +116,8 @@ const YakumanCase kCases[] = {
     {{"green set in the hand, allowed", "234s 666z 666s 888s", "22s", "", "8s", false, 1}, &Player::CheckRyuuiisou},
     {{"green set in the hand, refused", "234s 666z 666s 888s", "22s", "", "8s", false, 0, GreenDragonSetRefused},
      &Player::CheckRyuuiisou},
+    {{"green pair, set refused", "234s 234s 666s 888s", "66z", "", "8s", false, 1, GreenDragonSetRefused},
+     &Player::CheckRyuuiisou},
     {{"a 5 of bamboo is not green", "234s 456s 666s 888s", "66z", "", "8s", false, 0}, &Player::CheckRyuuiisou},
 
     // Kans.
