@@ -36,10 +36,29 @@ void IntersectInto(YakuResult& common, const YakuResult& table) {
     }
 }
 
-int CommonTableResult(const YakuResult& common) {
-    if (common[kWordHan] == kYakumanTableMark) return 1;
-    return TotalWithoutDora(common) != 0 ? 1 : 0;
-}
+// The common yaku of the completion tables, formed as each one is found. A yakuman completion
+// holds a yaku whatever else it holds, so it constrains nothing: the regular completions decide,
+// and a hand whose every completion is a yakuman passes.
+struct CommonYaku {
+    YakuResult common;
+    bool haveRegular = false;
+    bool haveYakuman = false;
+
+    void Add(const YakuResult& table) {
+        if (table[kWordHan] == kYakumanTableMark) {
+            haveYakuman = true;
+        } else if (!haveRegular) {
+            common = table;
+            haveRegular = true;
+        } else {
+            IntersectInto(common, table);
+        }
+    }
+    int Result() const {
+        if (haveRegular) return TotalWithoutDora(common) != 0 ? 1 : 0;
+        return haveYakuman ? 1 : 0;
+    }
+};
 
 // ---------------------------------------------------------------------------------------------
 // Riichi search on per-kind counts
@@ -103,9 +122,9 @@ bool OrphansCounts(const uint8_t* c, int tiles) {
 
 int IntersectYakuTables(const YakuResult* tables, int count) {
     if (!tables || count <= 0) return 0;
-    YakuResult common = tables[0];
-    for (int i = 1; i < count; ++i) IntersectInto(common, tables[i]);
-    return CommonTableResult(common);
+    CommonYaku common;
+    for (int i = 0; i < count; ++i) common.Add(tables[i]);
+    return common.Result();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,19 +239,14 @@ int Player::HasYakuForEveryWait() {
     const bool tsumoHand = n > 0 && n % 3 == 2;
     const TileCode drawn = tsumoHand ? hand[n - 1] : 0;
 
-    YakuResult common, table1;
-    bool haveCommon = false;
+    CommonYaku common;
+    YakuResult table1;
     auto record = [&]() {
         if (CompletionTable(*this, table1) == 0) {
             for (int w : {6, 13, 14, 16, 17, 18, 66, 67}) table1[w] = 0;
             SumYakuTable(table1);
         }
-        if (!haveCommon) {
-            common = table1;
-            haveCommon = true;
-        } else {
-            IntersectInto(common, table1);
-        }
+        common.Add(table1);
     };
     for (int k = 0; k < kTileKinds; ++k) {
         const TileCode q = KindAt(table, k);
@@ -248,7 +262,7 @@ int Player::HasYakuForEveryWait() {
         }
     }
 
-    int verdict = haveCommon ? CommonTableResult(common) : 0;
+    int verdict = common.Result();
     if (verdict != 0 && !AllMeldsConcealedKans()) {
         // Each meld must bear on the yaku: scored with the meld replaced by an unrelated chi,
         // the hand must come out differently.

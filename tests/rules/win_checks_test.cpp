@@ -255,6 +255,35 @@ TEST_F(WinChecksTest, EveryWaitRuleLeavesTheEvaluatedWin) {
     EXPECT_EQ(std::memcmp(groups, P(2).groupTiles, sizeof(groups)), 0);
 }
 
+TEST_F(WinChecksTest, EveryWaitRuleWithYakuman) {
+    // Every completion a yakuman.
+    SetHand(P(2), "555z666z777z11m23p");
+    MakeDiscard(1, "4p");
+    EXPECT_EQ(P(2).CanRon(0), 1);
+    EXPECT_EQ(P(2).bestResult[kWordHan], 257);
+    EXPECT_EQ(P(2).yakumanSlots[kSlotDaisangen], 1) << "the evaluated win's slots stay";
+    // Daisangen on the white, shousangen and two yakuhai on the 1m: either tile wins.
+    for (const char* tile : {"5z", "1m"}) {
+        SetUp();
+        SetHand(P(2), "55z666z777z11m234p");
+        MakeDiscard(1, tile);
+        EXPECT_EQ(P(2).CanRon(0), 1) << tile;
+    }
+    // A furiten yakuman ron is the penalty: offered to the human, never taken by a computer.
+    SetUp();
+    Discards(0, "4p");
+    SetHand(P(0), "555z666z777z11m23p");
+    MakeDiscard(3, "1p");
+    EXPECT_EQ(P(0).CanRon(0), 1);
+    EXPECT_EQ(P(0).bestResult[kWordHan], -1);
+    EXPECT_LT(P(0).bestResult[kWordPoints], 0);
+    Discards(2, "4p");
+    SetHand(P(2), "555z666z777z11m23p");
+    MakeDiscard(1, "1p");
+    EXPECT_EQ(P(2).CanRon(0), 0);
+    EXPECT_EQ(P(2).ronFlag, 0);
+}
+
 TEST_F(WinChecksTest, IntersectYakuTables) {
     YakuResult t[3];
     t[0][kWordHan] = 2, t[0][kWordTanyao] = 1, t[0][kWordPinfu] = 1;
@@ -262,9 +291,15 @@ TEST_F(WinChecksTest, IntersectYakuTables) {
     t[2][kWordHan] = 1, t[2][kWordPinfu] = 1;
     EXPECT_EQ(IntersectYakuTables(t, 2), 1);
     EXPECT_EQ(IntersectYakuTables(t, 3), 0);
-    YakuResult y[2];
+    YakuResult y[3];
     y[0][kWordHan] = y[1][kWordHan] = 257;
     EXPECT_EQ(IntersectYakuTables(y, 2), 1);
+    // A yakuman completion beside regular ones: the regular ones decide.
+    y[2] = t[1];
+    EXPECT_EQ(IntersectYakuTables(y, 3), 1);
+    y[1] = YakuResult{};
+    y[1][kWordHan] = 1, y[1][kWordDora] = 1;
+    EXPECT_EQ(IntersectYakuTables(y, 3), 0);
     YakuResult dora[2];
     dora[0][kWordHan] = dora[1][kWordHan] = 2, dora[0][kWordDora] = dora[1][kWordDora] = 2;
     EXPECT_EQ(IntersectYakuTables(dora, 2), 0) << "dora alone is no yaku";
