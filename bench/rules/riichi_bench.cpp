@@ -1,6 +1,6 @@
 // Speed of the riichi check (Player::CheckRiichi) on concealed 14-tile hands one tile from
 // complete, and of the furiten test (Player::IsFuriten) on waiting 13-tile hands. Before timing,
-// every riichi table is checked against the plain search.
+// every riichi table is checked against the plain search. Also a ron with the every-wait rule.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -118,5 +118,33 @@ void BM_IsFuriten(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IsFuriten)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A ron outside riichi with the every-wait rule on: an open hand waiting on two tiles.
+void BM_CanRonEveryWait(benchmark::State& state) {
+    Table t;
+    Config::GetInstance()->SetOption(kOptionYakuForEveryWaitWaived, 0);
+    Player& p = *t.seats[2];
+    const std::vector<TileCode> hand = {0x1001, 0x1002, 0x1003, 0x0804, 0x0805, 0x0806, 0x0402, 0x0403, 0x0407, 0x0407};
+    p.melds[0].type = kMeldPon;
+    for (int k = 0; k < 3; ++k) p.melds[0].tiles[k] = kTileWhite | kTileFaceUp;
+    t.table->LastDiscarder = t.seats[1].get();
+    // A few discards each, so that no first-turn yakuman applies.
+    for (auto& seat : t.seats) {
+        seat->discards[0] = kTileNorth | kTileFaceUp;
+        seat->discards[1] = 0x1008 | kTileFaceUp;
+    }
+    t.Load(p, hand);
+    t.table->CurrentDiscard = 0x0404;
+    if (p.CanRon(0) != 1) {
+        state.SkipWithError("the ron is not offered");
+        return;
+    }
+    for (auto _ : state) {
+        t.Load(p, hand);
+        t.table->CurrentDiscard = 0x0404;
+        benchmark::DoNotOptimize(p.CanRon(0));
+    }
+}
+BENCHMARK(BM_CanRonEveryWait)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
