@@ -31,7 +31,9 @@ int FormulaPoints(int han, int fu, bool dealer) {
 
 int Player::CountFu() {
     const TableState* table = TableState::GetInstance();
-    if (result[kWordChiitoitsu] != 0) return 50;
+    // Seven pairs is 50 fu, also when a local seven-pairs yaku took chiitoitsu's word: the layout
+    // holds pairs, not groups, and has no fu parts of its own.
+    if (result[kWordChiitoitsu] != 0 || sevenPairsLayout != 0) return 50;
     bool concealed = true;
     for (const MeldRecord& m : meldsWork) {
         if (m.type != kMeldNone && m.type != kMeldConcealedKan) concealed = false;
