@@ -1,17 +1,22 @@
-// Cross-checks of the completion estimator against a plain model written step by step with
-// standard containers (std::multiset for H, `reserved` and the visible tiles, std::multimap
-// for every "best entry" search). Both must give the same odds, bit for bit, and leave H and
-// `reserved` in the same state, on many generated tables and hands.
+// Cross-checks of the computer seats' arithmetic against plain models written step by step:
+// the completion estimator against one built on standard containers (std::multiset for H,
+// `reserved` and the visible tiles, std::multimap for every "best entry" search), which must
+// give the same odds bit for bit and leave H and `reserved` in the same state; and every
+// discard chooser against a model of its weight passes, which must give the same weights and
+// the same choice. Both run on many generated tables and hands.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "ai/completion_estimator.h"
+#include "ai/discard_selector.h"
 #include "ai/draw_probability_table.h"
+#include "rules/tile_code.h"
 
 namespace {
 
@@ -620,6 +625,254 @@ TEST(EstimatorCrossCheckTest, HandOddsMatchTheModel) {
             EXPECT_EQ(got, want) << "op " << op;
             EXPECT_TRUE(Same(h, mh)) << "op " << op;
             EXPECT_TRUE(Same(r, mr)) << "op " << op;
+        }
+    }
+}
+
+}  // namespace
+
+// --- discard selection ---
+
+namespace {
+
+// The discard model: weights over a working array, each pass as its table line reads.
+struct DiscardModel {
+    int n = 0;
+    uint16_t w[14] = {};
+    uint16_t tiles[14] = {};
+    int wt[14] = {};
+    std::set<uint16_t> safe;
+    int grade = 0;
+
+    static bool Tile(int t) { return t >= 0x100; }
+    static bool Numbered(int t) { return Tile(t) && (t & 0x1C00) != 0; }
+    static bool Honour(int t) { return Tile(t) && !Numbered(t); }
+    static int Suit(int t) { return t & 0xFF00; }
+
+    void Start(const uint16_t* work, int count) {
+        n = count;
+        std::copy(work, work + 14, w);
+        std::copy(work, work + 14, tiles);
+        std::fill(wt, wt + 14, 0);
+    }
+    // Runs whose first number lies in [lo, hi].
+    void Runs(int a, int lo = 0, int hi = 8) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                for (int k = j + 1; k < n; ++k) {
+                    if (!Numbered(w[i]) || Suit(w[i]) != Suit(w[j]) || Suit(w[j]) != Suit(w[k])) continue;
+                    const int x = Num(w[i]);
+                    if (x < lo || x > hi) continue;
+                    if (Num(w[j]) == x + 1 && Num(w[k]) == x + 2) wt[i] += a, wt[j] += a, wt[k] += a;
+                }
+    }
+    void Triplets(int a) {
+        for (int k = 2; k < n; ++k)
+            if (Tile(w[k]) && w[k - 2] == w[k] && w[k - 1] == w[k]) {
+                for (int s = k - 2; s <= k; ++s) wt[s] += a, w[s] = 0;
+            }
+    }
+    void Pairs(int a, bool remove) {
+        for (int k = 1; k < n; ++k)
+            if (Tile(w[k]) && w[k] == w[k - 1]) {
+                wt[k] += a, wt[k - 1] += a;
+                if (remove) w[k] = w[k - 1] = 0;
+            }
+    }
+    // Later slots of one suit whose number is `gap` higher, the first number in [lo, hi].
+    void Later(int a, int gap, int lo = 0, int hi = 8) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (Numbered(w[i]) && Numbered(w[j]) && Suit(w[i]) == Suit(w[j]) && Num(w[j]) == Num(w[i]) + gap &&
+                    Num(w[i]) >= lo && Num(w[i]) <= hi)
+                    wt[i] += a, wt[j] += a;
+    }
+    void Edges(int a) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (Numbered(w[i]) && Numbered(w[j]) && Suit(w[i]) == Suit(w[j]) &&
+                    ((Num(w[i]) == 0 && Num(w[j]) == 1) || (Num(w[i]) == 7 && Num(w[j]) == 8)))
+                    wt[i] += a, wt[j] += a;
+    }
+    void Standard() {
+        Runs(75), Triplets(100), Pairs(8, false), Later(5, 1), Later(4, 2), Edges(4);
+    }
+    void Wanted(const std::vector<int>& list, int a) {
+        for (int t : list)
+            for (int s = 0; s < n; ++s)
+                if (w[s] == t) {
+                    wt[s] += a;
+                    break;
+                }
+    }
+    void WantedSets(const std::vector<int>& list, int a) {
+        for (int t : list) {
+            for (int k = 0; k + 2 < n; ++k)
+                if (w[k] == t && w[k + 1] == t && w[k + 2] == t)
+                    for (int s = k; s <= k + 2; ++s) wt[s] += a, w[s] = 0;
+            for (int k = 1; k < n; ++k) {
+                if (w[k] != t) continue;
+                if (w[k - 1] == t) wt[k] += a / 2, wt[k - 1] += a / 2;
+                else wt[k] += 5;
+            }
+        }
+    }
+    void Safe() {
+        if (grade < 2 || safe.empty()) return;
+        for (int s = 0; s < n; ++s)
+            if (safe.count(tiles[s])) wt[s] -= 50;
+    }
+    unsigned Choose() const {
+        int slot = n - 1;
+        for (int s = n - 1; s >= 0; --s)
+            if (wt[s] < wt[slot]) slot = s;
+        return tiles[slot] | static_cast<unsigned>(slot) << 16;
+    }
+    // Per-tile weight by class: honour, terminal (1 or 9), or the number byte otherwise.
+    template <class F>
+    void EachTile(F&& f) {
+        for (int s = 0; s < n; ++s)
+            if (Tile(w[s])) wt[s] += f(static_cast<int>(w[s]));
+    }
+
+    unsigned Run(int target, const uint16_t* work, int count, int tendency, int param) {
+        Start(work, count);
+        const std::vector<int> orphans = {0x1000, 0x1008, 0x0800, 0x0808, 0x0400, 0x0408, 0x0200,
+                                          0x0201, 0x0202, 0x0203, 0x0100, 0x0101, 0x0102};
+        auto terminal = [](int t) { return Num(t) == 0 || Num(t) == 8; };
+        switch (target) {
+            case 0: {
+                const int m = tendency == 0 ? 10 : tendency == 1 ? 5 : tendency == 3 ? -5 : tendency == 4 ? -10 : 0;
+                EachTile([&](int t) { return Numbered(t) && Num(t) >= 3 && Num(t) <= 5 ? m : -m; });
+                Standard(), Safe();
+                break;
+            }
+            case 1:
+                EachTile([&](int t) { return Honour(t) || terminal(t) ? -100 : 1; });
+                Later(5, 1, 1, 6), Runs(75, 1, 6);
+                for (int k = 0; k + 1 < n; ++k)
+                    if (w[k] == w[k + 1]) wt[k] += 5, wt[k + 1] += 5;
+                Safe();
+                break;
+            case 2:
+                EachTile([&](int t) { return Honour(t) ? -200 : terminal(t) ? -100 : 1; });
+                Later(5, 1, 1, 6), Later(4, 2, 1, 6), Runs(75, 1, 5);
+                for (int k = 0; k + 2 < n; ++k) {
+                    if (!Numbered(w[k + 2])) continue;
+                    if (w[k] == w[k + 1] && w[k + 1] == w[k + 2]) {
+                        for (int s = k; s <= k + 2; ++s) wt[s] += 100, w[s] = 0;
+                        continue;
+                    }
+                    if (Tile(w[k + 1]) && w[k + 1] == w[k + 2]) wt[k + 1] += 8, wt[k + 2] += 8;
+                    if (Tile(w[k]) && w[k] == w[k + 1]) wt[k] += 8, wt[k + 1] += 8;
+                }
+                Safe();
+                break;
+            case 3: {
+                std::vector<int> want = {param, param, param + 1, param + 1, param + 2, param + 2};
+                for (int s = 0; s < n; ++s) {
+                    auto it = std::find(want.begin(), want.end(), static_cast<int>(w[s]));
+                    if (Tile(w[s]) && it != want.end()) want.erase(it), wt[s] += 256, w[s] = 0;
+                }
+                Standard(), Safe();
+                break;
+            }
+            case 5: Triplets(100), Pairs(8, false), Safe(); break;
+            case 6:
+                EachTile([&](int t) { return Numbered(t) && Num(t) >= 3 && Num(t) <= 5 ? -50 : 1; });
+                Runs(75), Triplets(100), Pairs(8, false), Edges(4), Safe();
+                break;
+            case 7: {
+                std::vector<int> want;
+                for (int suit : {0x1000, 0x0800, 0x0400})
+                    for (int i = 0; i < 3; ++i) want.push_back(suit + Num(param) + i);
+                Wanted(want, 50), Standard(), Safe();
+                break;
+            }
+            case 8: {
+                std::vector<int> want;
+                for (int i = 0; i < 9; ++i) want.push_back(param + i);
+                Wanted(want, 50), Standard(), Safe();
+                break;
+            }
+            case 14:
+                Pairs(300, true);
+                EachTile([](int) { return 25; });
+                Safe();
+                break;
+            case 18:
+                EachTile([&](int t) { return Honour(t) || Suit(t) == param ? 15 : -25; });
+                Standard(), Safe();
+                break;
+            case 20:
+                EachTile([&](int t) { return Numbered(t) && Suit(t) == param ? 15 : -25; });
+                Standard(), Safe();
+                break;
+            case 21:
+                EachTile([&](int t) { return std::count(orphans.begin(), orphans.end(), t) ? 50 : -50; });
+                Wanted(orphans, 50);
+                break;
+            case 22: Triplets(100), Pairs(8, false); break;
+            default: WantedSets({0x100, 0x101, 0x102}, 200), Standard(); break;
+        }
+        return Choose();
+    }
+};
+
+unsigned RunSelector(DiscardSelector& d, int target, uint16_t* work, int count, const CharacterParams& p, int param) {
+    switch (target) {
+        case 0: return d.ChooseDefault(work, count, p);
+        case 1: return d.ChooseForPinfu(work, count);
+        case 2: return d.ChooseForTanyao(work, count);
+        case 3: return d.PickForIipeikou(work, count, param);
+        case 5: return d.ChooseForToitoi(work, count);
+        case 6: return d.ChooseForChanta(work, count);
+        case 7: return d.PickForSanshokuDoujun(work, count, Num(param));
+        case 8: return d.PickForIttsu(work, count, param);
+        case 14: return d.ChooseForChiitoitsu(work, count);
+        case 18: return d.ChooseForHonitsu(work, count, param);
+        case 20: return d.ChooseForChinitsu(work, count, param);
+        case 21: return d.PickForKokushi(work, count);
+        case 22: return d.ChooseForSuuankou(work, count);
+        default: return d.PickForDaisangen(work, count);
+    }
+}
+
+TEST(DiscardCrossCheckTest, EveryChooserMatchesTheModel) {
+    Lcg g{99};
+    const int targets[] = {0, 1, 2, 3, 5, 6, 7, 8, 14, 18, 20, 21, 22, 23};
+    const int suits[] = {0x1000, 0x0800, 0x0400};
+    for (int round = 0; round < 1500; ++round) {
+        Situation s(g);
+        uint16_t work[14] = {};
+        const int count = static_cast<int>(s.hand.size()) - g.Below(3);  // also short hands
+        for (int i = 0; i < count; ++i) work[i] = static_cast<uint16_t>(s.hand[i]);
+        SortTiles(work, count);
+        CharacterParams p;
+        p[CharacterParams::kGrade] = g.Below(5);
+        p[CharacterParams::kTanyaoChanta] = g.Below(6);
+        std::set<uint16_t> safe;
+        for (int i = 0, k = g.Below(3) ? g.Below(8) : 0; i < k; ++i) safe.insert(static_cast<uint16_t>(s.SomeTile(g)));
+        for (int target : targets) {
+            const int suit = suits[g.Below(3)];
+            int param = suit;
+            if (target == 3) param = suit + g.Below(7);
+            if (target == 7) param = 0x1000 + g.Below(7);
+            SCOPED_TRACE(testing::Message() << "round " << round << " target " << target);
+            DiscardSelector d;
+            d.SetSettings(p);
+            d.SetSafeTiles(safe);
+            uint16_t a[14], b[14];
+            std::copy(work, work + 14, a);
+            std::copy(work, work + 14, b);
+            DiscardModel m;
+            m.safe = safe;
+            m.grade = p[CharacterParams::kGrade];
+            const unsigned want = m.Run(target, b, count, p[CharacterParams::kTanyaoChanta], param);
+            const unsigned got = RunSelector(d, target, a, count, p, param);
+            ASSERT_EQ(got, want);
+            ASSERT_EQ(std::vector<int>(d.weights, d.weights + count), std::vector<int>(m.wt, m.wt + count));
+            ASSERT_TRUE(std::equal(d.tiles, d.tiles + 14, work));
         }
     }
 }
