@@ -12,6 +12,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A percentage as an alpha fraction. Worked in double so that 10 % is 0.1, not a hair below
+// (which would give alpha 25 instead of 26).
+float PercentFraction(int percent) { return static_cast<float>(percent * 0.01); }
+
 struct Corner {
     float x, y;
 };
@@ -178,7 +182,7 @@ int SpriteRenderer::DrawAlphaF(TextureEntry* entry, const float source[4], const
 
 int SpriteRenderer::DrawAlphaPercent(TextureEntry* entry, const float source[4], const float destination[4],
                                      int alphaWord, int angle, int scaleX, int scaleY) {
-    const float alpha = (alphaWord & 0xFF) * 0.01f;
+    const float alpha = PercentFraction(alphaWord & 0xFF);
     return Draw(entry, source, destination, (static_cast<uint32_t>(AlphaByte(alpha)) << 24) | 0xFFFFFF, angle, scaleX,
                 scaleY, (static_cast<uint32_t>(alphaWord) & 0x80000000u) ? 1 : 0);
 }
@@ -186,14 +190,15 @@ int SpriteRenderer::DrawAlphaPercent(TextureEntry* entry, const float source[4],
 int SpriteRenderer::DrawRectInt(SpriteRectInt r) {
     const float src[4] = {float(r.srcLeft), float(r.srcTop), float(r.srcRight), float(r.srcBottom)};
     const float dst[4] = {float(r.dstLeft), float(r.dstTop), float(r.dstRight), float(r.dstBottom)};
-    return Draw(r.entry, src, dst, (static_cast<uint32_t>(AlphaByte(r.alpha * 0.01f)) << 24) | 0xFFFFFF, r.angle,
+    return Draw(r.entry, src, dst, (static_cast<uint32_t>(AlphaByte(PercentFraction(r.alpha))) << 24) | 0xFFFFFF, r.angle,
                 r.scaleX, r.scaleY, 0);
 }
 
 int SpriteRenderer::DrawScaled(SpriteScaled r) {
     const float src[4] = {float(r.src[0]), float(r.src[1]), float(r.src[2]), float(r.src[3])};
     const float dst[4] = {float(r.dst[0]), float(r.dst[1]), float(r.dst[2]), float(r.dst[3])};
-    const int pct = static_cast<int>(r.scale * 100.0f);
-    return Draw(r.entry, src, dst, (static_cast<uint32_t>(AlphaByte(r.alpha * 0.01f)) << 24) | 0xFFFFFF, r.angle, pct,
+    // Truncates the scale's exact value (0.57f, just below 0.57, is 56 percent).
+    const int pct = static_cast<int>(static_cast<double>(r.scale) * 100.0);
+    return Draw(r.entry, src, dst, (static_cast<uint32_t>(AlphaByte(PercentFraction(r.alpha))) << 24) | 0xFFFFFF, r.angle, pct,
                 pct, 0);
 }

@@ -126,6 +126,40 @@ TEST_F(SpriteTest, WrappersAndFill) {
     EXPECT_EQ(fill[3].y, 600.0f);
 }
 
+TEST_F(SpriteTest, PercentWrappersTurnPercentsIntoExactFractions) {
+    // p percent is the fraction p / 100: 10 and 30 percent land on 26 and 77 exactly, not one below.
+    ASSERT_TRUE(CreateRenderer());
+    TextureEntry* e = MakeTexture("p.png", 32, 32);
+    const float src[4] = {0, 0, 32, 32}, dst[4] = {0, 0, 100, 100};
+    const std::pair<int, uint32_t> cases[] = {{0, 0}, {10, 26}, {30, 77}, {50, 128}, {70, 179}, {90, 230}, {100, 255}};
+    for (auto [percent, byte] : cases) {
+        SCOPED_TRACE(percent);
+        Dev()->ClearCalls();
+        renderer_->sprites.DrawAlphaPercent(e, src, dst, percent, 0, 100, 100);
+        renderer_->sprites.DrawRectInt({e, 0, 0, 32, 32, 0, 0, 100, 100, percent, 0, 100, 100});
+        SpriteScaled s{};
+        s.entry = e;
+        s.src[2] = s.src[3] = 32;
+        s.dst[2] = s.dst[3] = 100;
+        s.alpha = static_cast<uint8_t>(percent);
+        s.scale = 1.0f;
+        renderer_->sprites.DrawScaled(s);
+        auto draws = CallsOf(GpuCallKind::DrawPrimitive);
+        ASSERT_EQ(draws.size(), 3u);
+        for (const auto& d : draws) EXPECT_EQ(Vertices(d)[0].diffuse, (byte << 24) | 0xFFFFFFu);
+    }
+    // The scale percentage truncates the scale's own value: 0.57f lies just below 0.57, so 56.
+    SpriteScaled s{};
+    s.entry = e;
+    s.src[2] = s.src[3] = 32;
+    s.dst[2] = s.dst[3] = 100;
+    s.alpha = 100;
+    s.scale = 0.57f;
+    Dev()->ClearCalls();
+    renderer_->sprites.DrawScaled(s);
+    EXPECT_FLOAT_EQ(Vertices(CallsOf(GpuCallKind::DrawPrimitive).at(0))[0].x, 50.0f - 28.0f + 0.5f);
+}
+
 TEST_F(SpriteTest, FillScalesOnlyUnderLowResolution) {
     platform::NullDeviceConfig config;
     config.modes = {{640, 480, 60, platform::kFmtX8R8G8B8}};  // no 800x600
