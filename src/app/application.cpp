@@ -1,7 +1,11 @@
 #include "app/application.h"
 
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
+#include "app/config.h"
+#include "app/lzss_packer.h"
 #include "app/mouse.h"
 #include "app/win_main.h"
 #include "graphics/renderer.h"
@@ -13,6 +17,11 @@ constexpr const char* kTitleMusic = "doublecircle.ogg";
 constexpr const char* kSelectMusic = "select.ogg";
 constexpr const char* kConfigMusic = "config.ogg";
 constexpr const char* kMatchMusic = "play.ogg";
+
+constexpr const char* kSystemFileName = "zorv000.dat";
+constexpr size_t kSystemFileWordBytes = 4 * kOptionWordCount;
+constexpr size_t kSystemFileNameBytes = 256;
+constexpr size_t kSystemFileSize = kSystemFileWordBytes + kSystemFileNameBytes;
 
 constexpr uint32_t kStepMs = 30;
 constexpr uint32_t kMaxBacklogMs = 900;
@@ -257,4 +266,33 @@ void Application::OnDeviceReset() {
             break;
         default: break;
     }
+}
+
+void Application::SaveSystemFile() {
+    size_t size = 0;
+    std::unique_ptr<uint32_t[]> words = Config::GetInstance()->SaveBlock(&size);
+    std::vector<uint8_t> payload(kSystemFileSize, 0);
+    for (int i = 0; i < kOptionWordCount; ++i) {
+        for (int b = 0; b < 4; ++b) payload[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
+    }
+    // UserManager: the current user's name goes at kSystemFileWordBytes; nobody logged in
+    // leaves it all zero.
+    LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size());
+}
+
+void Application::LoadSystemFile() {
+    auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, kSystemFileName, nullptr);
+    // A payload too short for its record is a damaged or foreign file: as if there were none.
+    if (!payload.has_value() || payload->size() < kSystemFileSize) {
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        return;
+    }
+    uint32_t words[kOptionWordCount];
+    for (int i = 0; i < kOptionWordCount; ++i) {
+        const uint8_t* b = payload->data() + 4 * i;
+        words[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
+    Config::GetInstance()->LoadSystemOptions(words);
+    // UserManager: log the user named at kSystemFileWordBytes in again (at most 255 bytes up to
+    // its NUL; an empty or unknown name leaves nobody logged in).
 }

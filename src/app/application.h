@@ -101,6 +101,11 @@ public:
     int Tick();
     // Rebuilds text textures only the current screen can draw, after a device reset.
     void OnDeviceReset();
+    // The system file "zorv000.dat" beside the executable: the committed option words and the name
+    // of the user logged in. Saving writes them; loading sets both option sets from the file (the
+    // defaults without one) and logs the named user in again.
+    void SaveSystemFile();
+    void LoadSystemFile();
 
     int state = 0;  // a ScreenState, set by Start
     float quitFade = 0.0f;  // the title menu's alpha while the program fades out

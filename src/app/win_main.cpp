@@ -10,8 +10,10 @@
 #include "app/application.h"
 #include "app/config.h"
 #include "app/loading_screen_thread.h"
+#include "app/lzss_packer.h"
 #include "app/main_window.h"
 #include "app/mouse.h"
+#include "app/resource_archive.h"
 #include "graphics/renderer.h"
 #include "graphics/texture_manager.h"
 #include "platform/clock.h"
@@ -93,7 +95,7 @@ int WinMain() {
     if (Renderer::GetInstance()->Create(platform::MainSdlWindow(), 0) != 0) return QuitAtStart();
     // SoundEffectPlayer: initialise.
     Application::GetInstance()->Start();
-    // Application: read the system file (options and the last user).
+    Application::GetInstance()->LoadSystemFile();
     ApplyFullscreenOption();
     TestTrace(GetDeviceState().windowed != 0 ? "device windowed" : "device full screen");
     platform::ShowMainWindow(true);
@@ -151,8 +153,9 @@ void RunShutdownSequence() {
 #if defined(ZORV_TEST_HOOKS)
     TestTrace(("frames presented " + std::to_string(g_framesPresented)).c_str());
 #endif
-    // Application: write the system file.
-    // LzssPacker: destroy.
+    Application::GetInstance()->SaveSystemFile();
+    // Later steps that write files make the packer again.
+    LzssPacker::DestroyInstance();
     // BgmManager: release every track, then destroy.
     // MatchGame: destroy.
     // CharacterRegistry: destroy.
@@ -169,5 +172,5 @@ void RunShutdownSequence() {
     // SoundEffectPlayer: shut down.
     // ModelCache: destroy; then LoginScreen.
     // UserManager: destroy (writes the user file).
-    // ResourceArchive: destroy.
+    ResourceArchive::DestroyInstance();
 }

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "app/config.h"
+#include "app/lzss_packer.h"
 #include "graphics/graphics_fixture.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -187,6 +195,78 @@ TEST(Application, FrameComposition) {
         EXPECT_FLOAT_EQ(f.titleAlpha, c.title);
         EXPECT_FLOAT_EQ(f.screenAlpha, c.screen);
     }
+}
+
+// The system file in a temporary folder that stands in for the executable's folder.
+class SystemFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zorv-system-file-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        platform::SetExecutableDir(dir_);
+        Config::DestroyInstance();
+        config_ = Config::GetInstance();
+    }
+    void TearDown() override {
+        Config::DestroyInstance();
+        Application::DestroyInstance();
+        LzssPacker::DestroyInstance();
+        platform::SetExecutableDir("");
+        std::filesystem::remove_all(dir_);
+    }
+    void ExpectBothSets(const uint32_t (&words)[kOptionWordCount]) const {
+        for (int i = 0; i < kOptionWordCount; ++i) {
+            EXPECT_EQ(config_->currentWords[i], words[i]) << i;
+            EXPECT_EQ(config_->committedWords[i], words[i]) << i;
+        }
+    }
+    static bool WritePayload(const std::vector<uint8_t>& payload) {
+        return LzssPacker::GetInstance()->SavePackedFile(nullptr, "zorv000.dat", payload.data(), payload.size());
+    }
+    std::string dir_;
+    Config* config_ = nullptr;
+};
+
+TEST_F(SystemFile, WithoutAFileBothSetsAreTheDefaults) {
+    config_->SetOption(kOptionBust, 1);  // the current set differs from the defaults
+    Application::GetInstance()->LoadSystemFile();
+    ExpectBothSets(kDefaultOptionWords);
+}
+
+TEST_F(SystemFile, WritesTheCommittedWordsAndAnEmptyNameAndReadsThemBack) {
+    const uint32_t words[kOptionWordCount] = {0x00031052, 0x11844A08, 0x24000047, 0x40000DDC, 0x81FCF0EE};
+    config_->LoadSystemOptions(words);
+    config_->SetOption(kOptionMusic, 0);  // an edit of the current set only: not saved
+    Application::GetInstance()->SaveSystemFile();
+
+    uint32_t unpacked = 0;
+    auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr, &unpacked);
+    ASSERT_TRUE(payload.has_value());
+    ASSERT_EQ(payload->size(), 276u);
+    for (int i = 0; i < kOptionWordCount; ++i) {
+        const uint8_t* b = payload->data() + 4 * i;
+        EXPECT_EQ(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24, words[i]) << i;
+    }
+    for (size_t i = 20; i < 276; ++i) EXPECT_EQ((*payload)[i], 0) << i;  // nobody logged in
+
+    Config::DestroyInstance();
+    config_ = Config::GetInstance();
+    Application::GetInstance()->LoadSystemFile();
+    ExpectBothSets(words);
+}
+
+TEST_F(SystemFile, AShortOrDamagedFileCountsAsAbsent) {
+    ASSERT_TRUE(WritePayload(std::vector<uint8_t>(275, 0x11)));
+    config_->SetOption(kOptionBust, 1);
+    Application::GetInstance()->LoadSystemFile();
+    ExpectBothSets(kDefaultOptionWords);
+
+    const std::string path = platform::JoinPath(dir_, "zorv000.dat");
+    ASSERT_TRUE(platform::WriteFileAtomic(path, std::vector<uint8_t>(100, 0xEE)));
+    config_->SetOption(kOptionBust, 1);
+    Application::GetInstance()->LoadSystemFile();
+    ExpectBothSets(kDefaultOptionWords);
 }
 
 // The frames of the draw step on the recording device: the scene calls, and whether the present

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "app/mouse.h"
 #include "graphics/renderer.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gpu.h"
 #include "platform/window.h"
 
@@ -202,6 +207,12 @@ TEST_F(MainWindowTest, SystemCursorIsHiddenOnceAndShownOnce) {
 }
 
 TEST_F(MainWindowTest, CloseRunsTheShutdownOnceAndPostsQuit) {
+    char pattern[] = "/tmp/zorv-close-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    platform::SetExecutableDir(dir);
+    Config::GetInstance()->LoadSystemOptions(nullptr);
+    Config::GetInstance()->committedWords[1] = 0x10000008;  // four rounds, committed
     Application::GetInstance()->state = kScreenQuitFade;
     platform::PostMessage(Message{MessageKind::Close, 0, 0});
     platform::PostMessage(Message{MessageKind::Close, 0, 0});
@@ -216,7 +227,14 @@ TEST_F(MainWindowTest, CloseRunsTheShutdownOnceAndPostsQuit) {
     EXPECT_FALSE(platform::MainWindowExists());
     // The application object was destroyed by the shutdown: a new one starts blank.
     EXPECT_EQ(Application::GetInstance()->state, 0);
+    // The system file holds the committed words; the option store was destroyed after it.
+    Config::GetInstance()->committedWords[1] = 0;
+    Application::GetInstance()->LoadSystemFile();
+    EXPECT_EQ(Config::GetInstance()->GetOption(kOptionMatchLength), 8u);
     Application::DestroyInstance();
+    Config::DestroyInstance();
+    platform::SetExecutableDir("");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -195,11 +195,24 @@ protected:
     static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-// Opens the window and makes the program active, as start-up leaves it.
+// Opens the window and makes the program active, as start-up leaves it, with a temporary folder
+// standing in for the executable's.
+std::string g_programDir;
 void StartedProgram() {
+    char pattern[] = "/tmp/zorv-roads-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::_Exit(4);
+    g_programDir = pattern;
+    platform::SetExecutableDir(g_programDir);
     if (CreateMainWindow() != 1) std::_Exit(3);
     Application::GetInstance()->Start();
     platform::ShowMainWindow(true);
+}
+
+// Ends the child process: 0 when ok and the shutdown wrote the system file.
+[[noreturn]] void EndProgram(bool ok) {
+    const bool saved = std::filesystem::exists(g_programDir + "/zorv000.dat");
+    std::filesystem::remove_all(g_programDir);
+    std::_Exit(ok && saved ? 0 : 1);
 }
 
 TEST_F(MessageLoopRoads, QuitFadeEndingShutsDownWithZero) {
@@ -212,7 +225,7 @@ TEST_F(MessageLoopRoads, QuitFadeEndingShutsDownWithZero) {
             int code = RunMessageLoop();
             // 20 steps of 30 ms, and the shutdown destroyed the application object.
             bool ok = code == 0 && clock.Now() - 5000 >= 19 * 30 && Application::GetInstance()->state == 0;
-            std::_Exit(ok ? 0 : 1);
+            EndProgram(ok);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -228,7 +241,7 @@ TEST_F(MessageLoopRoads, QuitFromADrawingThreadRunsTheShutdown) {
             int code = RunMessageLoop();
             drawing.join();
             bool shutDown = Application::GetInstance()->state == 0;  // destroyed and created anew
-            std::_Exit(code == 0 && shutDown ? 0 : 1);
+            EndProgram(code == 0 && shutDown);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -245,7 +258,7 @@ TEST_F(MessageLoopRoads, ClosingTheInactiveWindowShutsDown) {
             int code = RunMessageLoop();
             closer.join();
             bool ok = code == 0 && !platform::MainWindowExists() && Application::GetInstance()->state == 0;
-            std::_Exit(ok ? 0 : 1);
+            EndProgram(ok);
         },
         ::testing::ExitedWithCode(0), "");
 }

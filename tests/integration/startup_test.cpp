@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/lzss_packer.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,8 +83,25 @@ protected:
         return false;
     }
 
+    // The option words of the system file beside the program; empty when there is none.
+    std::vector<uint32_t> SystemFileWords() const {
+        auto payload = LzssPacker::GetInstance()->LoadPackedFile(dir_.c_str(), "zorv000.dat", nullptr);
+        std::vector<uint32_t> words;
+        if (!payload || payload->size() != 276) return words;
+        for (size_t i = 0; i < 5; ++i) {
+            const uint8_t* b = payload->data() + 4 * i;
+            words.push_back(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+        }
+        return words;
+    }
+
+    // Runs the program until its first frame, then ends it with a signal; the trace's lines.
+    std::vector<std::string> RunUntilFirstFrameThenSignal(int sig);
+
     fs::path dir_;
 };
+
+const std::vector<uint32_t> kDefaultWords = {0x000B2052, 0x01844A02, 0x04000040, 0x40000DDD, 0x81FCF0EF};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -113,6 +132,40 @@ TEST_F(GameFolder, PresentsFramesThenSignalsCloseTheWindowAndShutDownOnce) {
         ASSERT_EQ(std::sscanf(lines[4].c_str(), "frames presented %d", &frames), 1) << lines[4];
         EXPECT_GE(frames, 2);
     }
+}
+
+std::vector<std::string> GameFolder::RunUntilFirstFrameThenSignal(int sig) {
+    fs::remove(dir_ / "zorv-test-trace.log");
+    pid_t pid = Start();
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return {};
+    EXPECT_TRUE(WaitForTrace("first frame presented", 60s)) << Trace() << ReadText(dir_ / "stderr.txt");
+    kill(pid, sig);
+    EXPECT_EQ(WaitForExit(pid, 60s), 0) << ReadText(dir_ / "stderr.txt");
+    return Lines(Trace());
+}
+
+// The first start, without a system file, runs with the default words and the shutdown saves
+// them; a system file with full screen clear gives a window, switched to before the window shows,
+// and the next save keeps the mode.
+TEST_F(GameFolder, SystemFileCarriesTheOptionsAcrossRuns) {
+    ASSERT_FALSE(fs::exists(dir_ / "zorv000.dat"));
+    std::vector<std::string> lines = RunUntilFirstFrameThenSignal(SIGTERM);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "device full screen");
+    EXPECT_EQ(SystemFileWords(), kDefaultWords);
+
+    std::vector<uint32_t> windowed = kDefaultWords;
+    windowed[0] &= ~0x80000u;
+    windowed[2] |= 0x1u;
+    std::vector<uint8_t> payload(276, 0);
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t b = 0; b < 4; ++b) payload[4 * i + b] = static_cast<uint8_t>(windowed[i] >> (8 * b));
+    ASSERT_TRUE(LzssPacker::GetInstance()->SavePackedFile(dir_.c_str(), "zorv000.dat", payload.data(), payload.size()));
+    lines = RunUntilFirstFrameThenSignal(SIGTERM);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "device windowed");
+    EXPECT_EQ(SystemFileWords(), windowed);
 }
 
 TEST_F(GameFolder, MissingDataFileShowsTheErrorAndEndsWithZero) {
