@@ -76,6 +76,12 @@ TEST_F(EvaluationReviewTest, FuOfRealHands) {
          [](Player& p, TableState&) { EnableLocalYaku(p, 51); }, 4, 50, 8000, 1, {{91, 3}, {28, 0}}},
         {"four-wind seven pairs by ron", {"1122z3344z55m66p7z", "7z", true},
          [](Player& p, TableState&) { EnableLocalYaku(p, 49); }, 3, 50, 6400, 0, {{89, 3}, {28, 0}}},
+        {"four melds, single wait", {"5m", "5m", true, "p222m p333p c456s p777s"}, nullptr, 1, 30, 1000, 0,
+         {{8, 1}, {19, 0}}},
+        {"four pons, single wait", {"5m", "5m", true, "p222m p333p p444s p777s"}, nullptr, 3, 30, 3900, 0,
+         {{8, 1}, {19, 2}}},
+        {"three concealed kans", {"45m99p", "6m", false, "k1111m k2222p k3333s"}, nullptr, 5, 90, 8000, 1,
+         {{6, 1}, {25, 2}, {26, 2}}},
         {"three-kan rinshan by tsumo", {"567p99p345s67s", "8s", false, "k1111m"},
          [](Player& p, TableState&) { p.replacementCount = 2; }, 3, 60, 7700, 0, {{103, 2}, {13, 0}, {6, 1}}},
     });
@@ -211,6 +217,29 @@ TEST_F(EvaluationReviewTest, JokerDrawnOnARiichiIppatsuTsumo) {
     EXPECT_EQ(p.bestResult[7], 1);
     EXPECT_EQ(p.hand[last], kTileJoker | kTileWhite);
     EXPECT_EQ(p.winningTile, kTileJoker | kTileWhite);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EvaluationReviewTest, StandardYakumanOfRealHands) {
+    Run({
+        {"daisangen open", {"666z777z234m9m", "9m", true, "p555z"}, nullptr, 257, -1, 32000, 257, {}},
+        {"shousuushii", {"111z222z333z4z567m", "4z"}, nullptr, 257, -1, 32000, 257, {}},
+        {"daisuushii with suuankou", {"111z222z333z444z5m", "5m"}, nullptr, 258, -1, 64000, 258, {}},
+        {"daisuushii as double", {"111z222z333z5m", "5m", true, "p444z"},
+         [](Player&, TableState&) { OptionOn(kOptionDaisuushiiSingle, false); }, 258, -1, 64000, 258, {}},
+        {"all green with a green-dragon triplet", {"223344s66688s66z", "6z"}, nullptr, 257, -1, 32000, 257, {}},
+        {"all green refused without the dragon option", {"223344s66688s66z", "6z"},
+         [](Player&, TableState&) { OptionOn(kOptionAllGreenDragonSet, false); }, 6, -1, 12000, 2, {{32, 3}}},
+        {"chinroutou with suuankou", {"111m999m111p999s9p", "9p"}, nullptr, 258, -1, 64000, 258, {}},
+        {"suukantsu", {"5m", "5m", true, "o2222m k3333p a4444s o7777z"}, nullptr, 257, -1, 32000, 257, {}},
+        {"nine gates in circles", {"1112345678999p", "5p"}, nullptr, 257, -1, 32000, 257, {}},
+        {"nine gates in circles, characters only", {"1112345678999p", "5p"},
+         [](Player&, TableState&) { OptionOn(kOptionNineGatesAnySuit, false); }, 7, -1, 12000, 2, {{36, 6}}},
+        {"dealer yakuman", {"666z777z234m9m", "9m", true, "p555z", 0}, nullptr, 257, -1, 48000, 257, {}},
+    });
 }
 
 }  // namespace
