@@ -179,6 +179,7 @@ bool Greedy(const uint8_t* source, int groups, bool sequencesFirst, Candidate& o
 // Yaku and yakuman passes
 
 void Player::RunYakuPass(YakuResult& block, bool writeMirrorWord) {
+    yakuBlock_ = &block;
     for (const YakuStep& s : kSituationalSteps) block[s.word] = (this->*s.check)();
     block[15] = 0;
     block[16] = CheckHaitei();
@@ -206,6 +207,7 @@ void Player::RunYakuPass(YakuResult& block, bool writeMirrorWord) {
         const int value = (this->*check)();
         block[LocalYakuWord(e)] = value;
     }
+    yakuBlock_ = nullptr;
 }
 
 void Player::FillYakuTable(YakuResult& block) {

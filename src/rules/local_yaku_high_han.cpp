@@ -72,28 +72,28 @@ bool IsNine(TileCode t) { return IsSuited(t) && TileNumber(t) == 8; }
 int Player::CheckLocalYaku049() {
     if (LocalYakuGate(LocalYakuEntryGateCode(49))) return 0;
     if (!SevenPairsWithAll(HandShape::Of(*this), kTileEast, kTileNorth)) return 0;
-    result[kWordChiitoitsu] = 0;
+    YakuBlock()[kWordChiitoitsu] = 0;
     return 3;
 }
 
 int Player::CheckLocalYaku050() {
     if (LocalYakuGate(LocalYakuEntryGateCode(50))) return 0;
     if (!SevenPairsWithAll(HandShape::Of(*this), kTileWhite, kTileRed)) return 0;
-    result[kWordChiitoitsu] = 0;
+    YakuBlock()[kWordChiitoitsu] = 0;
     return 3;
 }
 
 int Player::CheckLocalYaku051() {
     if (LocalYakuGate(LocalYakuEntryGateCode(51))) return 0;
     if (!SevenPairsOf(HandShape::Of(*this), IsEvenNumber)) return 0;
-    result[kWordChiitoitsu] = 0;
+    YakuBlock()[kWordChiitoitsu] = 0;
     return 3;
 }
 
 int Player::CheckLocalYaku052() {
     if (LocalYakuGate(LocalYakuEntryGateCode(52))) return 0;
     if (!SevenPairsOf(HandShape::Of(*this), IsOddNumber)) return 0;
-    result[kWordChiitoitsu] = 0;
+    YakuBlock()[kWordChiitoitsu] = 0;
     return 3;
 }
 
@@ -250,7 +250,7 @@ int Player::CheckLocalYaku067() {
 
 int Player::CheckLocalYaku068() {
     if (LocalYakuGate(LocalYakuEntryGateCode(68))) return 0;
-    if (result[kWordChiitoitsu] != 0) return 0;
+    if (YakuBlock()[kWordChiitoitsu] != 0) return 0;
     const HandShape s = HandShape::Of(*this);
     if (!EverySetHolds(s, IsNumberedZero)) return 0;
     return s.concealed ? 6 : 5;
@@ -258,7 +258,7 @@ int Player::CheckLocalYaku068() {
 
 int Player::CheckLocalYaku069() {
     if (LocalYakuGate(LocalYakuEntryGateCode(69))) return 0;
-    if (result[kWordChiitoitsu] != 0) return 0;
+    if (YakuBlock()[kWordChiitoitsu] != 0) return 0;
     const HandShape s = HandShape::Of(*this);
     if (!EverySetHolds(s, IsNine)) return 0;
     return s.concealed ? 6 : 5;

@@ -461,6 +461,10 @@ private:
     // Slots 0 to decompositionSlots_ - 1 of work take part in the extraction.
     int decompositionSlots_ = kHandSlots;
     int bestYakumanCount_ = 0;
+    // The block the yaku pass is filling; the checks that read or clear another yaku's word
+    // use it (through YakuBlock), so that FillYakuTable's own block is the one they see.
+    YakuResult* yakuBlock_ = nullptr;
+    YakuResult& YakuBlock() { return yakuBlock_ != nullptr ? *yakuBlock_ : result; }
     int bestYakumanSlots_[kYakumanSlots] = {};
     TileCode bestYakumanGroups_[12] = {};
     TileCode bestYakumanPair_[2] = {};

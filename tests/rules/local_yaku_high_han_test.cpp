@@ -86,3 +86,32 @@ TEST_F(SevenPairsLocalYakuTest, ReplaceChiitoitsu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The completion tables of the every-wait rule are filled into a block of their own: the
+// seven-pairs entries clear chiitoitsu there, and entries 68 and 69 read it there, whatever the
+// seat's result holds.
+TEST_F(SevenPairsLocalYakuTest, WorkOnTheBlockBeingFilled) {
+    Player& p = Winner();
+    EnableLocalYaku(p, 51);
+    EnableLocalYaku(p, 68);
+    const yaku_test::CheckCase even{"even", "22m4m 4m66p 88p2s 2s44s", "66s", "", "6s", false, 3};
+    yaku_test::LayOut(p, *table, even);
+    p.sevenPairsLayout = 1;
+    p.result[kWordChiitoitsu] = 1;  // the seat's evaluated win
+    YakuResult block;
+    p.FillYakuTable(block);
+    EXPECT_EQ(block[LocalYakuWord(51)], 3);
+    EXPECT_EQ(block[kWordChiitoitsu], 0);
+    EXPECT_EQ(p.result[kWordChiitoitsu], 1);
+
+    const yaku_test::CheckCase ones{"ones", "111z 555z 123m 111p", "11s", "", "1s", false, 6};
+    yaku_test::LayOut(p, *table, ones);
+    p.sevenPairsLayout = 0;
+    p.result[kWordChiitoitsu] = 1;
+    p.FillYakuTable(block);
+    EXPECT_EQ(block[LocalYakuWord(68)], 6);
+}
+
+}  // namespace
