@@ -92,6 +92,9 @@ void Player::ResetForHand() {
     ronFlag = tsumoFlag = 0;
     TableState::GetInstance()->ChankanInProgress = 0;
     kansMade = lastChange = pendingChange = 0;
+    // A hand can end between a replacement draw or a call and the seat's next discard (a win on
+    // the replacement tile, an abortive draw); the new hand starts without either.
+    replacementCount = justCalled = 0;
     for (TileCode& t : pairTiles) t = 0;
     for (TileCode& t : groupTiles) t = 0;
     for (TileCode& t : hand) t = 0;
@@ -99,6 +102,7 @@ void Player::ResetForHand() {
     for (TileCode& t : discards) t = 0;
     for (MeldRecord& m : melds) m = MeldRecord{};
     ResetCallOptions();
+    chiOptionCount = chiOptionTotal = kanOptionCount = 0;
     result.Clear();
     bestResult.Clear();
     if (Hooks().prepareHand) Hooks().prepareHand(*this);
