@@ -201,4 +201,27 @@ TEST(FontCacheTest, GothicFontForTheGameFace) {
     FontCache::Clear();
 }
 
+TEST(FontCacheTest, GlyphCoverageBecomesGreyAtOrAbove192) {
+    // Coverage levels 1 to 64 of a glyph map to grey 192 to 255; uncovered pixels stay black.
+    FontCache::SetFactory(nullptr);
+    FontCache::Clear();
+    TextSurface canvas;
+    ASSERT_EQ(canvas.Init(nullptr, 32, 64, 64), 1);
+    canvas.Clear();
+    canvas.DrawGlyph(0x9683, {0, 0}, 32);  // 麻
+    int lit = 0, partial = 0;
+    for (int i = 0; i < 64 * 64; ++i) {
+        const uint32_t p = canvas.Pixels()[i];
+        const uint32_t grey = p & 0xFF;
+        ASSERT_EQ(p, grey * 0x010101u) << i;
+        if (grey == 0) continue;
+        ASSERT_GE(grey, 192u) << i;
+        ++lit;
+        if (grey < 255) ++partial;
+    }
+    EXPECT_GT(lit, 50);
+    EXPECT_GT(partial, 0);  // antialiased edges
+    canvas.Destroy();
+}
+
 }  // namespace

@@ -155,6 +155,29 @@ TEST_F(TextureTest, LowResolutionStoresHalfSizeAddressedAtFullSize) {
     EXPECT_EQ(e->pieces[0].texture->Texel(300, 10), 0xFF0000FFu);
 }
 
+TEST_F(TextureTest, LowResolutionTilesAreHalfSizeAddressedAtFullSize) {
+    platform::NullDeviceConfig config;
+    config.caps.maxTextureWidth = config.caps.maxTextureHeight = 256;
+    ASSERT_TRUE(CreateRenderer(config, true));
+    auto png = Png(1000, 300, [](int, int) { return 0xFFFFFFFFu; });
+    ASSERT_EQ(Tm()->LoadFromMemory("big.png", png.data(), png.size(), 2), 1);
+    TextureEntry* e = Tm()->Get("big.png");
+    ASSERT_EQ(e->pieces.size(), 8u);
+    EXPECT_EQ(e->tileWidth, 256);
+    for (const TexturePiece& p : e->pieces) {
+        EXPECT_EQ(p.texture->Width(), 128u);
+        EXPECT_EQ(p.width, 256);
+        EXPECT_EQ(p.height, 256);
+    }
+    // The last tile holds 232x44 pixels: halved and rounded up, then one more while below 128.
+    platform::Texture* last = e->pieces[7].texture.get();
+    EXPECT_NE(last->Texel(116, 22), 0u);
+    EXPECT_EQ(last->Texel(117, 0), 0u);
+    EXPECT_EQ(last->Texel(0, 23), 0u);
+    // A full tile fills its whole half-size texture.
+    EXPECT_NE(e->pieces[0].texture->Texel(127, 127), 0u);
+}
+
 TEST_F(TextureTest, BlankTexturesRetryAtPowerOfTwoSizes) {
     platform::NullDeviceConfig config;
     config.powerOfTwoTexturesOnly = true;
