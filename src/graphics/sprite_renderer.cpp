@@ -63,7 +63,12 @@ int SpriteRenderer::CreateVertexBuffer() {
     return vertexBuffer_ ? 1 : 0;
 }
 
-void SpriteRenderer::ReleaseVertexBuffer() { vertexBuffer_.reset(); }
+// The device goes with the buffer: a mode switch destroys it, and drawing must not reach it
+// before the next CreateVertexBuffer.
+void SpriteRenderer::ReleaseVertexBuffer() {
+    vertexBuffer_.reset();
+    device_ = nullptr;
+}
 
 int SpriteRenderer::Draw(TextureEntry* entry, const float source[4], const float destination[4], uint32_t color,
                          int angle, int scaleX, int scaleY, int centreFlag) {

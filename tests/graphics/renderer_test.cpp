@@ -207,6 +207,15 @@ TEST_F(RendererTest, UnrecoverableDeviceRaisesTheQuitRequest) {
     EXPECT_TRUE(platform::QuitRequested());
     EXPECT_EQ(renderer_->CheckDevice(), 0);
     EXPECT_EQ(renderer_->Present(), 0);
+    // The sprites no longer reach the destroyed device, not even for a tiled image.
+    TextureEntry tiled;
+    tiled.tilesX = 2;
+    tiled.tileWidth = tiled.tileHeight = 8;
+    tiled.pieces.resize(2);
+    for (auto& p : tiled.pieces) p.width = p.height = 8;
+    const float r[4] = {0, 0, 16, 8};
+    EXPECT_EQ(renderer_->sprites.Draw(&tiled, r, r, 0xFFFFFFFF, 0, 100, 100, 0), 0);
+    EXPECT_EQ(renderer_->sprites.FillRect(nullptr, 100, 0), 0);
 }
 
 TEST_F(RendererTest, PresentDrawsTheCursorInItsOwnScene) {
