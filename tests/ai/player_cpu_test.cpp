@@ -192,6 +192,74 @@ TEST_F(PlayerCpuTest, PlanIsTheSameForTheSameTable) {
     EXPECT_EQ(p.rankedTargets, ranked);
 }
 
+// The plan reads the table and the whole hand, and every target stores what its own estimator
+// finds on that table, with its own plan parameter and han.
+TEST_F(PlayerCpuTest, EveryTargetStoresItsEstimatorsOdds) {
+    table->LiveTilesLeft = 69;
+    table->VisibleTiles.insert(static_cast<uint16_t>(Tile("5p")));
+    table->VisibleTiles.insert(static_cast<uint16_t>(Tile("7z")));
+    struct Case {
+        const char* hand;
+        int id;
+    };
+    const Case cases[] = {
+        {"19m19p19s1234z5567z", 21}, {"111m222p333s44z567z", 22}, {"55566677z123m45p8s", 23},
+        {"234m345p678s2256m8p", 1},  {"234m345p678s2256m8p", 2},  {"33445p123789m456s", 3},
+        {"111m222p33s44z1235z", 5},  {"123m789p111z99s1s7z", 6},  {"445566m4455p4566s", 7},
+        {"1234567m12p3s11z77z", 8},  {"1133m55p77s1122z7z", 14},  {"111222333p45p777z", 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hand << " target " << c.id);
+        const std::vector<TileCode> tiles = Tiles(c.hand);
+        ASSERT_LE(tiles.size(), 14u);
+        Player& p = Cpu(c.hand, Params(0));
+        p.PlanTargetYaku();
+        EXPECT_EQ(p.estimator.wallRemaining, 69);
+        EXPECT_EQ(p.estimator.handCount, static_cast<int>(tiles.size()));
+        EXPECT_EQ(p.estimator.visibleCopy, TileMultiset(table->VisibleTiles.begin(), table->VisibleTiles.end()));
+
+        ai::KindCounts counts{};
+        TileMultiset hand;
+        for (TileCode t : tiles) {
+            ++counts[TileCodeToIndex(t)];
+            hand.insert(static_cast<int>(TileIdentity(t)));
+        }
+        CompletionEstimator est;
+        est.Setup(69, static_cast<int>(tiles.size()), table->VisibleTiles);
+        double odds = -1;
+        int param = -1;
+        bool passed = false;
+        switch (c.id) {
+            case 21: passed = ai::EstimateKokushiOdds(est, counts, hand, odds); break;
+            case 22: passed = ai::EstimateSuuankouOdds(est, counts, hand, odds); break;
+            case 23: passed = ai::EstimateDaisangenOdds(est, counts, hand, odds); break;
+            case 1:
+            case 2: passed = ai::EstimatePinfuOdds(est, counts, hand, odds); break;
+            case 3: passed = ai::EstimateIipeikouOdds(est, counts, hand, param, odds); break;
+            case 5: passed = ai::EstimateToitoiOdds(est, counts, hand, odds); break;
+            case 6: passed = ai::EstimateChantaOdds(est, counts, hand, odds); break;
+            case 7: passed = ai::EstimateSanshokuOdds(est, counts, hand, param, odds); break;
+            case 8: passed = ai::EstimateIttsuOdds(est, counts, hand, param, odds); break;
+            case 14: passed = ai::EstimateChiitoitsuOdds(est, counts, hand, odds); break;
+            default: passed = ai::EstimateHonitsuOdds(est, counts, hand, param, odds); break;
+        }
+        ASSERT_TRUE(passed);
+        ASSERT_GT(odds, 0.0);
+        ASSERT_EQ(p.targetEstimates.count(c.id), 1u);
+        EXPECT_EQ(p.targetEstimates[c.id].probability, odds);
+        EXPECT_EQ(p.targetEstimates[c.id].han, ai::TargetHan(c.id, 0.0));
+        if (c.id == 3) {
+            EXPECT_EQ(p.iipeikouStartTile, param);
+        } else if (c.id == 7) {
+            EXPECT_EQ(p.sanshokuStartTile, param);
+        } else if (c.id == 8) {
+            EXPECT_EQ(p.ittsuSuit, param);
+        } else if (c.id == 18) {
+            EXPECT_EQ(p.honitsuSuit, param);
+        }
+    }
+}
+
 TEST_F(PlayerCpuTest, DiscardFollowsTheTargetsChooser) {
     // Kokushi: a non-orphan goes first.
     Player& p = Cpu("19m19p19s1234z5m5p", Params(0));
