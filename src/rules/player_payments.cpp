@@ -1,7 +1,6 @@
 // Payments after a hand, the dealer rotation and the end of the match.
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 
 #include "app/config.h"
@@ -93,10 +92,10 @@ void HandsWonAmounts(const int counters[kSeats], int amounts[kSeats]) {
 
 // Wind rounds the match may last, counted on WindRoundCounter.
 int WindRoundLimit() {
+    // Extension rounds while nobody has 30000; "unlimited" counts as 10000 rounds.
     int extension = 1;
-    bool unlimited = false;
     switch (Option(kOptionExtension)) {
-        case 0x000000: unlimited = true; break;
+        case 0x000000: extension = 10000; break;
         case 0x100000: extension = 4; break;
         case 0x200000: extension = 3; break;
         case 0x400000: extension = 2; break;
@@ -104,28 +103,18 @@ int WindRoundLimit() {
         default: extension = 1; break;
     }
     int limit = 0;
-    bool standardLength = true;
     switch (Option(kOptionMatchLength)) {
         case 1: limit = 1; break;
         case 2:
         case 4: limit = 2; break;
         case 8: limit = 4; break;
-        default:
-            standardLength = false;
-            if (unlimited) return INT_MAX;
-            limit = extension;
-            break;
+        default: return extension;
     }
-    if (!standardLength) return limit;
     bool nobodyAtTarget = true;
     for (Player* p : Table()->Seats) {
         if (p && p->points >= kTargetPoints) nobodyAtTarget = false;
     }
-    if (nobodyAtTarget) {
-        if (unlimited) return INT_MAX;
-        limit += extension;
-    }
-    return limit;
+    return nobodyAtTarget ? limit + extension : limit;
 }
 
 }  // namespace

@@ -242,6 +242,15 @@ TEST_F(PaymentsTest, MatchEndTable) {
         {"two rounds, one extension, a seat at 30000", 2, 0x300000, 2, 2, {30000, 20000, 25000, 25000}, false, true, true},
         {"two rounds, unlimited, nobody at 30000", 2, 0, 4, 9, {25000, 25000, 25000, 25000}, false, true, false},
         {"two rounds, unlimited, a seat at 30000", 2, 0, 4, 9, {30000, 20000, 25000, 25000}, false, true, true},
+        // Unlimited extension counts as 10000 further wind rounds.
+        {"two rounds, unlimited, last of 10000 extra rounds", 2, 0, 2, 10001, {25000, 25000, 25000, 25000}, false, true, false},
+        {"two rounds, unlimited, 10000 extra rounds over", 2, 0, 2, 10002, {25000, 25000, 25000, 25000}, false, true, true},
+        {"other length, unlimited, round 10000", 3, 0, 1, 9999, {25000, 25000, 25000, 25000}, false, true, false},
+        {"other length, unlimited, over", 3, 0, 1, 10000, {25000, 25000, 25000, 25000}, false, true, true},
+        // Any other length lasts the extension count, whatever the points.
+        {"other length, four extension rounds", 0, 0x100000, 1, 3, {25000, 25000, 25000, 25000}, false, true, false},
+        {"other length, four extension rounds over", 0, 0x100000, 1, 4, {25000, 25000, 25000, 25000}, false, true, true},
+        {"other length, odd extension value counts 1", 0, 0x300000, 1, 1, {25000, 25000, 25000, 25000}, false, true, true},
         {"East and North, two extensions", 4, 0x400000, 3, 3, {25000, 25000, 25000, 25000}, false, true, false},
         {"East and North, two extensions over", 4, 0x400000, 4, 4, {25000, 25000, 25000, 25000}, false, true, true},
         {"four rounds, end of West", 8, 0x800000, 3, 3, {25000, 25000, 25000, 25000}, false, true, false},
