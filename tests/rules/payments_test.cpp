@@ -298,7 +298,9 @@ TEST_F(PaymentsTest, RoundWindWrapsAfterNorth) {
 TEST_F(PaymentsTest, EqualPointsRankByObjectOrder) {
     SetOptionField(kOptionNoWinSettlement, 0x4000000);
     SetPoints({20000, 30000, 20000, 30000});
+    table->RiichiSticks = 2;
     RankFinalStandings();
+    EXPECT_EQ(Points(), (std::array<int, 4>{20000, 30000, 20000, 30000})) << "sticks left go to nobody";
     EXPECT_EQ(P(0).placing, 3);
     EXPECT_EQ(P(1).placing, 1);
     EXPECT_EQ(P(2).placing, 4);
@@ -358,6 +360,17 @@ TEST_F(PaymentsTest, MatchSettlementOfHandsWonAndItsOption) {
         }
         TearDown();
     }
+}
+
+TEST_F(PaymentsTest, MatchSettlementComesBeforeThePlacings) {
+    SetOptionField(kOptionNoWinSettlement, 0x1000000);
+    SetOptionField(kOptionPlacementBonus, 0x10);
+    SetPoints({25000, 26000, 25000, 25000});
+    P(0).wins = 1;
+    RankFinalStandings();
+    EXPECT_EQ(P(0).placing, 1);
+    EXPECT_EQ(P(1).placing, 2);
+    EXPECT_EQ(Points(), (std::array<int, 4>{58000, 15000, 14000, 14000}));
 }
 
 struct SpokenLine {

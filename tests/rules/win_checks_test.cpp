@@ -175,6 +175,37 @@ TEST_F(WinChecksTest, ThirteenSidedWaitFuriten) {
     }
 }
 
+TEST_F(WinChecksTest, TakenFuritenRonIsSettledAsThePenalty) {
+    // The human (not the dealer here) takes a ron on a wait it discarded itself.
+    struct Case {
+        uint32_t option;
+        std::array<int, 4> expected;
+    };
+    const std::vector<Case> cases = {
+        {0x1000000, {-8000, 4000, 2000, 2000}},
+        {0x2000000, {-12000, 4000, 4000, 4000}},
+        {0x4000000, {0, 0, 0, 0}},  // no penalty: nobody pays, and still no win
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        SetUp();
+        for (int i = 0; i < 4; ++i) P(i).RotateSeatBack();  // seat 1 deals
+        SetOptionField(kOptionFuritenRonPenalty, c.option);
+        table->DealerRepeats = 2;
+        table->RiichiSticks = 1;
+        Discards(0, "6s");
+        ASSERT_EQ(Ron(0, "234m567p234s66p45s", "3s"), 1);
+        Player& p = P(0);
+        EXPECT_EQ(p.bestResult[kWordHan], -1);
+        p.SetWinningTile();
+        p.SettleWin();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(P(i).pendingChange, c.expected[i]) << "seat " << i;
+        EXPECT_EQ(p.wins, 0);
+        EXPECT_EQ(table->RiichiSticks, 1);
+        TearDown();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tsumo and the every-wait rule
 
