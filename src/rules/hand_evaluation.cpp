@@ -496,19 +496,15 @@ int Player::EvaluateWinJoker() {
     const TileCode joker = hand[last];
     const TileCode jokerWinningTile = winningTile;
     PrepareMeldsWork();
-    int code = 0;
+    // Every identity is tried: as across decompositions, the one with the most yakuman is kept.
     for (int k = 0; k < kTileKinds; ++k) {
         hand[last] = table->KindTable[k] != 0 ? table->KindTable[k] : TileIndexToCode(k);
         winningTile = hand[last];
         SearchDecompositions(0);
-        if (bestYakumanCount_ > 0) {
-            code = FinishYakumanResult();
-            break;
-        }
     }
     hand[last] = joker;
     winningTile = jokerWinningTile;
-    if (code != 0) return code;
+    if (bestYakumanCount_ > 0) return FinishYakumanResult();
     if (bestResult[kWordPoints] <= 0) {
         bestResult[kWordJokerNoWin] = 1;
         bestResult[kWordPoints] = PointsFor(0);

@@ -243,3 +243,23 @@ TEST_F(EvaluationReviewTest, StandardYakumanOfRealHands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EvaluationReviewTest, JokerTakesTheIdentityWithTheMostYakuman) {
+    // Waiting on South or red: as South all honours and four concealed triplets (two yakuman);
+    // as red daisangen as well (three).
+    Player& p = P(1);
+    table->LiveTilesLeft = 40;
+    LayOutWin(p, *table, {"555z666z77z111z22z", "1z"}, P(0));
+    const int last = p.CountHandTiles() - 1;
+    p.hand[last] = kTileJoker | kTileWhite;
+    p.riichi = p.ippatsu = 1;
+    p.winningTile = p.hand[last];
+    EXPECT_EQ(p.EvaluateWin(), 259);
+    EXPECT_EQ(p.bestResult[5], 96000);
+    EXPECT_EQ(p.yakumanSlots[kSlotDaisangen], 1);
+    EXPECT_EQ(p.hand[last], kTileJoker | kTileWhite);
+}
+
+}  // namespace
