@@ -245,6 +245,8 @@ TextPoint TextSurface::DrawGlyph(uint32_t code, TextPoint pos, int fontHeight) {
     const platform::Glyph* found = f->font->FindGlyph(CodeToChar(code));
     if (!found) return {0, f->metrics.height};
     const platform::Glyph& g = *found;
+    // A canvas without its pixels (before Init, after Destroy) receives nothing.
+    if (pixels.size() < static_cast<size_t>(width) * height) return {g.advance, f->metrics.height};
     // The glyph box, widened to a multiple of 4 pixels, is copied whole; coverage level i
     // (1..64) becomes grey 191 + i and level 0 black.
     const int boxW = (g.boxWidth + 3) & ~3;

@@ -107,6 +107,19 @@ TEST_F(TextTest, TextsAreNeverReadPastTheirEnd) {
     EXPECT_EQ(canvas_.cursorX, 2 * kHalf);
 }
 
+TEST_F(TextTest, CanvasWithoutPixelsDrawsNothing) {
+    // Before Init (or after Destroy) the canvas has no pixels: laying text out draws nothing,
+    // like GDI drawing into a DC without a bitmap, and still moves the cursor.
+    TextSurface bare;
+    EXPECT_EQ(bare.DrawGlyph(0x82A0, {0, 0}, kLine), (TextPoint{kFull, kLine}));
+    EXPECT_EQ(bare.DrawTextIncremental(Sjis("あい").c_str(), kLine, 1), 1);
+    EXPECT_EQ(bare.cursorX, 2 * kFull);
+    canvas_.Destroy();
+    canvas_.Clear();
+    EXPECT_EQ(canvas_.DrawTextWrapped(Sjis("あい").c_str(), kLine), (TextPoint{2 * kFull, kLine}));
+    EXPECT_EQ(canvas_.TextOut(kLine, "ab"), (TextRect{0, kLine, 2 * kHalf, 2 * kLine}));
+}
+
 TEST_F(TextTest, WrappedAndMeasuredExtents) {
     const std::string two = Repeat("あ", 3) + "\\\\" + Repeat("い", 2);
     EXPECT_EQ(canvas_.MeasureTextWrapped(Sjis("あいう").c_str(), kLine), (TextPoint{3 * kFull, 0}));
