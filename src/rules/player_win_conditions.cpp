@@ -241,8 +241,23 @@ int Player::HasYakuForEveryWait() {
 
     CommonYaku common;
     YakuResult table1;
-    auto record = [&]() {
-        if (CompletionTable(*this, table1) == 0) {
+    // A completion's regular yaku are those of the win on its own tile q: q is the winning
+    // tile, the discard on a ron and the drawn tile on a tsumo (a wait-dependent yaku such as
+    // pinfu then holds on each side of a two-sided wait). The yakuman pass reads the real win.
+    const TileCode realWinningTile = winningTile;
+    const TileCode realDiscard = table->CurrentDiscard;
+    auto record = [&](TileCode q) {
+        if (FillYakumanTable() != 0) {
+            table1.Clear();
+            table1[kWordHan] = kYakumanTableMark;
+        } else {
+            winningTile = q;
+            if (tsumoHand) hand[n - 1] = q;
+            else table->CurrentDiscard = q;
+            FillYakuTable(table1);
+            winningTile = realWinningTile;
+            if (tsumoHand) hand[n - 1] = drawn;
+            else table->CurrentDiscard = realDiscard;
             for (int w : {6, 13, 14, 16, 17, 18, 66, 67}) table1[w] = 0;
             SumYakuTable(table1);
         }
@@ -254,11 +269,11 @@ int Player::HasYakuForEveryWait() {
             if (tsumoHand) hand[n - 1] = 0;
             int holds = DecomposeWithTileLast(j, q);
             if (tsumoHand) hand[n - 1] = drawn;
-            if (holds || HasShapeTrigger()) record();
+            if (holds || HasShapeTrigger()) record(q);
             if (tsumoHand) hand[n - 1] = 0;
             holds = DecomposeTripletsFirstTileLast(j, q);
             if (tsumoHand) hand[n - 1] = drawn;
-            if (holds || HasShapeTrigger()) record();
+            if (holds || HasShapeTrigger()) record(q);
         }
     }
 

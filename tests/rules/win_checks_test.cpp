@@ -266,6 +266,27 @@ TEST_F(WinChecksTest, EveryWaitRuleOnRon) {
     EXPECT_EQ(Tsumo(1, "234m88s34s", Tile("5s")), 0);
 }
 
+TEST_F(WinChecksTest, EveryWaitRuleScoresEachCompletionAsTheWinOnItsTile) {
+    // Pinfu alone, waiting on 1s and 4s: each completion is a two-sided wait of its own tile,
+    // so the hand keeps pinfu whatever tile completes it, by ron and by tsumo.
+    for (const char* tile : {"1s", "4s"}) {
+        SetUp();
+        EXPECT_EQ(Ron(1, "456m234p678s99p23s", tile), 1) << tile;
+        EXPECT_EQ(P(1).bestResult[kWordPinfu], 1) << tile;
+        SetUp();
+        EXPECT_EQ(Tsumo(1, "456m234p678s99p23s", Tile(tile)), 1) << tile;
+        EXPECT_EQ(P(1).bestResult[kWordPinfu], 1) << tile;
+    }
+    // The win's own tile and discard are what the check leaves behind.
+    SetUp();
+    ASSERT_EQ(Ron(2, "456m234p678s99p23s", "1s"), 1);
+    EXPECT_EQ(P(2).winningTile, Tile("1s"));
+    EXPECT_EQ(table->CurrentDiscard, Tile("1s"));
+    SetUp();
+    ASSERT_EQ(Tsumo(2, "456m234p678s99p23s", Tile("4s")), 1);
+    EXPECT_EQ(P(2).hand[13], Tile("4s"));
+}
+
 TEST_F(WinChecksTest, EveryWaitRuleLeavesTheEvaluatedWin) {
     SetHand(P(2), "234m567p234s66p45s");
     MakeDiscard(1, "3s");
