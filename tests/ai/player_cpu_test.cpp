@@ -8,61 +8,24 @@
 #include "ai/cpu_opponents.h"
 #include "app/config.h"
 #include "rules/player.h"
+#include "rules/rules_fixture.h"
 #include "rules/table_state.h"
 #include "rules/tile_code.h"
 
 namespace {
 
-// "123m456p789s1234z567z": digits then a suit letter; z is East..North, then white, green, red.
-std::vector<TileCode> Tiles(const std::string& text) {
-    std::vector<TileCode> out;
-    std::string digits;
-    for (char ch : text) {
-        if (ch >= '1' && ch <= '9') {
-            digits += ch;
-            continue;
-        }
-        for (char d : digits) {
-            const int v = d - '1';
-            switch (ch) {
-                case 'm': out.push_back(kKindCharacters + v); break;
-                case 'p': out.push_back(kKindCircles + v); break;
-                case 's': out.push_back(kKindBamboo + v); break;
-                default: out.push_back(v < 4 ? kKindWinds + v : kKindDragons + (v - 4)); break;
-            }
-        }
-        digits.clear();
-    }
-    return out;
-}
-TileCode Tile(const std::string& text) { return Tiles(text)[0]; }
+using rules_test::Tile;
+using rules_test::Tiles;
 
-class PlayerCpuTest : public ::testing::Test {
+// The rules fixture's table and seats, with the computer opponents installed and a live wall.
+class PlayerCpuTest : public rules_test::RulesTest {
 protected:
     void SetUp() override {
-        Config::DestroyInstance();
-        TableState::DestroyInstance();
-        Player::Hooks() = PlayerHooks{};
+        RulesTest::SetUp();
         InstallCpuOpponents();
-        table = TableState::GetInstance();
-        table->InitTileSet();
-        for (int i = 0; i < 4; ++i) {
-            seats[i] = std::make_unique<Player>();
-            seats[i]->SetSeatWind(kTileEast + i);
-            seats[i]->SetRelativeSeat(1, i + 1);
-        }
-        seats[0]->isCpu = 0;
-        table->SetSeatPlayers(seats[0].get(), seats[1].get(), seats[2].get(), seats[3].get());
-        for (auto& s : seats) s->ResetForNewGame();
-        for (int i = 0; i < 4; ++i) seats[i]->SetSeatWind(kTileEast + i);
         table->LiveTilesLeft = 70;
         table->NextDrawIndex = 52;
         table->VisibleTiles = {static_cast<uint16_t>(Tile("9s"))};
-    }
-    void TearDown() override {
-        Player::Hooks() = PlayerHooks{};
-        TableState::DestroyInstance();
-        Config::DestroyInstance();
     }
 
     // Seat 1, a computer seat, with the given character parameters and hand.
@@ -99,8 +62,6 @@ protected:
         table->LastDiscarder = &p;
     }
 
-    TableState* table = nullptr;
-    std::unique_ptr<Player> seats[4];
 };
 
 constexpr const char* kSimpleHand = "234m345p678s2256m8p";  // tanyao and pinfu shapes, no honours
