@@ -231,6 +231,35 @@ TEST_F(PackedFileTest, SaveReplacesTheOldFileAndReportsFailure) {
     EXPECT_FALSE(packer_->LoadPackedFile(nullptr, "missing.dat", nullptr).has_value());
 }
 
+TEST_F(PackedFileTest, ReadsAFileMadeByHand) {
+    // Header put together byte by byte: another file's name, the sizes, zeros, then four bytes of
+    // junk the reader ignores. The stream is "ab" and sixteen pairs (4078, 18).
+    std::vector<uint8_t> stream = {0x03, 'a', 'b'};
+    for (int i = 0; i < 16; ++i) {
+        if (i == 6 || i == 14) stream.push_back(0x00);
+        stream.push_back(0xEE);
+        stream.push_back(0xFF);
+    }
+    std::vector<uint8_t> raw(296, 0);
+    const std::string name = "zorv.usr";
+    std::copy(name.begin(), name.end(), raw.begin());
+    PutU32(raw, 260, 290);
+    PutU32(raw, 264, static_cast<uint32_t>(stream.size()));
+    std::fill(raw.begin() + 292, raw.end(), 0x5A);
+    raw.insert(raw.end(), stream.begin(), stream.end());
+    WriteRaw("zorv000.dat", raw);
+
+    uint64_t file_size = 0;
+    uint32_t unpacked = 0;
+    auto out = packer_->LoadPackedFile(nullptr, "zorv000.dat", &file_size, &unpacked);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 145; ++i) expected.insert(expected.end(), {'a', 'b'});
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(file_size, raw.size());
+    EXPECT_EQ(unpacked, 290u);
+    EXPECT_EQ(packer_->header().Name(), "zorv.usr");
+}
+
 TEST_F(PackedFileTest, DamagedFilesAreRefused) {
     auto data = TextLike(4000);
     std::vector<uint8_t> good = packer_->BuildPackedFile("x.dat", data.data(), data.size());

@@ -224,6 +224,72 @@ TEST_F(ResourceArchiveTest, MemoryImageReadsLikeTheFile) {
     EXPECT_FALSE(ResourceArchive::LoadFromArchiveImage(nullptr, 0, "credit.pg8").has_value());
 }
 
+// An archive put together byte by byte, without the writer: unread fields hold junk, names have
+// junk after their NUL, and the directory's offsets point at the entries out of order.
+Bytes HandMadeArchive() {
+    auto put32 = [](Bytes& v, size_t at, uint32_t x) {
+        for (int k = 0; k < 4; ++k) v[at + k] = static_cast<uint8_t>(x >> (8 * k));
+    };
+    // "ab", then sixteen pairs (4078, 18): 290 bytes of "abab...".
+    Bytes abab = {0x03, 'a', 'b'};
+    for (int i = 0; i < 16; ++i) {
+        if (i == 6 || i == 14) abab.push_back(0x00);
+        abab.push_back(0xEE);
+        abab.push_back(0xFF);
+    }
+    struct Item {
+        std::string name;
+        uint32_t unpacked;
+        Bytes stream;
+    };
+    const Item items[] = {
+        {"Chara01\\Face.PNG", 4, {0x02, 0x00, 0x00, 'X'}},  // a pair into the zero ring, then 'X'
+        {"fan.txt", 290, abab},
+        {"only.bmp.pr3", 3, {0x01, 'Q'}},  // states more than the stream yields
+    };
+    const size_t count = std::size(items);
+    Bytes image(32 + 272 * count, 0);
+    put32(image, 0, static_cast<uint32_t>(count));
+    std::fill(image.begin() + 4, image.begin() + 32, 0xCC);
+    // Entry data in the order 1, 0, 2.
+    for (size_t k : {size_t{1}, size_t{0}, size_t{2}}) {
+        const size_t dir = 32 + 272 * k;
+        std::fill(image.begin() + dir, image.begin() + dir + 260, 0xDD);
+        std::copy(items[k].name.begin(), items[k].name.end(), image.begin() + dir);
+        image[dir + items[k].name.size()] = 0;
+        put32(image, dir + 260, static_cast<uint32_t>(image.size()));
+        std::fill(image.begin() + dir + 264, image.begin() + dir + 272, 0xEE);
+        Bytes header(36, 0xAB);
+        put32(header, 16, items[k].unpacked);
+        put32(header, 20, static_cast<uint32_t>(items[k].stream.size()));
+        image.insert(image.end(), header.begin(), header.end());
+        image.insert(image.end(), items[k].stream.begin(), items[k].stream.end());
+    }
+    return image;
+}
+
+TEST_F(ResourceArchiveTest, ReadsAnArchiveMadeByHand) {
+    const Bytes image = HandMadeArchive();
+    WriteArchive(image);
+    Bytes abab;
+    for (int i = 0; i < 145; ++i) abab.insert(abab.end(), {'a', 'b'});
+    struct Case {
+        const char* name;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"chara01\\face.png", Bytes{0, 0, 0, 'X'}},
+        {"FAN.TXT", abab},
+        {"only.bmp", Bytes{'Q', 0, 0}},
+        {"Chara02\\ONLY.BMP", Bytes{'Q', 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Load(c.name), c.expected) << c.name;
+        EXPECT_EQ(ResourceArchive::LoadFromArchiveImage(image.data(), image.size(), c.name), c.expected) << c.name;
+    }
+    EXPECT_FALSE(Load("face.png").has_value());
+}
+
 TEST(ArchiveWriter, RefusesNamesThatDoNotFit) {
     ArchiveWriter w;
     EXPECT_FALSE(w.Add("", Bytes{1}));
