@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules_fixture.h"
@@ -65,6 +66,20 @@ inline void LayOutWin(Player& p, TableState& table, const WinSetup& w, Player& d
         table.CurrentDiscard = 0;
         table.LastDiscarder = &discarder;
     }
+}
+
+// Evaluates the seat's laid-out win and checks the han (the return and word 0), the fu unless
+// it is -1, the points and any further result words.
+inline void ExpectEvaluation(Player& p, int han, int fu, int points,
+                             const std::vector<std::pair<int, int>>& words) {
+    const int r = p.EvaluateWin();
+    EXPECT_EQ(r, han);
+    EXPECT_EQ(p.bestResult[0], han);
+    if (fu >= 0) {
+        EXPECT_EQ(p.bestResult[4], fu);
+    }
+    EXPECT_EQ(p.bestResult[5], points);
+    for (auto [word, value] : words) EXPECT_EQ(p.bestResult[word], value) << "word " << word;
 }
 
 }  // namespace rules_test

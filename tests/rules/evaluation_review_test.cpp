@@ -11,6 +11,7 @@
 
 namespace {
 
+using rules_test::ExpectEvaluation;
 using rules_test::LayOutWin;
 using rules_test::RulesTest;
 using rules_test::SetOptionOn;
@@ -44,15 +45,8 @@ protected:
             Player& p = P(c.win.seat);
             LayOutWin(p, *table, c.win, P((c.win.seat + 3) % 4));
             if (c.prepare) c.prepare(p, *table);
-            const int r = p.EvaluateWin();
-            EXPECT_EQ(r, c.han);
-            EXPECT_EQ(p.bestResult[0], c.han);
-            if (c.fu >= 0) {
-                EXPECT_EQ(p.bestResult[4], c.fu);
-            }
-            EXPECT_EQ(p.bestResult[5], c.points);
+            ExpectEvaluation(p, c.han, c.fu, c.points, c.words);
             EXPECT_EQ(p.bestResult[1], c.winClass);
-            for (auto [word, value] : c.words) EXPECT_EQ(p.bestResult[word], value) << "word " << word;
             TearDown();
         }
     }
