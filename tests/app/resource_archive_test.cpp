@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -288,6 +289,41 @@ TEST_F(ResourceArchiveTest, ReadsAnArchiveMadeByHand) {
         EXPECT_EQ(ResourceArchive::LoadFromArchiveImage(image.data(), image.size(), c.name), c.expected) << c.name;
     }
     EXPECT_FALSE(Load("face.png").has_value());
+}
+
+TEST(ArchiveWriter, WritesTheLayoutFieldByField) {
+    const Bytes first = Text("first entry, first entry");
+    const Bytes second = Pattern(3000);
+    ArchiveWriter w;
+    ASSERT_TRUE(w.Add("chara01\\Face.png", first));
+    ASSERT_TRUE(w.Add("fan.txt", second));
+    const Bytes image = w.Build().value();
+    auto u32 = [&](size_t at) {
+        return image[at] | (image[at + 1] << 8) | (image[at + 2] << 16) | (uint32_t{image[at + 3]} << 24);
+    };
+    ASSERT_GE(image.size(), 32u + 2 * 272);
+    EXPECT_EQ(u32(0), 2u);
+    EXPECT_TRUE(std::all_of(image.begin() + 4, image.begin() + 32, [](uint8_t b) { return b == 0; }));
+    size_t expected_offset = 32 + 2 * 272;
+    const std::pair<std::string, const Bytes*> entries[] = {{"chara01\\Face.png", &first}, {"fan.txt", &second}};
+    for (size_t i = 0; i < 2; ++i) {
+        const size_t dir = 32 + 272 * i;
+        const std::string& name = entries[i].first;
+        const Bytes& data = *entries[i].second;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[dir])), name);
+        EXPECT_TRUE(std::all_of(image.begin() + dir + name.size(), image.begin() + dir + 260,
+                                [](uint8_t b) { return b == 0; }));
+        const size_t at = u32(dir + 260);
+        EXPECT_EQ(at, expected_offset) << name;
+        ASSERT_LE(at + 36, image.size());
+        EXPECT_EQ(u32(at + 16), data.size()) << name;
+        const uint32_t packed = u32(at + 20);
+        ASSERT_LE(at + 36 + packed, image.size());
+        const Bytes stream(image.begin() + at + 36, image.begin() + at + 36 + packed);
+        EXPECT_EQ(DecodeLzssBuffer(stream.data(), data.size(), stream.size()), data) << name;
+        expected_offset = at + 36 + packed;
+    }
+    EXPECT_EQ(expected_offset, image.size());
 }
 
 TEST(ArchiveWriter, RefusesNamesThatDoNotFit) {
