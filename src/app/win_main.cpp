@@ -146,6 +146,11 @@ int RunMessageLoop() {
     return static_cast<int>(msg.wParam);
 }
 
+void ResetShutdownSequence() {
+    g_shutdownDone = false;
+    g_framesPresented = 0;
+}
+
 void RunShutdownSequence() {
     if (g_shutdownDone) return;
     g_shutdownDone = true;

@@ -14,6 +14,8 @@ int RunMessageLoop();
 // The shutdown sequence: writes the system and user files and destroys every manager, in order.
 // It runs once, whichever road leads out of the program; later calls do nothing.
 void RunShutdownSequence();
+// Lets the shutdown sequence run again, for tests that start and end the program in one process.
+void ResetShutdownSequence();
 
 // Registers the application's parts of the renderer: the cursor drawer of the present step, the
 // sprite scale the cursor position is converted with, and the device-reset hook.

@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/config.h"
 #include "app/mouse.h"
+#include "app/win_main.h"
 #include "graphics/renderer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -30,9 +31,18 @@ std::vector<Message> g_typed;
 
 void RecordCharacter(uint32_t wParam, int32_t lParam) { g_typed.push_back(Message{MessageKind::Char, wParam, lParam}); }
 
+// The main window of a program run, in a temporary folder standing in for the executable's.
+// Tear-down closes the program as the window system would: the window is destroyed, which runs
+// the shutdown and so destroys every manager the test touched, and the quit it posts is dropped.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        char pattern[] = "/tmp/zorv-main-window-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        platform::SetExecutableDir(dir_);
+        ResetShutdownSequence();
+        platform::ResetMessageQueue();
         ASSERT_EQ(CreateMainWindow(), 1);
         platform::ResetMessageQueue();
         g_typed.clear();
@@ -40,10 +50,19 @@ protected:
     }
     void TearDown() override {
         SetCharacterInputHook(nullptr);
-        if (platform::MainWindowExists()) platform::SetMainWindowFullscreen(false);
+        if (platform::MainWindowExists()) {
+            platform::SetMainWindowFullscreen(false);
+            Send(MessageKind::NcMouseMove);  // gives the system cursor back if a move hid it
+            Send(MessageKind::ActivateApp, 0);
+            platform::DestroyMainWindow();
+        }
+        ResetShutdownSequence();
         platform::ResetMessageQueue();
+        platform::SetExecutableDir("");
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
     static void Send(MessageKind kind, uint32_t w = 0, int32_t l = 0) { MainWndProc(Message{kind, w, l}); }
+    std::string dir_;
 };
 
 TEST_F(MainWindowTest, TitleCarriesTheVersion) {
@@ -207,10 +226,6 @@ TEST_F(MainWindowTest, SystemCursorIsHiddenOnceAndShownOnce) {
 }
 
 TEST_F(MainWindowTest, CloseRunsTheShutdownOnceAndPostsQuit) {
-    char pattern[] = "/tmp/zorv-close-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    platform::SetExecutableDir(dir);
     Config::GetInstance()->LoadSystemOptions(nullptr);
     Config::GetInstance()->committedWords[1] = 0x10000008;  // four rounds, committed
     Application::GetInstance()->state = kScreenQuitFade;
@@ -233,8 +248,6 @@ TEST_F(MainWindowTest, CloseRunsTheShutdownOnceAndPostsQuit) {
     EXPECT_EQ(Config::GetInstance()->GetOption(kOptionMatchLength), 8u);
     Application::DestroyInstance();
     Config::DestroyInstance();
-    platform::SetExecutableDir("");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
