@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ai/cpu_opponents.h"
 #include "app/config.h"
@@ -41,18 +42,22 @@ struct SoakTotals {
     int abortiveDraws = 0;
     int riichiDeclared = 0;
     int pons = 0;
+    int mirrorWins = 0;
     int chis = 0;
     uint64_t pointsDigest = 0;  // every match's final points, folded in order
 };
 
 // The option sets the matches run under.
+struct OptionValue {
+    OptionId field;
+    uint32_t value;
+};
+
 struct SoakSetting {
     const char* name;
     uint32_t seed;
     int matches;
-    uint32_t matchLength;  // kOptionMatchLength field value
-    bool redFives;
-    bool bust;
+    std::vector<OptionValue> options;
 };
 
 enum class HandEnd { kNone, kTsumo, kRon, kExhaustiveDraw, kAbortiveDraw };
@@ -132,6 +137,47 @@ protected:
         EXPECT_EQ(winner.bestResult[kWordFuritenMark], 0) << where;
     }
 
+    static std::string HandText(const Player& p) {
+        char buf[64];
+        std::string out = " hand";
+        for (TileCode t : p.hand) {
+            std::snprintf(buf, sizeof(buf), " %08x", t);
+            out += buf;
+        }
+        for (const MeldRecord& m : p.melds) {
+            if (m.type == 0) continue;
+            std::snprintf(buf, sizeof(buf), " meld%d %08x %08x %08x %08x", m.type, m.tiles[0], m.tiles[1],
+                          m.tiles[2], m.tiles[3]);
+            out += buf;
+        }
+        std::snprintf(buf, sizeof(buf), " win %08x han %d pts %d", p.winningTile, p.bestResult[kWordHan],
+                      p.bestResult[kWordPoints]);
+        return out + buf;
+    }
+
+    // Kinds that complete a 13-tile hand (with its melds).
+    static std::array<bool, kTileKinds> Waits(const Player& p) {
+        std::array<bool, kTileKinds> waits{};
+        for (int k = 0; k < kTileKinds; ++k) waits[k] = p.IsCompleteHand(TileIndexToCode(k)) != 0;
+        return waits;
+    }
+    static bool IsTenpai(const Player& p) {
+        for (bool w : Waits(p)) {
+            if (w) return true;
+        }
+        return false;
+    }
+
+    // A ron winner may not wait on a tile of its own discard row.
+    static void ExpectNotOwnDiscardFuriten(const Player& winner, const std::string& where) {
+        const std::array<bool, kTileKinds> waits = Waits(winner);
+        for (TileCode d : winner.discards) {
+            const TileCode id = TileIdentity(d);
+            if (id == 0) continue;
+            EXPECT_FALSE(waits[TileCodeToIndex(id)]) << where << " waits on its own discard " << id;
+        }
+    }
+
     // The first riichi declarations and the four discards of the first go-round end the hand
     // without payment: four riichi, or four equal wind discards.
     bool AbortiveDrawAtTurnStart() {
@@ -182,26 +228,51 @@ protected:
                 ExpectHandSizes(&p, where + " draw");
             if (HasFatalFailure()) return;
                 if (p.CanTsumo()) {
+                    // A joker drawn in riichi with ippatsu stands for any tile.
+                    if ((p.winningTile & kTileJoker) == 0) {
+                        EXPECT_TRUE(p.IsCompleteHand(0)) << where << " tsumo" << HandText(p);
+                    }
                     p.EvaluateWin();
                     winner = &p;
                     end = HandEnd::kTsumo;
                     break;
                 }
             }
+            if (Config::GetInstance()->GetOption(kOptionNineTerminals) == 0x1000 && p.IsNineTerminals()) {
+                end = HandEnd::kAbortiveDraw;
+                break;
+            }
             // The computer's discard, a riichi discard when it declares.
             const int wasRiichi = p.riichi;
+            const int pointsBefore = p.points;
+            std::array<TileCode, Player::kHandSlots> before{};
+            for (int i = 0; i < Player::kHandSlots; ++i) before[i] = TileIdentity(p.hand[i]);
             const int sticks = table->RiichiSticks;
             int discarded;
             if (p.CheckRiichi()) {
                 EXPECT_EQ(wasRiichi, 0) << where;
                 EXPECT_EQ(p.riichi, 1) << where;
                 EXPECT_EQ(table->RiichiSticks, sticks + 1) << where;
+                EXPECT_GE(pointsBefore, 1000) << where;
+                const bool onePon = Config::GetInstance()->GetOption(kOptionRiichiAfterOnePon) &&
+                                    p.GetMeldCount() == 1 && p.melds[0].type == kMeldPon;
+                EXPECT_TRUE(p.AllMeldsConcealedKans() || onePon) << where << HandText(p);
                 ++totals.riichiDeclared;
                 discarded = p.DiscardForRiichiCpu();
+                EXPECT_TRUE(IsTenpai(p)) << where << " riichi discard leaves no wait";
             } else {
                 discarded = p.DiscardCpu();
             }
             ASSERT_EQ(discarded, 1) << where << " discard";
+            if (wasRiichi) {
+                // In riichi the drawn tile goes; the rest of the hand stays as it was.
+                std::array<TileCode, Player::kHandSlots> after{};
+                for (int i = 0; i < Player::kHandSlots; ++i) after[i] = TileIdentity(p.hand[i]);
+                std::array<TileCode, Player::kHandSlots> kept = before;
+                kept[p.CountHandTiles()] = 0;
+                EXPECT_EQ(after, kept) << where << " riichi hand changed";
+                EXPECT_EQ(TileIdentity(table->CurrentDiscard), before[p.CountHandTiles()]) << where;
+            }
             ASSERT_EQ(table->LastDiscarder, &p) << where;
             ASSERT_NE(table->CurrentDiscard, 0u) << where;
             ExpectHandSizes(nullptr, where + " discard");
@@ -209,12 +280,28 @@ protected:
             ExpectPoints(where + " discard");
             if (HasFatalFailure()) return;
 
-            // Claims: ron from the seat after the discarder on, then pon, then chi.
+            // The five-discard mirror win, then the claims: ron from the seat after the
+            // discarder on, then pon, then chi.
+            for (int o = 0; o < kSeats && !winner; ++o) {
+                Player& q = AtSeat((turn + o) % kSeats);
+                if (q.CheckMirrorDiscardWin()) {
+                    winner = &q;
+                    table->LastDiscarder = &AtSeat(0);
+                }
+            }
+            if (winner) {
+                EXPECT_NE(winner->seatWind, 1) << where << " mirror win by the dealer";
+                ++totals.mirrorWins;
+                end = HandEnd::kRon;
+                break;
+            }
             for (int o = 1; o < kSeats && !winner; ++o) {
                 Player& q = AtSeat((turn + o) % kSeats);
                 if (q.CanRon(0)) winner = &q;
             }
             if (winner) {
+                EXPECT_TRUE(winner->IsCompleteHand(table->CurrentDiscard)) << where << " ron";
+                ExpectNotOwnDiscardFuriten(*winner, where + " ron");
                 winner->EvaluateWin();
                 end = HandEnd::kRon;
                 break;
@@ -235,6 +322,7 @@ protected:
             }
             if (caller) {
                 EXPECT_NE(caller, &p) << where;
+                EXPECT_EQ(caller->riichi, 0) << where << " a seat in riichi called";
                 ExpectHandSizes(caller, where + " call");
                 ExpectTilesConserved(where + " call");
             if (HasFatalFailure()) return;
@@ -246,9 +334,39 @@ protected:
             }
         }
         EXPECT_NE(end, HandEnd::kNone) << tag << " did not end";
+        const int repeats = table->DealerRepeats;
+        const int sticks = table->RiichiSticks;
+        Player* discarder = table->LastDiscarder;
         if (winner) {
             ExpectWinHasYaku(*winner, tag + " win");
+            const int value = winner->bestResult[kWordPoints];
+            EXPECT_EQ(value % 100, 0) << tag;
             winner->SettleWin();
+            EXPECT_EQ(table->RiichiSticks, 0) << tag << " the winner takes the sticks";
+            if (end == HandEnd::kRon) {
+                EXPECT_EQ(winner->pendingChange, value + 300 * repeats + 1000 * sticks) << tag;
+                EXPECT_EQ(discarder->pendingChange, -(value + 300 * repeats)) << tag;
+                for (int s = 0; s < kSeats; ++s) {
+                    if (&P(s) != winner && &P(s) != discarder) {
+                        EXPECT_EQ(P(s).pendingChange, 0) << tag;
+                    }
+                }
+            } else {
+                int paid = 0;
+                for (int s = 0; s < kSeats; ++s) {
+                    if (&P(s) == winner) continue;
+                    EXPECT_LT(P(s).pendingChange, 0) << tag;
+                    paid -= P(s).pendingChange;
+                }
+                EXPECT_EQ(winner->pendingChange, paid + 1000 * sticks) << tag;
+                // What the payers give is the win's value, rounded up per payer, plus the repeats.
+                EXPECT_GE(paid, value + 300 * repeats) << tag;
+                EXPECT_LT(paid, value + 300 * repeats + 300) << tag;
+            }
+        } else if (end == HandEnd::kExhaustiveDraw) {
+            for (int s = 0; s < kSeats; ++s) {
+                EXPECT_EQ(P(s).tenpaiAtDraw != 0, P(s).riichi != 0 || IsTenpai(P(s))) << tag << " seat " << s;
+            }
         }
         for (int guard = 0; guard < 100000; ++guard) {
             bool settled = true;
@@ -268,9 +386,8 @@ protected:
 
     SoakTotals PlayMatches(const SoakSetting& setting) {
         SoakTotals totals;
-        SetOptionField(kOptionMatchLength, setting.matchLength);
-        SetOptionField(0x20000007, setting.redFives ? 0x7 : 0);
-        SetOptionOn(kOptionBust, setting.bust);
+        Config::DestroyInstance();
+        for (const OptionValue& o : setting.options) SetOptionField(o.field, o.value);
         platform::FakeClock clock(setting.seed);
         for (int m = 0; m < setting.matches; ++m) {
             for (int s = 0; s < kSeats; ++s) {
@@ -285,10 +402,20 @@ protected:
             while (!over && hands < kMaxHandsPerMatch) {
                 const std::string tag = std::string(setting.name) + " match " + std::to_string(m) +
                                         " hand " + std::to_string(hands);
+                const int winsBefore = TotalWins();
                 PlayHand(clock, totals, tag);
                 if (HasFatalFailure()) return totals;
                 ++hands;
+                Player& dealer = AtSeat(0);
+                const int dealerWon = dealer.lastChange > 0 && TotalWins() > winsBefore;
+                const int otherWon = !dealerWon && TotalWins() > winsBefore;
                 over = CheckMatchEnd() == 1;
+                if (dealerWon) {
+                    EXPECT_EQ(dealer.seatWind, 1) << tag << " the winning dealer keeps the deal";
+                }
+                if (otherWon) {
+                    EXPECT_NE(dealer.seatWind, 1) << tag << " the deal passes after a win";
+                }
                 ExpectPoints(tag + " match end test");
                 // The seat winds stay a permutation of the four winds.
                 int winds = 0;
@@ -315,30 +442,57 @@ protected:
         return totals;
     }
 
+    int TotalWins() const {
+        int n = 0;
+        for (int s = 0; s < kSeats; ++s) n += seats[s]->wins;
+        return n;
+    }
+
     int startTotal_ = 0;
 };
 
-constexpr SoakSetting kSettings[] = {
-    {"east-south", 1000, 24, 2, false, true},
-    {"east-red-fives", 424242, 32, 1, true, false},
-};
+const std::vector<SoakSetting>& Settings() {
+    static const std::vector<SoakSetting> settings = {
+        {"east-south", 1000, 24, {{kOptionMatchLength, 0x2}, {kOptionBust, kOptionBust}}},
+        {"east-red-fives", 424242, 32,
+         {{kOptionMatchLength, 0x1}, {0x20000007, 0x7}, {kOptionUraDora, kOptionUraDora}}},
+        {"four-rounds", 31337, 8,
+         {{kOptionMatchLength, 0x8},
+          {kOptionStartingPoints, 0x80},
+          {kOptionPlacementBonus, 0x10},
+          {kOptionNoWinSettlement, 0},
+          {kOptionNineTerminals, 0x1000},
+          {kOptionRevealOnFourVisible, kOptionRevealOnFourVisible},
+          {kOptionRiichiAfterOnePon, kOptionRiichiAfterOnePon},
+          {kOptionFiveDealerDiscards, kOptionFiveDealerDiscards}}},
+        {"jokers", 2718, 20,
+         {{kOptionMatchLength, 0x2},
+          {kOptionJokers, 0x200000},
+          {kOptionExtension, 0x100000},
+          {kOptionPlacementBonus, 0x20},
+          {kOptionEastRoundNoWinPayment, kOptionEastRoundNoWinPayment},
+          {kOptionYakuForEveryWaitWaived, kOptionYakuForEveryWaitWaived},
+          {kOptionNotenPenalty, 0}}},
+    };
+    return settings;
+}
 
 TEST_F(RulesSoakTest, ComputerMatchesKeepTilesAndPoints) {
-    for (const SoakSetting& setting : kSettings) {
+    for (const SoakSetting& setting : Settings()) {
         const SoakTotals t = PlayMatches(setting);
         if (HasFatalFailure()) return;
         EXPECT_EQ(t.matches, setting.matches);
         EXPECT_GT(t.tsumoWins + t.ronWins, 0) << setting.name;
         RecordProperty(std::string(setting.name) + "_hands", t.hands);
         std::printf("%s: %d matches, %d hands: %d tsumo, %d ron, %d exhaustive, %d abortive; "
-                    "%d riichi, %d pon, %d chi\n",
+                    "%d riichi, %d pon, %d chi, %d mirror wins\n",
                     setting.name, t.matches, t.hands, t.tsumoWins, t.ronWins, t.exhaustiveDraws,
-                    t.abortiveDraws, t.riichiDeclared, t.pons, t.chis);
+                    t.abortiveDraws, t.riichiDeclared, t.pons, t.chis, t.mirrorWins);
     }
 }
 
 TEST_F(RulesSoakTest, TheSameSeedPlaysTheSameMatches) {
-    const SoakSetting setting{"repeat", 777, 3, 2, true, true};
+    const SoakSetting setting{"repeat", 777, 3, {{kOptionMatchLength, 0x2}, {0x20000007, 0x7}}};
     const SoakTotals first = PlayMatches(setting);
     if (HasFatalFailure()) return;
     const SoakTotals second = PlayMatches(setting);
