@@ -21,6 +21,7 @@ struct WindowState {
     int backBufferHeight = 0;
     int active = -1;             // last activation posted: -1 none yet
     bool lastKeyRepeat = false;  // the key press that produced the next text input repeated
+    bool lastKeyAlt = false;     // ... and was made with Alt held
     int cursorCounter = 0;
     bool cursorImage = true;
     bool destroying = false;
@@ -141,10 +142,11 @@ void TranslateButton(const SDL_MouseButtonEvent& b, bool down) {
 
 void TranslateKey(const SDL_KeyboardEvent& k) {
     bool repeat = k.repeat != 0;
+    bool alt = (k.keysym.mod & KMOD_ALT) != 0;
     g_window.lastKeyRepeat = repeat;
+    g_window.lastKeyAlt = alt;
     int32_t flags = repeat ? kRepeatBit : 0;
     uint32_t vk = VirtualKeyFromSdl(k.keysym.sym);
-    bool alt = (k.keysym.mod & KMOD_ALT) != 0;
     if (alt) {
         if (vk != 0) Enqueue(MessageKind::SysKeyDown, vk, flags);
         return;
@@ -155,8 +157,10 @@ void TranslateKey(const SDL_KeyboardEvent& k) {
 }
 
 void TranslateText(const char* utf8) {
-    // Text typed with the left Alt held would be a system character, which the program ignores.
-    if ((SDL_GetModState() & KMOD_LALT) != 0) return;
+    // Text of a key pressed with Alt held is a system character, which the program ignores, as
+    // the key itself is a system key. The Alt state is the key press's own: by the time the
+    // queue is read Alt may have been released.
+    if (g_window.lastKeyAlt) return;
     std::string cp932 = Utf8ToCp932(utf8);
     int32_t flags = g_window.lastKeyRepeat ? kRepeatBit : 0;
     for (unsigned char c : cp932) Enqueue(MessageKind::Char, c, flags);
@@ -199,7 +203,10 @@ void Translate(const SDL_Event& e) {
             break;
         }
         case SDL_KEYDOWN: TranslateKey(e.key); break;
-        case SDL_KEYUP: g_window.lastKeyRepeat = false; break;
+        case SDL_KEYUP:
+            g_window.lastKeyRepeat = false;
+            g_window.lastKeyAlt = false;
+            break;
         case SDL_TEXTINPUT: TranslateText(e.text.text); break;
         default: break;
     }
@@ -265,6 +272,7 @@ bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight
     g_window.backBufferHeight = clientHeight;
     g_window.active = -1;
     g_window.lastKeyRepeat = false;
+    g_window.lastKeyAlt = false;
     g_window.destroying = false;
     SDL_StartTextInput();
     ApplyCursor();

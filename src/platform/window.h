@@ -14,7 +14,7 @@ namespace platform {
 
 enum class MessageKind : uint32_t {
     None = 0,
-    Destroy,        // the window is being destroyed (sent by DestroyWindow, never queued)
+    Destroy,        // the window is being destroyed (sent by DestroyMainWindow; the loop also posts it)
     Close,          // the user or the system asks the window to close
     EraseBackground,
     ActivateApp,    // wParam: 1 the program became active, 0 inactive
