@@ -133,6 +133,15 @@ protected:
     void ExpectWinHasYaku(const Player& winner, const std::string& where) {
         const int han = winner.bestResult[kWordHan];
         EXPECT_GT(han, 0) << where;
+        if (han < 257 && winner.bestResult[kWordMirrorDiscard] == 0) {
+            // Dora alone make no win.
+            int yaku = 0;
+            for (int w = kWordMenzenTsumo; w < YakuResult::kWords; ++w) {
+                if (w == kWordDora || w == kWordLocalDoraPinMan || w == kWordLocalDoraPinSou) continue;
+                yaku += winner.bestResult[w];
+            }
+            EXPECT_GT(yaku, 0) << where << HandText(winner);
+        }
         EXPECT_GT(winner.bestResult[kWordPoints], 0) << where;
         EXPECT_EQ(winner.bestResult[kWordFuritenMark], 0) << where;
     }
