@@ -236,7 +236,13 @@ protected:
                 }
                 ExpectHandSizes(&p, where + " draw");
             if (HasFatalFailure()) return;
-                if (p.CanTsumo()) {
+                // A seat in riichi wins on every tile that completes its hand.
+                const bool riichiComplete = p.riichi && p.IsCompleteHand(0);
+                const int tsumo = p.CanTsumo();
+                if (riichiComplete) {
+                    EXPECT_EQ(tsumo, 1) << where << " riichi tsumo refused" << HandText(p);
+                }
+                if (tsumo) {
                     // A joker drawn in riichi with ippatsu stands for any tile.
                     if ((p.winningTile & kTileJoker) == 0) {
                         EXPECT_TRUE(p.IsCompleteHand(0)) << where << " tsumo" << HandText(p);
@@ -306,7 +312,19 @@ protected:
             }
             for (int o = 1; o < kSeats && !winner; ++o) {
                 Player& q = AtSeat((turn + o) % kSeats);
-                if (q.CanRon(0)) winner = &q;
+                bool riichiWins = false;
+                if (q.riichi && q.IsCompleteHand(table->CurrentDiscard)) {
+                    riichiWins = true;
+                    const std::array<bool, kTileKinds> waits = Waits(q);
+                    for (TileCode d : q.discards) {
+                        if (TileIdentity(d) != 0 && waits[TileCodeToIndex(TileIdentity(d))]) riichiWins = false;
+                    }
+                }
+                const int ron = q.CanRon(0);
+                if (riichiWins) {
+                    EXPECT_EQ(ron, 1) << where << " riichi ron refused" << HandText(q);
+                }
+                if (ron) winner = &q;
             }
             if (winner) {
                 EXPECT_TRUE(winner->IsCompleteHand(table->CurrentDiscard)) << where << " ron";
