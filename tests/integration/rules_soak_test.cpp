@@ -247,7 +247,11 @@ protected:
                     if ((p.winningTile & kTileJoker) == 0) {
                         EXPECT_TRUE(p.IsCompleteHand(0)) << where << " tsumo" << HandText(p);
                     }
+                    const YakuResult offered = p.bestResult;
                     p.EvaluateWin();
+                    for (int w = 0; w < YakuResult::kWords; ++w) {
+                        EXPECT_EQ(p.bestResult[w], offered[w]) << where << " word " << w;
+                    }
                     winner = &p;
                     end = HandEnd::kTsumo;
                     break;
@@ -329,7 +333,12 @@ protected:
             if (winner) {
                 EXPECT_TRUE(winner->IsCompleteHand(table->CurrentDiscard)) << where << " ron";
                 ExpectNotOwnDiscardFuriten(*winner, where + " ron");
+                // The win scores the same when the match evaluates it again.
+                const YakuResult offered = winner->bestResult;
                 winner->EvaluateWin();
+                for (int w = 0; w < YakuResult::kWords; ++w) {
+                    EXPECT_EQ(winner->bestResult[w], offered[w]) << where << " word " << w;
+                }
                 end = HandEnd::kRon;
                 break;
             }
