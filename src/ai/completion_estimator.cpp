@@ -1,6 +1,7 @@
 #include "ai/completion_estimator.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "ai/draw_probability_table.h"
@@ -107,102 +108,63 @@ double CompletionEstimator::ReservePair(TileMultiset& h, int t, TileMultiset& re
     return odds;
 }
 
-double CompletionEstimator::ReserveTriplet(TileMultiset& h, int t, TileMultiset& reserved) const {
+std::optional<double> CompletionEstimator::TripletDrawOdds(int held, int n, int d, int own, int last) {
+    if (held == 0) {
+        if (d < 3) return std::nullopt;
+        return DrawProbability(n, d, own) * DrawProbability(n - 1, d - 1, own - 1) *
+               DrawProbability(n - 2, d - 2, last - 2);
+    }
+    if (held == 1) {
+        if (d < 2) return std::nullopt;
+        return DrawProbability(n, d, own) * DrawProbability(n - 1, d - 1, last - 1);
+    }
+    if (d < 1) return std::nullopt;
+    return DrawProbability(n, d, last);
+}
+
+double CompletionEstimator::ReserveTripletOf(TileMultiset& h, int t, TileMultiset& reserved, bool withPon) const {
     const int n = UnseenCount(reserved);
     const int d = Copies(t, reserved);
     const int own = OwnDraws(reserved);
+    const int last = withPon ? AllDraws(reserved) : own;
     const int held = h.count(t);
     if (n < 1) return 0.0;
-    double odds;
-    if (held == 0) {
-        if (d < 3) return 0.0;
-        odds = DrawProbability(n, d, own) * DrawProbability(n - 1, d - 1, own - 1) *
-               DrawProbability(n - 2, d - 2, own - 2);
-    } else if (held == 1) {
-        if (d < 2) return 0.0;
-        odds = DrawProbability(n, d, own) * DrawProbability(n - 1, d - 1, own - 1);
-    } else if (held == 2) {
-        if (d < 1) return 0.0;
-        odds = DrawProbability(n, d, own);
-    } else {
+    if (held >= 3) {
         h.erase(t, 3);
         reserved.insert(t, 3);
         return 1.0;
     }
+    const std::optional<double> odds = TripletDrawOdds(held, n, d, own, last);
+    if (!odds) return 0.0;
     h.erase(t);
     reserved.insert(t, 3);
-    return odds;
+    return *odds;
+}
+
+double CompletionEstimator::ReserveTriplet(TileMultiset& h, int t, TileMultiset& reserved) const {
+    return ReserveTripletOf(h, t, reserved, false);
 }
 
 double CompletionEstimator::ReserveTripletWithPon(TileMultiset& h, int t, TileMultiset& reserved) const {
-    const int n = UnseenCount(reserved);
-    const int d = Copies(t, reserved);
-    const int own = OwnDraws(reserved);
-    const int all = AllDraws(reserved);
-    const int held = h.count(t);
-    if (n < 1) return 0.0;
-    double odds;
-    if (held == 0) {
-        if (d < 3) return 0.0;
-        odds = DrawProbability(n, d, own) * DrawProbability(n - 1, d - 1, own - 1) *
-               DrawProbability(n - 2, d - 2, all - 2);
-    } else if (held == 1) {
-        if (d < 2) return 0.0;
-        odds = DrawProbability(n, d, own) * DrawProbability(n - 1, d - 1, all - 1);
-    } else if (held == 2) {
-        if (d < 1) return 0.0;
-        odds = DrawProbability(n, d, all);
-    } else {
-        h.erase(t, 3);
-        reserved.insert(t, 3);
-        return 1.0;
-    }
-    h.erase(t);
-    reserved.insert(t, 3);
-    return odds;
+    return ReserveTripletOf(h, t, reserved, true);
 }
 
 double CompletionEstimator::TripletOddsClosed(const TileMultiset& h, int t) const {
     const int n = UnseenWithoutReserved();
     if (n < 1) return 0.0;
     const int held = h.count(t);
-    const int d = 4 - held - visibleCopy.count(t);
+    if (held >= 3) return 1.0;
     const int b = wallRemaining / 4;
-    if (held == 0) {
-        if (d <= 2) return 0.0;
-        return DrawProbability(n, d, b) * DrawProbability(n - 1, d - 1, b - 1) * DrawProbability(n - 2, d - 2, b - 2);
-    }
-    if (held == 1) {
-        if (d <= 1) return 0.0;
-        return DrawProbability(n, d, b) * DrawProbability(n - 1, d - 1, b - 1);
-    }
-    if (held == 2) {
-        if (d <= 0) return 0.0;
-        return DrawProbability(n, d, b);
-    }
-    return 1.0;
+    return TripletDrawOdds(held, n, 4 - held - visibleCopy.count(t), b, b).value_or(0.0);
 }
 
 double CompletionEstimator::TripletOddsWithPon(const TileMultiset& h, int t) const {
     const int n = UnseenWithoutReserved();
     if (n < 1) return 0.0;
     const int held = h.count(t);
-    const int d = 4 - held - visibleCopy.count(t);
-    const int b = wallRemaining / 4;
-    const int w = wallRemaining;
-    if (held == 0) {
-        if (d <= 2) return 0.0;
-        return DrawProbability(n, d, b) * DrawProbability(n - 1, d - 1, b - 1) * DrawProbability(n - 2, d - 2, w - 2);
-    }
-    if (held == 1) {
-        if (d <= 1) return 0.0;
-        return DrawProbability(n, d, b) * DrawProbability(n - 1, d - 1, w - 1);
-    }
-    if (held == 2) {
-        if (d <= 0) return 0.0;
-        return DrawProbability(n, d, w);
-    }
-    return 1.0;
+    if (held >= 3) return 1.0;
+    return TripletDrawOdds(held, n, 4 - held - visibleCopy.count(t), wallRemaining / 4, wallRemaining)
+        .value_or(0.0);
 }
 
 double CompletionEstimator::SequenceOdds(const TileMultiset& h, int t1, int t2, int t3) const {

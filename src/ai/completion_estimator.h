@@ -9,6 +9,7 @@
 // these multisets must be evaluated one call at a time, in the order they are written.
 
 #include <iterator>
+#include <optional>
 #include <span>
 
 #include "ai/tile_multiset.h"
@@ -144,6 +145,11 @@ private:
     int UnseenWithoutReserved() const { return 136 - visibleCopy.size() - handCount; }
     int CopiesOutsideHand(const TileMultiset& h, int t) const { return 4 - h.count(t) - visibleCopy.count(t); }
 
+    // Odds of drawing what a triplet still needs with `held` copies in hand: the last tile comes
+    // from `last` draws (the seat's own draws, or every draw when it may be ponned). Nothing when
+    // fewer copies remain than are missing.
+    static std::optional<double> TripletDrawOdds(int held, int n, int d, int own, int last);
+    double ReserveTripletOf(TileMultiset& h, int t, TileMultiset& reserved, bool withPon) const;
     double TripletHandOddsImpl(TileMultiset& h, TileMultiset& reserved, int triplets, int pairs,
                                bool withPon) const;
     double OddsOfPairsAndBlocks(TileMultiset& h, TileMultiset& reserved, int blocks, int pairs,
