@@ -266,13 +266,7 @@ int Player::DecomposePrepared(int p, bool sequencesFirst, bool tripletsFirst) {
     GroupPick found[1][4];
     if (ListArrangements(counts, tiles / 3, found, 1) == 0) return 0;
     pairTiles[0] = pairTiles[1] = pair;
-    for (int g = 0; g < tiles / 3 && g < 4; ++g) {
-        const TileCode first = TileIndexToCode(found[0][g].kind);
-        const bool triplet = found[0][g].triplet != 0;
-        groupTiles[g] = first;
-        groupTiles[g + 4] = triplet ? first : first + 1;
-        groupTiles[g + 8] = triplet ? first : first + 2;
-    }
+    for (int g = 0; g < tiles / 3 && g < 4; ++g) SetGroup(g, found[0][g].kind, found[0][g].triplet != 0);
     for (TileCode& t : work) t = 0;
     return 1;
 }
@@ -317,6 +311,24 @@ bool SevenPairsSlots(const TileCode* w) {
 
 }  // namespace
 
+void Player::SetGroup(int g, int kind, bool triplet) {
+    const TileCode first = TileIndexToCode(kind);
+    groupTiles[g] = first;
+    groupTiles[g + 4] = triplet ? first : first + 1;
+    groupTiles[g + 8] = triplet ? first : first + 2;
+}
+
+void Player::LayOutSevenPairs(const TileCode* sorted) {
+    for (int g = 0; g < 4; ++g) {
+        groupTiles[g] = sorted[3 * g];
+        groupTiles[g + 4] = sorted[3 * g + 1];
+        groupTiles[g + 8] = sorted[3 * g + 2];
+    }
+    pairTiles[0] = sorted[12];
+    pairTiles[1] = sorted[13];
+    sevenPairsLayout = 1;
+}
+
 int Player::IsSevenPairs(TileCode t) {
     if (!AllMeldsConcealedKans()) return 0;
     for (int i = 0; i < kHandSlots; ++i) work[i] = hand[i];
@@ -324,14 +336,7 @@ int Player::IsSevenPairs(TileCode t) {
     InsertSortLast();
     for (TileCode& w : work) w &= kTileIdentityMask;
     if (!SevenPairsSlots(work)) return 0;
-    for (int g = 0; g < 4; ++g) {
-        groupTiles[g] = work[3 * g];
-        groupTiles[g + 4] = work[3 * g + 1];
-        groupTiles[g + 8] = work[3 * g + 2];
-    }
-    pairTiles[0] = work[12];
-    pairTiles[1] = work[13];
-    sevenPairsLayout = 1;
+    LayOutSevenPairs(work);
     return 1;
 }
 
@@ -343,14 +348,7 @@ int Player::IsSevenPairsWithSwap(int p, TileCode t) {
     for (TileCode& w : work) w &= kTileIdentityMask;
     SortWorkHand();
     if (!SevenPairsSlots(work)) return 0;
-    for (int g = 0; g < 4; ++g) {
-        groupTiles[g] = work[3 * g];
-        groupTiles[g + 4] = work[3 * g + 1];
-        groupTiles[g + 8] = work[3 * g + 2];
-    }
-    pairTiles[0] = work[12];
-    pairTiles[1] = work[13];
-    sevenPairsLayout = 1;
+    LayOutSevenPairs(work);
     return static_cast<int>(replaced);
 }
 

@@ -401,22 +401,9 @@ void Player::SearchDecompositions(TileCode t) {
         sevenPairsLayout = 0;
         if (c.kind == kStandard) {
             pairTiles[0] = pairTiles[1] = TileIndexToCode(c.pair);
-            for (int g = 0; g < c.groupCount && g < 4; ++g) {
-                const TileCode first = TileIndexToCode(c.groups[g].kind);
-                const bool triplet = c.groups[g].triplet != 0;
-                groupTiles[g] = first;
-                groupTiles[g + 4] = triplet ? first : first + 1;
-                groupTiles[g + 8] = triplet ? first : first + 2;
-            }
+            for (int g = 0; g < c.groupCount && g < 4; ++g) SetGroup(g, c.groups[g].kind, c.groups[g].triplet != 0);
         } else if (c.kind == kSevenPairs) {
-            for (int g = 0; g < 4; ++g) {
-                groupTiles[g] = base[3 * g];
-                groupTiles[g + 4] = base[3 * g + 1];
-                groupTiles[g + 8] = base[3 * g + 2];
-            }
-            pairTiles[0] = base[12];
-            pairTiles[1] = base[13];
-            sevenPairsLayout = 1;
+            LayOutSevenPairs(base);
         }
         ScoreDecomposition();
     }

@@ -457,6 +457,11 @@ private:
     int DecomposePrepared(int position, bool sequencesFirst, bool tripletsFirst);
     // The yakuman result of step 8 from the best yakuman decomposition.
     int FinishYakumanResult();
+    int MakeChi(const ChiOption& c, bool picked);
+    // Group g as the run or triplet starting at tile kind `kind`.
+    void SetGroup(int g, int kind, bool triplet);
+    // The seven-pairs layout of 14 sorted identities: slots 0-11 as four "groups", 12-13 the pair.
+    void LayOutSevenPairs(const TileCode* sorted);
 
     // Slots 0 to decompositionSlots_ - 1 of work take part in the extraction.
     int decompositionSlots_ = kHandSlots;

@@ -309,10 +309,10 @@ void SetChiForbiddenDiscards(int forbidden[4], TileCode claimed, TileCode x, Til
 
 }  // namespace
 
-int Player::Chi(int option) {
+// Takes the claimed discard and option c's two hand tiles into a chi meld. A chi picked on the
+// hand lies as picked and leaves the current discard; Chi lays it out by table position.
+int Player::MakeChi(const ChiOption& c, bool picked) {
     TableState* table = TableState::GetInstance();
-    if (option < 0 || option >= chiOptionCount || option >= kChiOptions || !table->LastDiscarder) return 0;
-    const ChiOption c = chiOptions[option];
     if (c.slotA < 0 || c.slotA >= kHandSlots || c.slotB < 0 || c.slotB >= kHandSlots) return 0;
     if (hand[c.slotA] == 0 || hand[c.slotB] == 0) return 0;
     MeldRecord* meld = NextMeldRecord();
@@ -321,7 +321,9 @@ int Player::Chi(int option) {
     const TileCode a = hand[c.slotA] | kTileFaceUp;
     const TileCode b = hand[c.slotB] | kTileFaceUp;
     meld->type = kMeldChi;
-    if (tablePosition == 1) {
+    if (picked) {
+        meld->tiles[0] = a, meld->tiles[1] = b, meld->tiles[2] = claimed;
+    } else if (tablePosition == 1) {
         meld->tiles[0] = b, meld->tiles[1] = a, meld->tiles[2] = claimed;
     } else {
         meld->tiles[0] = claimed, meld->tiles[1] = a, meld->tiles[2] = b;
@@ -330,11 +332,17 @@ int Player::Chi(int option) {
     ClearIppatsuForAllSeats(this);
     table->CallsThisHand += 1;
     justCalled = 1;
-    table->CurrentDiscard = 0;
+    if (!picked) table->CurrentDiscard = 0;
     SetChiForbiddenDiscards(forbiddenDiscards, claimed, a, b);
     hand[c.slotA] = hand[c.slotB] = 0;
     FinishCall(kSpeechChi);
     return 1;
+}
+
+int Player::Chi(int option) {
+    TableState* table = TableState::GetInstance();
+    if (option < 0 || option >= chiOptionCount || option >= kChiOptions || !table->LastDiscarder) return 0;
+    return MakeChi(chiOptions[option], false);
 }
 
 int Player::ChiChosen(int pickedSlot) {
@@ -342,23 +350,7 @@ int Player::ChiChosen(int pickedSlot) {
     if (!table->LastDiscarder) return 0;
     const int listed = chiOptionCount < kChiOptions ? chiOptionCount : kChiOptions;
     for (int o = 0; o < listed; ++o) {
-        const ChiOption c = chiOptions[o];
-        if (c.slotA + 1 != pickedSlot) continue;
-        if (c.slotB < 0 || c.slotB >= kHandSlots || hand[c.slotA] == 0 || hand[c.slotB] == 0) return 0;
-        MeldRecord* meld = NextMeldRecord();
-        if (!meld) return 0;
-        const TileCode claimed = TakeClaimedTile() | kTileSidewaysFaceUp;
-        const TileCode a = hand[c.slotA] | kTileFaceUp;
-        const TileCode b = hand[c.slotB] | kTileFaceUp;
-        meld->type = kMeldChi;
-        meld->tiles[0] = a, meld->tiles[1] = b, meld->tiles[2] = claimed, meld->tiles[3] = 0;
-        ClearIppatsuForAllSeats(this);
-        table->CallsThisHand += 1;
-        justCalled = 1;
-        SetChiForbiddenDiscards(forbiddenDiscards, claimed, a, b);
-        hand[c.slotA] = hand[c.slotB] = 0;
-        FinishCall(kSpeechChi);
-        return 1;
+        if (chiOptions[o].slotA + 1 == pickedSlot) return MakeChi(chiOptions[o], true);
     }
     return 0;
 }
