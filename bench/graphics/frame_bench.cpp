@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "graphics/renderer.h"
 #include "graphics/texture_manager.h"
 #include "platform/image.h"

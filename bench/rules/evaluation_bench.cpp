@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/player.h"
 #include "rules/table_state.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/riichi_reference.h"
 #include "rules/player.h"
 #include "rules/table_state.h"

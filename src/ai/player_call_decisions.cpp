@@ -1,7 +1,7 @@
 // Player: the computer seat's pon and chi decisions.
 
 #include "ai/call_decisions.h"
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/player.h"
 #include "rules/table_state.h"
 #include "rules/tile_code.h"

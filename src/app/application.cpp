@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/config.h"
-#include "app/lzss_packer.h"
-#include "app/mouse.h"
+#include "options/config.h"
+#include "resources/lzss_packer.h"
+#include "input/mouse.h"
 #include "app/win_main.h"
 #include "graphics/renderer.h"
 #include "platform/clock.h"

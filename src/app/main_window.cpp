@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/config.h"
-#include "app/mouse.h"
+#include "options/config.h"
+#include "input/mouse.h"
 #include "app/win_main.h"
 #include "graphics/renderer.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/config.h"
+#include "options/config.h"
 #include "app/loading_screen_thread.h"
-#include "app/lzss_packer.h"
+#include "resources/lzss_packer.h"
 #include "app/main_window.h"
-#include "app/mouse.h"
-#include "app/resource_archive.h"
+#include "input/mouse.h"
+#include "resources/resource_archive.h"
 #include "graphics/renderer.h"
 #include "graphics/texture_manager.h"
 #include "platform/clock.h"

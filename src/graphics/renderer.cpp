@@ -3,7 +3,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "graphics/texture_manager.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "graphics/renderer.h"
 #include "graphics/texture_manager.h"
 

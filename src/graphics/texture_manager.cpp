@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/resource_archive.h"
-#include "app/config.h"
+#include "resources/resource_archive.h"
+#include "options/config.h"
 #include "graphics/renderer.h"
 #include "platform/image.h"
 #include "platform/text_encoding.h"

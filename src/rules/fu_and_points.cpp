@@ -1,6 +1,6 @@
 // Player: fu of the current decomposition, points by han and fu, and the win class.
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/player.h"
 #include "rules/table_state.h"
 

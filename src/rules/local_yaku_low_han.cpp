@@ -2,7 +2,7 @@
 // local-yaku gate for its entry and returns 0 when the seat may not count it; otherwise it
 // returns the han it awards.
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/hand_shape.h"
 #include "rules/player.h"
 #include "rules/table_state.h"

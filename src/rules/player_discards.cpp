@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/player.h"
 #include "rules/table_state.h"
 

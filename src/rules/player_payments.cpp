@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/payments.h"
 #include "rules/player.h"
 #include "rules/table_state.h"

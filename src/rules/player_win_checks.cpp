@@ -1,6 +1,6 @@
 // Player: win checks (nine terminals, furiten, the mirror-discard win).
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/hand_decomposition.h"
 #include "rules/player.h"
 #include "rules/table_state.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/player.h"
 #include "rules/table_state.h"
 

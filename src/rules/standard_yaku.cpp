@@ -5,7 +5,7 @@
 // runs or triplets, so the checks that look for runs or triplets never match it, while the
 // checks that read tiles (tanyao, honroutou, honitsu, chinitsu, dora) read them as they are.
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/player.h"
 #include "rules/table_state.h"
 

@@ -1,6 +1,6 @@
 #include "rules/table_state.h"
 
-#include "app/config.h"
+#include "options/config.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 

@@ -1,6 +1,6 @@
 #include "rules/yaku_tables.h"
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/player.h"
 
 // Generated from the names in the comments (Shift-JIS bytes).

@@ -3,7 +3,7 @@
 // single ones. Several are switched by the yaku options of option word 4, where a set bit often
 // means off.
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/hand_shape.h"
 #include "rules/player.h"
 #include "rules/table_state.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ai/cpu_opponents.h"
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/player.h"
 #include "rules/rules_fixture.h"
 #include "rules/table_state.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
-#include "app/lzss_packer.h"
+#include "options/config.h"
+#include "resources/lzss_packer.h"
 #include "graphics/graphics_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/config.h"
-#include "app/mouse.h"
+#include "options/config.h"
+#include "input/mouse.h"
 #include "app/win_main.h"
 #include "graphics/renderer.h"
 #include "platform/clock.h"

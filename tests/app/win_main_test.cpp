@@ -14,7 +14,7 @@
 #include "app/application.h"
 #include "app/loading_screen_thread.h"
 #include "app/main_window.h"
-#include "app/mouse.h"
+#include "input/mouse.h"
 #include "graphics/graphics_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "graphics/renderer.h"
 #include "graphics/sprite_renderer.h"
 #include "graphics/texture_manager.h"

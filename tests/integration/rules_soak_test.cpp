@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ai/cpu_opponents.h"
-#include "app/config.h"
+#include "options/config.h"
 #include "platform/clock.h"
 #include "rules/payments.h"
 #include "rules/player.h"

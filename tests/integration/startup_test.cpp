@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/lzss_packer.h"
+#include "resources/lzss_packer.h"
 
 namespace {
 

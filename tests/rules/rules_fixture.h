@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "options/config.h"
 #include "rules/player.h"
 #include "rules/table_state.h"
 #include "rules/tile_code.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/archive_writer.h"
+#include "resources/archive_writer.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 

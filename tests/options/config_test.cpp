@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "options/config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/mouse.h"
+#include "input/mouse.h"
 
 #include "platform/clock.h"
 

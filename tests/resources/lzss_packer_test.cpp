@@ -1,4 +1,4 @@
-#include "app/lzss_packer.h"
+#include "resources/lzss_packer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/lzss_decoder.h"
+#include "resources/lzss_decoder.h"
 
 #include <array>
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/lzss_decoder.h"
+#include "resources/lzss_decoder.h"
 
 struct PackedFileHeader {
     static constexpr size_t kSize = 296;

@@ -1,9 +1,9 @@
-#include "app/archive_writer.h"
+#include "resources/archive_writer.h"
 
 #include <cstring>
 
-#include "app/lzss_packer.h"
-#include "app/resource_archive.h"
+#include "resources/lzss_packer.h"
+#include "resources/resource_archive.h"
 #include "platform/files.h"
 
 namespace {

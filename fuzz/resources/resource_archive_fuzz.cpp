@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/resource_archive.h"
+#include "resources/resource_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kNames[] = {"a", "credit.pg8", "chara01\\face.png", "\x83\x41.png"};

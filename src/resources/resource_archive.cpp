@@ -1,8 +1,8 @@
-#include "app/resource_archive.h"
+#include "resources/resource_archive.h"
 
 #include <cstring>
 
-#include "app/lzss_decoder.h"
+#include "resources/lzss_decoder.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 

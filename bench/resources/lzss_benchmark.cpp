@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/lzss_decoder.h"
-#include "app/lzss_packer.h"
+#include "resources/lzss_decoder.h"
+#include "resources/lzss_packer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/lzss_packer.h"
+#include "resources/lzss_packer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto out = LzssPacker::GetInstance()->ParsePackedFile(data, size);

@@ -1,4 +1,4 @@
-#include "app/geometry.h"
+#include "input/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/resource_archive.h"
+#include "resources/resource_archive.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/archive_writer.h"
-#include "app/lzss_decoder.h"
+#include "resources/archive_writer.h"
+#include "resources/lzss_decoder.h"
 #include "platform/files.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/lzss_decoder.h"
-#include "app/lzss_packer.h"
+#include "resources/lzss_decoder.h"
+#include "resources/lzss_packer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t out_size : {size_t{0}, size_t{1}, size, size * 9}) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/resource_archive.h"
+#include "resources/resource_archive.h"
 #include "platform/files.h"
 
 #ifndef ZORV_STANDIN_ASSETS

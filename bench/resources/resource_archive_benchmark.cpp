@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/archive_writer.h"
-#include "app/resource_archive.h"
+#include "resources/archive_writer.h"
+#include "resources/resource_archive.h"
 #include "platform/files.h"
 
 namespace {
