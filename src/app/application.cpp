@@ -9,6 +9,7 @@
 #include "input/mouse.h"
 #include "app/win_main.h"
 #include "graphics/renderer.h"
+#include "characters/user_manager.h"
 #include "platform/clock.h"
 
 namespace {
@@ -202,10 +203,14 @@ void Application::EnterScreen(const ScreenTransition& t) {
             // TitleMenu: return to the menu.
             break;
         case ScreenEntry::TitleAfterMatch:
-            // TitleMenu: reset; UserManager: export the unlocked pictures from the characters.
+            // TitleMenu: reset.
+            UserManager::GetInstance()->ExportCollection();
+            SaveUserAndSystemFiles();
             break;
         case ScreenEntry::TitleAfterMenu:
-            // TitleMenu: return to the menu; UserManager: store the committed options.
+            // TitleMenu: return to the menu.
+            UserManager::GetInstance()->StoreSettings();
+            SaveUserAndSystemFiles();
             break;
         case ScreenEntry::Login:
             // TitleMenu: reset; LoginScreen: enter.
@@ -268,6 +273,11 @@ void Application::OnDeviceReset() {
     }
 }
 
+void SaveUserAndSystemFiles() {
+    UserManager::GetInstance()->SaveFile();
+    Application::GetInstance()->SaveSystemFile();
+}
+
 void Application::SaveSystemFile() {
     size_t size = 0;
     std::unique_ptr<uint32_t[]> words = Config::GetInstance()->SaveBlock(&size);
@@ -275,8 +285,10 @@ void Application::SaveSystemFile() {
     for (int i = 0; i < kOptionWordCount; ++i) {
         for (int b = 0; b < 4; ++b) payload[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
     }
-    // UserManager: the current user's name goes at kSystemFileWordBytes; nobody logged in
-    // leaves it all zero.
+    // The current user's name, at most 255 bytes and its NUL; nobody logged in leaves it zero.
+    char name[kSystemFileNameBytes] = {};
+    UserManager::GetInstance()->GetCurrentName(name, sizeof(name));
+    std::memcpy(payload.data() + kSystemFileWordBytes, name, sizeof(name));
     LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size());
 }
 
@@ -293,6 +305,8 @@ void Application::LoadSystemFile() {
         words[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     }
     Config::GetInstance()->LoadSystemOptions(words);
-    // UserManager: log the user named at kSystemFileWordBytes in again (at most 255 bytes up to
-    // its NUL; an empty or unknown name leaves nobody logged in).
+    // The user named here logs in again (an empty or unknown name leaves nobody logged in).
+    char name[kSystemFileNameBytes] = {};
+    std::memcpy(name, payload->data() + kSystemFileWordBytes, kSystemFileNameBytes - 1);
+    UserManager::GetInstance()->RestoreLastUser(name);
 }

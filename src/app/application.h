@@ -86,6 +86,10 @@ struct LogicStepClock {
 int AdvanceLogicStep(LogicStepClock& clock, const std::function<int()>& update,
                      const std::function<void()>& draw, const std::function<void()>& endStep);
 
+// Writes the user file and the system file (after user operations, matches, the system menu and
+// before display switches, so a crash or a failed switch loses nothing of the run).
+void SaveUserAndSystemFiles();
+
 class Application {
 public:
     static Application* GetInstance();

@@ -16,6 +16,9 @@
 #include "resources/resource_archive.h"
 #include "graphics/renderer.h"
 #include "graphics/texture_manager.h"
+#include "characters/user_manager.h"
+#include "characters/user_statistics_hooks.h"
+#include "rules/player.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -85,7 +88,8 @@ int CheckDataFile() {
 int WinMain() {
     platform::Srand(platform::TimeGetTime());
     if (!CheckDataFile()) return ShowDataFileError();
-    // UserManager: read the user file.
+    UserManager::GetInstance()->LoadFile();
+    ConnectUserManager();
     // (No COM on this platform.)
     if (!CreateMainWindow()) return QuitAtStart();
     // Pa8Cache: load "zrv_cursor01.pa8" and "zrv_cursor02.pa8".
@@ -102,7 +106,7 @@ int WinMain() {
     RunWithLoadingThread(LoadingScreenThread, [] {
         // CharacterRegistry: scan the character folders.
     });
-    // UserManager: hand the current user's unlocked pictures to the characters.
+    UserManager::GetInstance()->ImportCollection();
     // CharacterSelect: read the local-yaku texts.
     return RunMessageLoop();
 }
@@ -113,6 +117,14 @@ void ConnectRenderer() {
     Renderer::SetCursorDrawer([] { Mouse::GetInstance()->DrawCursor(); });
     // A recovered device loss lets the current screen redraw its text textures.
     Renderer::SetDeviceResetHook([] { Application::GetInstance()->OnDeviceReset(); });
+}
+
+void ConnectUserManager() {
+    // Every user operation saves the user file, then the system file names the current user.
+    UserManager::SetAfterSaveHook([] { Application::GetInstance()->SaveSystemFile(); });
+    Renderer::SetBeforeDisplaySwitchHook([] { SaveUserAndSystemFiles(); });
+    Player::Hooks().recordWin = RecordWinToUser;
+    Player::Hooks().recordMatchEnd = RecordMatchEndToUser;
 }
 
 void ApplyFullscreenOption() {
@@ -176,6 +188,6 @@ void RunShutdownSequence() {
     Renderer::GetInstance()->Shutdown();
     // SoundEffectPlayer: shut down.
     // ModelCache: destroy; then LoginScreen.
-    // UserManager: destroy (writes the user file).
+    UserManager::DestroyInstance();
     ResourceArchive::DestroyInstance();
 }

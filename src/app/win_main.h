@@ -20,6 +20,8 @@ void ResetShutdownSequence();
 // Registers the application's parts of the renderer: the cursor drawer of the present step, the
 // sprite scale the cursor position is converted with, and the device-reset hook.
 void ConnectRenderer();
+// Points the user manager's saves and the rules' statistics hooks at their servers.
+void ConnectUserManager();
 
 // Switches the display mode once when the full-screen option disagrees with the renderer's mode
 // (start-up, after the system file is read).

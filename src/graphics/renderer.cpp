@@ -19,6 +19,7 @@ struct Hooks {
     std::function<void()> reload[static_cast<int>(DeviceResourceHolder::Count)];
     std::function<void()> deviceReset;
     std::function<void()> cursor;
+    std::function<void()> beforeDisplaySwitch;
 };
 
 Hooks& GetHooks() {
@@ -80,6 +81,9 @@ void Renderer::SetDeviceResourceHooks(DeviceResourceHolder holder, std::function
 
 void Renderer::SetDeviceResetHook(std::function<void()> hook) { GetHooks().deviceReset = std::move(hook); }
 void Renderer::SetCursorDrawer(std::function<void()> drawer) { GetHooks().cursor = std::move(drawer); }
+void Renderer::SetBeforeDisplaySwitchHook(std::function<void()> hook) {
+    GetHooks().beforeDisplaySwitch = std::move(hook);
+}
 void Renderer::ClearHooks() { GetHooks() = Hooks(); }
 
 void Renderer::ChooseFormats(DeviceType type) {
@@ -306,6 +310,7 @@ void Renderer::ApplyResolution() {
     if (!ds.device) return;
     const Format f = ds.windowed ? ds.desktopMode.format : ds.fullscreenFormat;
     if (!ChooseDisplayMode(f)) return;
+    if (GetHooks().beforeDisplaySwitch) GetHooks().beforeDisplaySwitch();
     ReleaseDeviceResources();
     ds.presentParams.backBufferWidth = displayMode.width;
     ds.presentParams.backBufferHeight = displayMode.height;
@@ -323,6 +328,7 @@ void Renderer::ApplyResolution() {
 void Renderer::SwitchMode(bool toFullscreen) {
     DeviceState& ds = GetDeviceState();
     if (!ds.device || !ds.direct3d) return;
+    if (GetHooks().beforeDisplaySwitch) GetHooks().beforeDisplaySwitch();
     ReleaseDeviceResources();
     ds.device->Reset(ds.presentParams);
     ds.device.reset();

@@ -63,6 +63,9 @@ public:
     static void SetDeviceResetHook(std::function<void()> hook);
     // Draws the cursor in the present step's own scene.
     static void SetCursorDrawer(std::function<void()> drawer);
+    // Called before a display switch or a resolution change (the files are saved, since a failed
+    // switch ends the program without its shutdown).
+    static void SetBeforeDisplaySwitchHook(std::function<void()> hook);
     static void ClearHooks();
 
     platform::DisplayMode displayMode;

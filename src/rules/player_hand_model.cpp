@@ -334,7 +334,9 @@ void Player::Say(int speechEvent) {
 void Player::RecordStatsToUser(Player* winner) {
     if (!Hooks().recordWin) return;
     const TableState* table = TableState::GetInstance();
-    if (tsumoFlag || ronFlag) {
+    // The winner decides whose win it was: a ron or tsumo flag left from an offer this seat
+    // passed must not count the hand as its own.
+    if (winner == this) {
         Hooks().recordWin(*this, this, 1, 0);
     } else {
         const int dealtIn = winner && !winner->tsumoFlag && table->LastDiscarder == this ? 1 : 0;

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "characters/user_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,55 @@ TEST_F(SystemFile, AShortOrDamagedFileCountsAsAbsent) {
     config_->SetOption(kOptionBust, 1);
     Application::GetInstance()->LoadSystemFile();
     ExpectBothSets(kDefaultOptionWords);
+}
+
+// The user half: the logged-in user's name is written and logged back in at the next start.
+TEST_F(SystemFile, TheLastUserIsLoggedInAgainAndADeletedOneIsNot) {
+    UserManager::DiscardInstance();
+    UserManager* users = UserManager::GetInstance();
+    ASSERT_TRUE(users->CreateUser("alice"));
+    ASSERT_TRUE(users->CreateUser("bob"));
+    users->SelectAt(1);
+    Application::GetInstance()->SaveSystemFile();
+    auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_STREQ(reinterpret_cast<const char*>(payload->data() + 20), "bob");
+    users->SaveFile();
+
+    // Next start: the user file, then the system file.
+    UserManager::DiscardInstance();
+    UserManager::GetInstance()->LoadFile();
+    Application::GetInstance()->LoadSystemFile();
+    ASSERT_NE(UserManager::GetInstance()->CurrentUser(), nullptr);
+    EXPECT_EQ(UserManager::GetInstance()->CurrentUser()->Name(), "bob");
+
+    // bob is deleted: his name leaves the system file, and a stale file naming him logs nobody in.
+    UserManager::GetInstance()->DeleteAt(1);
+    Application::GetInstance()->SaveSystemFile();
+    payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+    ASSERT_TRUE(payload.has_value());
+    for (size_t i = 20; i < 276; ++i) ASSERT_EQ((*payload)[i], 0) << i;
+    std::vector<uint8_t> stale(276, 0);
+    std::memcpy(stale.data() + 20, "bob", 3);
+    ASSERT_TRUE(WritePayload(stale));
+    UserManager::DiscardInstance();
+    UserManager::GetInstance()->LoadFile();
+    Application::GetInstance()->LoadSystemFile();
+    EXPECT_EQ(UserManager::GetInstance()->CurrentUser(), nullptr);
+    UserManager::DiscardInstance();
+}
+
+// A name field without its NUL is read as at most 255 bytes.
+TEST_F(SystemFile, AnUnterminatedNameIsCutAt255Bytes) {
+    UserManager::DiscardInstance();
+    UserManager* users = UserManager::GetInstance();
+    ASSERT_TRUE(users->CreateUser(std::string(255, 'q').c_str()));
+    std::vector<uint8_t> payload(276, 'q');
+    for (int i = 0; i < 20; ++i) payload[i] = 0;
+    ASSERT_TRUE(WritePayload(payload));
+    Application::GetInstance()->LoadSystemFile();
+    ASSERT_NE(users->CurrentUser(), nullptr);
+    UserManager::DiscardInstance();
 }
 
 // The frames of the draw step on the recording device: the scene calls, and whether the present
