@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "audio/sound_effect_player.h"
 #include "options/config.h"
 #include "app/loading_screen_thread.h"
 #include "resources/lzss_packer.h"
@@ -97,7 +98,8 @@ int WinMain() {
     ConnectRenderer();
     // The device is always created for full screen first.
     if (Renderer::GetInstance()->Create(platform::MainSdlWindow(), 0) != 0) return QuitAtStart();
-    // SoundEffectPlayer: initialise.
+    ConnectAudio();
+    SoundEffectPlayer::GetInstance()->Init(platform::MainSdlWindow());
     Application::GetInstance()->Start();
     Application::GetInstance()->LoadSystemFile();
     ApplyFullscreenOption();
@@ -125,6 +127,10 @@ void ConnectUserManager() {
     Renderer::SetBeforeDisplaySwitchHook([] { SaveUserAndSystemFiles(); });
     Player::Hooks().recordWin = RecordWinToUser;
     Player::Hooks().recordMatchEnd = RecordMatchEndToUser;
+}
+
+void ConnectAudio() {
+    Config::ApplyHooks().setSoundEffectsEnabled = &SoundEffectPlayer::SetEffectsEnabled;
 }
 
 void ApplyFullscreenOption() {
@@ -186,7 +192,7 @@ void RunShutdownSequence() {
     // TitleMenu: destroy.
     TextureManager::DeleteInstance();
     Renderer::GetInstance()->Shutdown();
-    // SoundEffectPlayer: shut down.
+    SoundEffectPlayer::Shutdown();
     // ModelCache: destroy; then LoginScreen.
     UserManager::DestroyInstance();
     ResourceArchive::DestroyInstance();

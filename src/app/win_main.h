@@ -23,6 +23,9 @@ void ConnectRenderer();
 // Points the user manager's saves and the rules' statistics hooks at their servers.
 void ConnectUserManager();
 
+// Registers the audio players' entry points with the option store's apply step.
+void ConnectAudio();
+
 // Switches the display mode once when the full-screen option disagrees with the renderer's mode
 // (start-up, after the system file is read).
 void ApplyFullscreenOption();

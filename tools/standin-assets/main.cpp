@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/wave_writer.h"
 #include "resources/archive_writer.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -31,43 +32,18 @@ bool WriteSparseDataFile(const std::string& dir) {
     return ::close(fd) == 0 && ok;
 }
 
-void PutU16(Bytes& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutU32(Bytes& out, uint32_t v) {
-    PutU16(out, static_cast<uint16_t>(v));
-    PutU16(out, static_cast<uint16_t>(v >> 16));
-}
-
-void PutTag(Bytes& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
 // A 16-bit mono PCM wave file holding a decaying sine tone.
 Bytes ToneWave(double frequency, double seconds) {
-    constexpr uint32_t kRate = 22050;
-    const uint32_t samples = static_cast<uint32_t>(kRate * seconds);
-    Bytes out;
-    PutTag(out, "RIFF");
-    PutU32(out, 36 + samples * 2);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
-    PutU16(out, 1);  // mono
-    PutU32(out, kRate);
-    PutU32(out, kRate * 2);
-    PutU16(out, 2);
-    PutU16(out, 16);
-    PutTag(out, "data");
-    PutU32(out, samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) {
+    constexpr int kRate = 22050;
+    const size_t count = static_cast<size_t>(kRate * seconds);
+    std::vector<int16_t> samples(count);
+    for (size_t i = 0; i < count; ++i) {
         double t = static_cast<double>(i) / kRate;
         double envelope = std::exp(-t * 6.0 / seconds);
         double v = std::sin(2.0 * std::numbers::pi * frequency * t) * envelope * 0.5;
-        PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(v * 32767.0)));
+        samples[i] = static_cast<int16_t>(v * 32767.0);
     }
-    return out;
+    return WaveWriter::Write(samples, 1, kRate);
 }
 
 // ---- archive contents ----
