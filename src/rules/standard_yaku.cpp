@@ -365,6 +365,15 @@ int Player::CheckSanankou() {
     if (s.sevenPairs) return 0;
     const TableState* table = TableState::GetInstance();
     const TileCode discard = TileIdentity(table->CurrentDiscard);
+    // On a ron the discard completes one group of this reading. When the reading puts it in a
+    // run or in the pair, a triplet of the same tile was held whole and stays concealed.
+    bool discardElsewhere = s.pair == discard;
+    for (int g = 0; g < s.handGroups; ++g) {
+        const Group& x = s.groups[g];
+        if (!x.Empty() && x.Sequence() && (x.a == discard || x.b == discard || x.c == discard)) {
+            discardElsewhere = true;
+        }
+    }
     int n = 0;
     for (int m = 0; m < s.meldCount; ++m) {
         if (s.melds[m].type == kMeldConcealedKan) ++n;
@@ -372,7 +381,7 @@ int Player::CheckSanankou() {
     for (int g = 0; g < s.handGroups; ++g) {
         const Group& x = s.groups[g];
         if (x.Empty() || x.a != x.b) continue;
-        if (tsumoFlag || x.a != discard) ++n;
+        if (tsumoFlag || x.a != discard || discardElsewhere) ++n;
     }
     return n >= 3 ? 2 : 0;
 }

@@ -105,6 +105,12 @@ TEST_F(EvaluationReviewTest, StandardYakuOpenAndConcealed) {
         {"honroutou and toitoi clear chanta", {"111m999p111s9s", "9s", true, "p111z"}, nullptr, 7, -1, 12000, 2,
          {{19, 2}, {24, 2}, {20, 0}, {25, 2}, {10, 1}}},
         {"open tanyao by tsumo", {"234m567p88p45s", "3s", false, "c678s"}, nullptr, 1, 30, 1000, 0, {{8, 1}, {6, 0}}},
+        // On a ron the triplet of the winning tile stays concealed when the reading puts the tile
+        // in a run (here 5-6-7).
+        {"sanankou on a ron that completes a run", {"444m56p777p888p44z", "7p", true}, nullptr, 2, 50, 3200, 0,
+         {{25, 2}}},
+        {"no sanankou when the ron tile makes the triplet", {"444m77p888p567s44z", "7p", true}, Riichi, 1, 50,
+         1600, 0, {{25, 0}, {11, 1}}},
     });
 }
 

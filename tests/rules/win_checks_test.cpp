@@ -86,6 +86,11 @@ TEST_F(WinChecksTest, RonTable) {
         {"own discard: human offered the penalty", 0, "234m567p234s66p45s", "3s",
          [this](Player&) { Discards(0, "6s"); }, 1, -1},
         {"already furiten", 2, "234m567p234s66p45s", "3s", [](Player& p) { p.furiten = 1; }, 0, -1},
+        // The 7p completes the 5-6-7 run, so the 777p triplet stays concealed: sanankou.
+        {"sanankou with the ron tile in a run", 2, "444m56p777p888p44z", "7p",
+         [](Player&) { SetOptionOn(kOptionYakuForEveryWaitWaived, true); }, 1, 2},
+        // The same hand also waits on 4z, which makes a ron triplet and leaves no yaku.
+        {"sanankou, but not on every wait", 2, "444m56p777p888p44z", "7p", nullptr, 0, 2},
     };
     for (const RonCase& c : cases) {
         SCOPED_TRACE(c.name);
