@@ -75,6 +75,8 @@ TileCode Player::TakeClaimedTile() {
 }
 
 void Player::FinishCall(int speechEvent) {
+    // A seat that calls has passed any ron it was offered; a later win is judged afresh.
+    ronFlag = 0;
     SortHand();
     Say(speechEvent);
     ResetCallOptions();

@@ -30,6 +30,8 @@ int Player::DrawFromDeadWall() {
         return 0;
     }
     replacementCount += 1;
+    // A passed ron never makes the win on the replacement tile a ron.
+    ronFlag = 0;
     table->LiveTilesLeft -= 1;
     const int index = kReplacementDrawIndex[table->ReplacementDraws];
     hand[count] = table->Wall[index];

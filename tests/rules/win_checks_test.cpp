@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "evaluation_fixture.h"
+#include "platform/clock.h"
 #include "riichi_reference.h"
 #include "rules/payments.h"
 
@@ -642,6 +643,85 @@ TEST_F(WinChecksTest, TenpaiPayments) {
         EXPECT_EQ(said, lines);
         TearDown();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A ron passed for a call or a draw
+
+// A seat offered a ron that calls or draws instead has passed it: every call and every draw,
+// live or replacement, clears its ron flag.
+TEST_F(WinChecksTest, EveryCallAndDrawClearsAPassedRon) {
+    struct Case {
+        const char* name;
+        const char* hand;
+        const char* melds;
+        std::function<int(Player&)> act;
+    };
+    auto onDiscard = [this](const char* tile, std::function<int(Player&)> call) {
+        return [this, tile, call](Player& p) {
+            MakeDiscard(0, tile);
+            return call(p);
+        };
+    };
+    auto ownTurn = [this](std::function<int(Player&)> call) {
+        return [this, call](Player& p) {
+            table->CurrentDiscard = 0;
+            table->LastDiscarder = &P(0);
+            return call(p);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"pon", "55p19m19s1234567z", "", onDiscard("5p", [](Player& p) { return p.CanPon() && p.Pon(); })},
+        {"chi", "46p19m19s1234567z", "", onDiscard("5p", [](Player& p) { return p.ListChiOptions() && p.Chi(0); })},
+        {"open kan", "555p19m19s123456z", "",
+         onDiscard("5p", [](Player& p) { return p.CheckDiscardCall() && p.OpenKan(); })},
+        {"added kan", "5p19m19s123467z", "p555p",
+         ownTurn([](Player& p) { return p.CheckAddedKan() && p.AddedKan(0); })},
+        {"concealed kan", "5555p19m19s123456z", "",
+         ownTurn([](Player& p) { return p.CheckClosedKan() && p.ConcealedKan(0); })},
+        {"live draw", "19m19p19s1234567z", "", ownTurn([](Player& p) { return p.DrawFromWall(); })},
+        {"replacement draw", "19m19p19s1234567z", "", ownTurn([](Player& p) { return p.DrawFromDeadWall(); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        platform::FakeClock clock(91);
+        table->SetUpWall();
+        table->LiveTilesLeft = 40;
+        Player& p = P(1);
+        SetHand(p, c.hand);
+        LayOutMelds(p, c.melds);
+        p.ronFlag = 1;  // offered a ron on an earlier discard and passed it
+        ASSERT_EQ(c.act(p), 1);
+        EXPECT_EQ(p.ronFlag, 0);
+        TearDown();
+    }
+}
+
+// Offered both a ron and the open kan on a discarded 1m, the human takes the kan and wins on
+// the replacement 4m: a tsumo on the 4m that all three seats pay, not a ron on the 1m.
+TEST_F(WinChecksTest, AWinOnTheReplacementTileAfterAPassedRonIsATsumo) {
+    platform::FakeClock clock(13);
+    table->SetUpWall();
+    table->Wall[kReplacementDrawIndex[0]] = Tile("4m") | kTileFaceDown;
+    Player& p = P(0);
+    SetHand(p, "111m23m456m789m11z");
+    MakeDiscard(3, "1m");
+    ASSERT_EQ(p.CanRon(0), 1);
+    ASSERT_EQ(p.CheckOpenKanOffer(), 1);
+    ASSERT_EQ(p.OpenKan(), 1);
+    ASSERT_EQ(p.DrawFromDeadWall(), 1);
+    ASSERT_EQ(p.CanTsumo(), 1);
+    EXPECT_EQ(p.ronFlag, 0);
+    EXPECT_EQ(p.tsumoFlag, 1);
+    p.SetWinningTile();
+    EXPECT_EQ(TileIdentity(p.winningTile), Tile("4m"));
+    ASSERT_GT(p.EvaluateWin(), 0);
+    p.SettleWin();
+    EXPECT_LT(P(1).pendingChange, 0);
+    EXPECT_EQ(P(2).pendingChange, P(1).pendingChange);
+    EXPECT_EQ(P(3).pendingChange, P(1).pendingChange) << "the kan tile's discarder pays as the others";
+    EXPECT_EQ(p.pendingChange, -3 * P(1).pendingChange);
 }
 
 // ---------------------------------------------------------------------------------------------
