@@ -90,6 +90,10 @@ void Player::ResetForHand() {
     tenpaiAtDraw = riichi = ippatsu = furiten = firstKanFlag = 0;
     ponOffer = chiOffer = openKanOffer = closedKanOffer = addedKanOffer = 0;
     ronFlag = tsumoFlag = 0;
+    // A hand can end with a riichi offer not taken or with the discards of a call still barred;
+    // the dealer's first discard of the new hand comes before any draw that would clear them.
+    riichiOffer = 0;
+    for (int& f : forbiddenDiscards) f = 0;
     TableState::GetInstance()->ChankanInProgress = 0;
     kansMade = lastChange = pendingChange = 0;
     // A hand can end between a replacement draw or a call and the seat's next discard (a win on

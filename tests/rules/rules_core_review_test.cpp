@@ -213,4 +213,31 @@ TEST_F(RulesCoreReviewTest, ANewHandForgetsTheLastHandsReplacementDrawAndCall) {
     EXPECT_EQ(p.CheckClosedKan(), 1);
 }
 
+// A hand may end while the human is barred from discarding the tiles of its last call (a ron on
+// the discard after it) or holds a riichi offer it did not take (a tsumo taken instead). The
+// dealer's first discard of the next hand comes before any draw, so neither may reach it.
+TEST_F(RulesCoreReviewTest, ANewHandForgetsTheForbiddenDiscardsAndTheRiichiOffer) {
+    SetOptionOn(kOptionFreeDiscardAfterCall, false);
+    Player& p = P(0);
+    table->LiveTilesLeft = 30;
+    SetHand(p, "55p19m19s1234567z");
+    MakeDiscard(2, "5p");
+    ASSERT_EQ(p.CanPon(), 1);
+    ASSERT_EQ(p.Pon(), 1);
+    p.riichiOffer = 1;
+
+    for (auto& s : seats) s->ResetForHand();
+    int state[12] = {};
+    p.GetActionState(state);
+    EXPECT_EQ(p.riichiOffer, 0);
+    EXPECT_EQ(state[6], 0) << "the action bar offers no riichi";
+    for (int f : p.forbiddenDiscards) EXPECT_EQ(f, 0);
+    SetHand(p, "5p19m19s1234567z19p");
+    int slot = 0;
+    while (slot < Player::kHandSlots && TileIdentity(p.hand[slot]) != Tile("5p")) ++slot;
+    ASSERT_LT(slot, Player::kHandSlots);
+    EXPECT_EQ(p.DiscardClicked(slot + 1), 1) << "the 5p is no longer barred";
+    EXPECT_EQ(TileIdentity(p.discards[0]), Tile("5p"));
+}
+
 }  // namespace
