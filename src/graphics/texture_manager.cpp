@@ -114,10 +114,12 @@ std::string TextureManager::KeyFromPath(const char* path) {
 TextureEntry* TextureManager::Get(const char* name) {
     if (!name || !*name) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
-    auto it = entries_.find(name);
+    // Entries are filed under the bare file name, so a name with a folder finds its entry.
+    const std::string key = KeyFromPath(name);
+    auto it = entries_.find(key);
     if (it == entries_.end()) {
         Load(name, 0);
-        it = entries_.find(name);
+        it = entries_.find(key);
         if (it == entries_.end()) return nullptr;
     }
     TextureEntry& e = it->second;
@@ -299,7 +301,7 @@ int TextureManager::CreateBlank(const char* name, int width, int height, int lev
 void TextureManager::Release(const char* name) {
     if (!name || !*name) return;
     std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
-    auto it = entries_.find(name);
+    auto it = entries_.find(KeyFromPath(name));
     if (it == entries_.end()) return;
     if (--it->second.refCount <= 0) entries_.erase(it);
 }

@@ -37,7 +37,7 @@ public:
     // Releases every texture whatever its count and deletes the singleton.
     static void DeleteInstance();
 
-    // Looks the name up unchanged, loading the file of that name when absent; binds the first
+    // Looks the name up under its bare file name (as every entry is filed), loading the file of that name when absent; binds the first
     // piece's texture to stage 0. Null for an empty name or a file that cannot be read.
     TextureEntry* Get(const char* name);
     // Loads the file through the resource archive (level 0); 1 loaded or present, 0 failed.
@@ -47,6 +47,7 @@ public:
     int LoadFromMemory(const char* name, const uint8_t* bytes, size_t count, int level);
     // A texture of the given size whose content the caller writes.
     int CreateBlank(const char* name, int width, int height, int level, uint32_t colorKey);
+    // Drops one reference to the entry of the name's bare file name; frees it at zero.
     void Release(const char* name);
     // Releases every entry whose level is n or less, whatever its count.
     void ReleaseLevel(int n);

@@ -114,7 +114,10 @@ TEST_F(TextureTest, NamesReferencesAndLevels) {
     EXPECT_EQ(Tm()->Entries().at("zrvres48.png").refCount, 2);
     EXPECT_EQ(Tm()->LoadFromMemory("zrvres48.png", nullptr, 0, 2), 1);  // a reference only
     EXPECT_EQ(Tm()->LoadFromMemory("absent.png", nullptr, 0, 2), 0);
-    Tm()->Release("zrvres48.png");
+    // Get and Release with the folder reach the same entry, so references balance.
+    EXPECT_EQ(Tm()->Get("sub\\zrvres48.png"), &Tm()->Entries().at("zrvres48.png"));
+    EXPECT_EQ(Tm()->Entries().at("zrvres48.png").refCount, 3);
+    Tm()->Release("sub\\zrvres48.png");
     Tm()->Release("zrvres48.png");
     EXPECT_EQ(Tm()->Entries().count("zrvres48.png"), 1u);
     Tm()->Release("zrvres48.png");
