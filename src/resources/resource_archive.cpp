@@ -159,9 +159,10 @@ std::optional<std::vector<uint8_t>> ResourceArchive::LoadFile(std::string_view n
 
     const std::string alt = AlternativeName(name);
     const std::string dir = platform::ExecutableDir();
-    for (cursor_ = 0; cursor_ < archive_names_.size(); ++cursor_) {
+    // Every search keeps its own state, so loading threads and the main thread may call this at once.
+    for (const std::string& archive : archive_names_) {
         platform::ReadOnlyFile file;
-        if (!file.Open(platform::JoinPath(dir, archive_names_[cursor_]))) continue;
+        if (!file.Open(platform::JoinPath(dir, archive))) continue;
         auto found = FindInArchive(file, name, alt);
         if (found) return found;
     }

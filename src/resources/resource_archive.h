@@ -44,7 +44,8 @@ public:
     // nullopt when it is found nowhere. The loose file is looked up relative to the current folder;
     // the archives beside the executable, in list order. A name that is absolute, names a drive or
     // has a ".." component is refused (nullopt). A read error, or a damaged or short archive entry,
-    // counts as not found; bytes an entry's stream does not produce are zero.
+    // counts as not found; bytes an entry's stream does not produce are zero. Safe to call from
+    // several threads at once (nothing in the object changes).
     std::optional<std::vector<uint8_t>> LoadFile(std::string_view name);
 
     // Looks a name up in one archive image held in memory, as LoadFile does in each archive file:
@@ -65,6 +66,5 @@ public:
 private:
     ResourceArchive();
 
-    std::vector<std::string> archive_names_;  // searched in order
-    size_t cursor_ = 0;                       // the archive being searched
+    std::vector<std::string> archive_names_;  // searched in order; never changed after construction
 };

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resources/archive_writer.h"
@@ -289,6 +291,34 @@ TEST_F(ResourceArchiveTest, ReadsAnArchiveMadeByHand) {
         EXPECT_EQ(ResourceArchive::LoadFromArchiveImage(image.data(), image.size(), c.name), c.expected) << c.name;
     }
     EXPECT_FALSE(Load("face.png").has_value());
+}
+
+// Loading threads and the main thread read the archive at once: every thread gets its own
+// names' bytes, found and missing names mixed.
+TEST_F(ResourceArchiveTest, ThreadsLoadAtOnce) {
+    struct Case {
+        const char* name;
+        std::optional<Bytes> expected;
+    };
+    const Case cases[] = {
+        {"credit.pg8", Text("archived credit")}, {"missing.png", std::nullopt},
+        {"title.png", Pattern(200000)},          {"only.bmp", Text("alternative")},
+        {"last.bin", Pattern(5000)},             {"gone\\away.bmp", std::nullopt},
+    };
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 100;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kRounds; ++r) {
+                const Case& c = cases[(t + r) % std::size(cases)];
+                if (archive_->LoadFile(c.name) != c.expected) ++wrong;
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(ArchiveWriter, WritesTheLayoutFieldByField) {
