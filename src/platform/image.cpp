@@ -8,14 +8,18 @@
 
 namespace platform {
 
+bool ImageSizeAllowed(long long width, long long height) {
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
 std::optional<Image> DecodePng(const uint8_t* data, size_t size) {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return std::nullopt;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) return std::nullopt;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide ||
-        image.height > kMaxImageSide) {
+    if (!ImageSizeAllowed(image.width, image.height)) {
         png_image_free(&image);
         return std::nullopt;
     }
@@ -60,31 +64,36 @@ std::vector<uint8_t> EncodePng(const Image& src) {
 
 std::optional<Image> DecodeBmp(const uint8_t* data, size_t size) {
     if (!data || size < 26 || data[0] != 'B' || data[1] != 'M' || size > 0x7FFFFFFF) return std::nullopt;
-    // Refuse absurd sizes before SDL allocates anything.
+    // Refuse sizes no texture can take before SDL allocates anything.
     int32_t w, h;
     std::memcpy(&w, data + 18, 4);
     std::memcpy(&h, data + 22, 4);
-    if (w <= 0 || w > kMaxImageSide || h == 0 || h < -kMaxImageSide || h > kMaxImageSide)
-        return std::nullopt;
+    if (h == INT32_MIN || !ImageSizeAllowed(w, h < 0 ? -static_cast<long long>(h) : h)) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return std::nullopt;
     SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
     if (!loaded) return std::nullopt;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return std::nullopt;
-    Image out;
-    out.width = argb->w;
-    out.height = argb->h;
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    if (SDL_LockSurface(argb) == 0) {
-        for (int y = 0; y < out.height; ++y)
-            std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width],
-                        static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
-                        static_cast<size_t>(out.width) * 4);
-        SDL_UnlockSurface(argb);
+    if (!ImageSizeAllowed(loaded->w, loaded->h)) {
+        SDL_FreeSurface(loaded);
+        return std::nullopt;
     }
-    SDL_FreeSurface(argb);
+    // The picture is converted straight into the image's own pixels: besides the loaded picture
+    // at the file's depth, only that one full-size buffer exists.
+    Image out;
+    out.width = loaded->w;
+    out.height = loaded->h;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(out.pixels.data(), out.width, out.height, 32,
+                                                             out.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    bool converted = false;
+    if (target) {
+        // A plain copy: the file's alpha (if any) is taken over, never blended onto the target.
+        SDL_SetSurfaceBlendMode(loaded, SDL_BLENDMODE_NONE);
+        converted = SDL_BlitSurface(loaded, nullptr, target, nullptr) == 0;
+        SDL_FreeSurface(target);
+    }
+    SDL_FreeSurface(loaded);
+    if (!converted) return std::nullopt;
     return out;
 }
 

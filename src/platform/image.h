@@ -18,8 +18,13 @@ struct Image {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// Images larger than this on either side are refused (no decoder allocates beyond it).
+// Images larger than this on either side, or with more pixels than a texture can hold, are
+// refused from their header, before any pixel buffer is made.
 constexpr int kMaxImageSide = 16384;
+constexpr long long kMaxImagePixels = 16LL * 1024 * 1024;
+
+// True when an image of this size may be decoded.
+bool ImageSizeAllowed(long long width, long long height);
 
 // Decodes a PNG or BMP held in memory. Anything else, or damaged data, gives nullopt.
 std::optional<Image> DecodeImage(const uint8_t* data, size_t size);

@@ -1,12 +1,72 @@
 #include "platform/image.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <string>
 
 namespace {
 
 using platform::Image;
+
+// Counts the bytes held through SDL's allocator and through operator new, so a test can see the
+// most held at once while one image decodes. SDL's hooks go in before main, before SDL allocates.
+class AllocationCounter {
+public:
+    AllocationCounter() { SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, Free); }
+    static void ResetPeak() { peak_ = live_.load(); }
+    static long long Peak() { return peak_.load(); }
+    static long long Live() { return live_.load(); }
+
+    static void Add(void* p) {
+        if (p == nullptr) return;
+        long long now = live_ += static_cast<long long>(malloc_usable_size(p));
+        long long seen = peak_.load();
+        while (now > seen && !peak_.compare_exchange_weak(seen, now)) {
+        }
+    }
+    static void Remove(void* p) {
+        if (p != nullptr) live_ -= static_cast<long long>(malloc_usable_size(p));
+    }
+
+private:
+    static void* Malloc(size_t n) {
+        void* p = std::malloc(n);
+        Add(p);
+        return p;
+    }
+    static void* Calloc(size_t n, size_t size) {
+        void* p = std::calloc(n, size);
+        Add(p);
+        return p;
+    }
+    static void* Realloc(void* old, size_t n) {
+        Remove(old);
+        void* p = std::realloc(old, n);
+        Add(p != nullptr ? p : (n == 0 ? nullptr : old));
+        return p;
+    }
+    static void Free(void* p) {
+        Remove(p);
+        std::free(p);
+    }
+    static inline std::atomic<long long> live_{0};
+    static inline std::atomic<long long> peak_{0};
+};
+const AllocationCounter g_allocations;
+
+// The most held at once (beyond what was held before) while the image decodes.
+long long PeakWhileDecoding(const std::vector<uint8_t>& bytes, std::optional<Image>* out) {
+    const long long start = AllocationCounter::Live();
+    AllocationCounter::ResetPeak();
+    *out = platform::DecodeImage(bytes.data(), bytes.size());
+    return AllocationCounter::Peak() - start;
+}
 
 void Put16(std::vector<uint8_t>& v, size_t at, uint16_t x) { std::memcpy(&v[at], &x, 2); }
 void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(&v[at], &x, 4); }
@@ -123,6 +183,116 @@ TEST(ImageDecoding, DamagedDataFailsQuietly) {
     EXPECT_FALSE(platform::DecodeImage(corrupt.data(), corrupt.size()).has_value());
 }
 
+// A PNG that claims the given size but holds only a few bytes of image data (one short IDAT).
+std::vector<uint8_t> PngClaiming(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto put32 = [&f](uint32_t v) {
+        for (int k = 3; k >= 0; --k) f.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        put32(static_cast<uint32_t>(data.size()));
+        size_t start = f.size();
+        f.insert(f.end(), type, type + 4);
+        f.insert(f.end(), data.begin(), data.end());
+        put32(static_cast<uint32_t>(crc32(0, f.data() + start, static_cast<uInt>(f.size() - start))));
+    };
+    std::vector<uint8_t> ihdr;
+    for (uint32_t v : {w, h})
+        for (int k = 3; k >= 0; --k) ihdr.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    for (uint8_t b : {8, 6, 0, 0, 0}) ihdr.push_back(b);  // 8-bit RGBA, not interlaced
+    chunk("IHDR", ihdr);
+    std::vector<uint8_t> rows(64, 0);
+    uLongf packed_size = compressBound(rows.size());
+    std::vector<uint8_t> packed(packed_size);
+    compress(packed.data(), &packed_size, rows.data(), rows.size());
+    packed.resize(packed_size);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return f;
+}
+
+std::vector<uint8_t> Base64(const std::string& text) {
+    const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : text) {
+        size_t v = abc.find(c);
+        if (v == std::string::npos) break;
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<uint8_t>(acc >> bits));
+        }
+    }
+    return out;
+}
+
+// Headers whose width x height is more than a texture can hold (16 M pixels), each side within
+// the side limit, are refused before any pixel buffer is made.
+TEST(ImageDecoding, RefusesMorePixelsThanATextureHolds) {
+    // A 245-byte, 1-bit BMP whose header claims 10240 x 8192.
+    auto claims_10240_by_8192 = MakeBmp(1, false, kPicture);
+    Put32(claims_10240_by_8192, 18, 10240);
+    Put32(claims_10240_by_8192, 22, 8192);
+    claims_10240_by_8192.resize(245, 0x55);
+    auto top_down = claims_10240_by_8192;
+    Put32(top_down, 22, static_cast<uint32_t>(-8192));
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"32-byte BMP of 15337 x 8162", Base64("Qk0Kif/aUBoAAAAAAAAAAgAA6TsAAOIfAAAAAQEAAQ==")},
+        {"245-byte BMP of 10240 x 8192", claims_10240_by_8192},
+        {"top-down BMP of 10240 x 8192", top_down},
+        {"PNG of 4097 x 4097", PngClaiming(4097, 4097)},
+        {"PNG of 16384 x 1025", PngClaiming(16384, 1025)},
+    };
+    for (const auto& c : cases) {
+        std::optional<Image> img;
+        long long peak = PeakWhileDecoding(c.bytes, &img);
+        EXPECT_FALSE(img.has_value()) << c.what;
+        EXPECT_LT(peak, 64 * 1024) << c.what;
+    }
+    // 4096 x 4096 is exactly the limit: it is not refused for its size (it then fails for its
+    // missing rows, after its buffer was made).
+    std::optional<Image> img;
+    EXPECT_GE(PeakWhileDecoding(PngClaiming(4096, 4096), &img), 4096LL * 4096 * 4);
+    EXPECT_FALSE(img.has_value());
+}
+
+// A BMP decodes straight into the image's own pixels: besides the loaded picture at its file's
+// depth, no second full-size A8R8G8B8 buffer is held.
+TEST(ImageDecoding, BmpDecodesIntoOneFullSizeBuffer) {
+    const int w = 512, h = 512;
+    std::vector<uint8_t> f(14 + 40 + 256 * 4 + w * h, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    Put32(f, 2, static_cast<uint32_t>(f.size()));
+    Put32(f, 10, 14 + 40 + 256 * 4);
+    Put32(f, 14, 40);
+    Put32(f, 18, w);
+    Put32(f, 22, h);
+    Put16(f, 26, 1);
+    Put16(f, 28, 8);
+    Put32(f, 46, 256);
+    for (int i = 0; i < 256; ++i) Put32(f, 54 + i * 4, static_cast<uint32_t>(i * 0x010101));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) f[14 + 40 + 256 * 4 + y * w + x] = static_cast<uint8_t>(x ^ y);
+    std::optional<Image> img;
+    long long peak = PeakWhileDecoding(f, &img);
+    ASSERT_TRUE(img.has_value());
+    ASSERT_EQ(img->width, w);
+    ASSERT_EQ(img->height, h);
+    // Row 0 of the file is the bottom row.
+    EXPECT_EQ(img->At(3, h - 1), 0xFF030303u);
+    EXPECT_EQ(img->At(5, 0), 0xFF000000u | ((5 ^ (h - 1)) & 0xFF) * 0x010101u);
+    // The image's own pixels (1 MB) and the 8-bit picture (256 KB) with a little more; a converted
+    // A8R8G8B8 copy would add another 1 MB.
+    EXPECT_LT(peak, static_cast<long long>(w) * h * 6);
+}
+
 TEST(ImageDecoding, HalvingAveragesBlocks) {
     Image src;
     src.width = 4;
@@ -145,3 +315,19 @@ TEST(ImageDecoding, HalvingAveragesBlocks) {
 }
 
 }  // namespace
+
+// operator new and delete of this test program, counted with SDL's allocations.
+void* operator new(size_t n) {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p == nullptr) throw std::bad_alloc();
+    AllocationCounter::Add(p);
+    return p;
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept {
+    AllocationCounter::Remove(p);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
