@@ -158,13 +158,19 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, uint6
 }
 
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+    // The replacement takes over the old file's permission bits. A read-only file is not written
+    // (as opening it for writing would fail): it stays as it is, bits and content.
+    struct stat old;
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (replacing && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0))
+        return false;
     std::string tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
-    bool ok = true;
-    while (done < size) {
+    bool ok = !replacing || ::fchmod(fd, old.st_mode & 07777) == 0;
+    while (ok && done < size) {
         ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {

@@ -32,7 +32,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
                                                   uint64_t limit = 1ull << 30);
 
 // Writes data to a temporary file beside path, flushes it to disk and renames it over path.
-// On any failure the old file is left as it was and false is returned.
+// A replaced file keeps its permission bits; a read-only file (no write bit, or not writable by
+// this process) is not replaced. On any failure the old file is left as it was and false is returned.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 inline bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data) {
     return WriteFileAtomic(path, data.data(), data.size());

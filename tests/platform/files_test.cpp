@@ -36,6 +36,35 @@ TEST_F(FilesTest, WholeFileReadsAndAtomicWrites) {
     EXPECT_FALSE(platform::FileExists(Path("nodir/b.dat.tmp")));
 }
 
+// A replaced file keeps its permission bits; a read-only one is left alone, content and bits.
+TEST_F(FilesTest, AtomicWritesKeepPermissionBits) {
+    auto mode = [&](const std::string& name) {
+        return std::filesystem::status(Path(name)).permissions() & std::filesystem::perms::mask;
+    };
+    using std::filesystem::perms;
+    const struct {
+        const char* name;
+        perms bits;
+        bool written;
+    } cases[] = {
+        {"private.dat", perms::owner_read | perms::owner_write, true},
+        {"shared.dat", perms::owner_read | perms::owner_write | perms::group_read | perms::group_write |
+                           perms::others_read | perms::others_write, true},
+        {"plain.dat", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, true},
+        {"readonly.dat", perms::owner_read | perms::group_read | perms::others_read, false},
+    };
+    for (const auto& c : cases) {
+        Write(c.name, "old");
+        std::filesystem::permissions(Path(c.name), c.bits);
+        EXPECT_EQ(platform::WriteFileAtomic(Path(c.name), std::vector<uint8_t>{'n', 'e', 'w'}), c.written) << c.name;
+        EXPECT_EQ(mode(c.name), c.bits) << c.name;
+        auto data = platform::ReadWholeFile(Path(c.name));
+        ASSERT_TRUE(data.has_value()) << c.name;
+        EXPECT_EQ(std::string(data->begin(), data->end()), c.written ? "new" : "old") << c.name;
+        EXPECT_FALSE(platform::FileExists(Path(std::string(c.name) + ".tmp"))) << c.name;
+    }
+}
+
 TEST_F(FilesTest, CaseInsensitiveFallback) {
     ASSERT_TRUE(platform::CreateDirectory(Path("UserData")));
     Write("UserData/Zorv.USR", "x");
