@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "audio/sound_effect_player.h"
 #include "platform/random.h"
 
 using platform::Matrix;
@@ -109,7 +110,11 @@ void Die::FloorContact() {
         }
         if (spinSpeed > 8.0f) {
             const DiceHooks& hooks = DicePair::Hooks();
-            if (hooks.playSound) hooks.playSound("dice_big.wav");
+            if (hooks.playSound) {
+                hooks.playSound("dice_big.wav");
+            } else {
+                SoundEffectPlayer::GetInstance()->Play("dice_big.wav");
+            }
         }
     }
 
