@@ -381,3 +381,323 @@ bool BoxBoundProbe(const Vec3& boxMin, const Vec3& boxMax, const Vec3& origin, c
 }
 
 }  // namespace platform
+
+// ---- Meshes ----
+
+#include <cstring>
+#include <map>
+
+#include "platform/gpu.h"
+#include "platform/xfile.h"
+
+namespace platform {
+
+Mesh::Mesh() = default;
+Mesh::~Mesh() = default;
+
+void Mesh::Assign(uint32_t fvf, std::vector<uint8_t> vertices, std::vector<uint16_t> indices,
+                  std::vector<uint32_t> attributes) {
+    fvf_ = fvf;
+    stride_ = FvfStride(fvf);
+    vertices_ = std::move(vertices);
+    indices_ = std::move(indices);
+    attributes_ = std::move(attributes);
+    vertexBuffer_.reset();
+    indexBuffer_.reset();
+    bufferDevice_ = nullptr;
+    BuildAttributeTable();
+}
+
+void Mesh::BuildAttributeTable() {
+    ranges_.clear();
+    for (uint32_t f = 0; f < attributes_.size(); ++f) {
+        if (ranges_.empty() || ranges_.back().attribId != attributes_[f]) {
+            MeshAttributeRange r;
+            r.attribId = attributes_[f];
+            r.faceStart = f;
+            ranges_.push_back(r);
+        }
+        ++ranges_.back().faceCount;
+    }
+    for (MeshAttributeRange& r : ranges_) {
+        uint32_t lo = 0xFFFFFFFFu, hi = 0;
+        for (uint32_t i = r.faceStart * 3; i < (r.faceStart + r.faceCount) * 3; ++i) {
+            lo = std::min<uint32_t>(lo, indices_[i]);
+            hi = std::max<uint32_t>(hi, indices_[i]);
+        }
+        r.vertexStart = lo;
+        r.vertexCount = hi - lo + 1;
+    }
+}
+
+void Mesh::OptimizeInplace(uint32_t flags) {
+    const uint32_t faces = GetNumFaces();
+    std::vector<uint32_t> order(faces);
+    for (uint32_t f = 0; f < faces; ++f) order[f] = f;
+    if (flags & kMeshOptAttrSort)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return attributes_[a] < attributes_[b]; });
+    std::vector<uint16_t> indices(indices_.size());
+    std::vector<uint32_t> attributes(faces);
+    for (uint32_t f = 0; f < faces; ++f) {
+        attributes[f] = attributes_[order[f]];
+        for (int k = 0; k < 3; ++k) indices[f * 3 + k] = indices_[order[f] * 3 + k];
+    }
+    if (flags & kMeshOptCompact) {
+        const uint32_t n = GetNumVertices();
+        std::vector<int32_t> remap(n, -1);
+        std::vector<uint8_t> vertices;
+        uint32_t next = 0;
+        for (uint16_t& i : indices) {
+            if (remap[i] < 0) {
+                remap[i] = static_cast<int32_t>(next++);
+                vertices.insert(vertices.end(), vertices_.begin() + static_cast<size_t>(i) * stride_,
+                                vertices_.begin() + static_cast<size_t>(i + 1) * stride_);
+            }
+            i = static_cast<uint16_t>(remap[i]);
+        }
+        vertices_ = std::move(vertices);
+    }
+    indices_ = std::move(indices);
+    attributes_ = std::move(attributes);
+    vertexBuffer_.reset();
+    indexBuffer_.reset();
+    bufferDevice_ = nullptr;
+    BuildAttributeTable();
+}
+
+int32_t Mesh::DrawSubset(Device* device, uint32_t attribId) {
+    if (!device) return kMeshInvalidCall;
+    if (vertices_.empty() || indices_.empty()) return kMeshOk;
+    if (!vertexBuffer_ || !indexBuffer_ || bufferDevice_ != device) {
+        vertexBuffer_ = device->CreateVertexBuffer(static_cast<uint32_t>(vertices_.size()), fvf_);
+        indexBuffer_ = device->CreateIndexBuffer(static_cast<uint32_t>(indices_.size()));
+        void* v = nullptr;
+        uint16_t* ix = nullptr;
+        if (!vertexBuffer_ || !indexBuffer_ || !vertexBuffer_->Lock(&v) || !indexBuffer_->Lock(&ix)) {
+            vertexBuffer_.reset();
+            indexBuffer_.reset();
+            return kMeshInvalidCall;
+        }
+        std::memcpy(v, vertices_.data(), vertices_.size());
+        vertexBuffer_->Unlock();
+        std::memcpy(ix, indices_.data(), indices_.size() * sizeof(uint16_t));
+        indexBuffer_->Unlock();
+        bufferDevice_ = device;
+    }
+    bool bound = false;
+    for (const MeshAttributeRange& r : ranges_) {
+        if (r.attribId != attribId || r.faceCount == 0) continue;
+        if (!bound) {
+            device->SetVertexShader(fvf_);
+            device->SetStreamSource(0, vertexBuffer_.get(), stride_);
+            device->SetIndices(indexBuffer_.get(), 0);
+            bound = true;
+        }
+        device->DrawIndexedPrimitive(PrimitiveType::TriangleList, r.vertexStart, r.vertexCount, r.faceStart * 3,
+                                     r.faceCount);
+    }
+    return kMeshOk;
+}
+
+namespace {
+
+bool SameGuid(const XObject& o, const XGuid& g) { return o.templateGuid == g; }
+
+// Per-face index lists as a MeshFace array gives them; false when the data runs short.
+bool ReadFaces(XValueReader& r, uint32_t count, std::vector<std::vector<uint32_t>>* faces) {
+    faces->clear();
+    if (count > r.Remaining()) return false;
+    faces->resize(count);
+    for (auto& face : *faces) {
+        uint32_t n = 0;
+        if (!r.Dword(&n) || n > r.Remaining()) return false;
+        face.resize(n);
+        for (uint32_t& i : face)
+            if (!r.Dword(&i)) return false;
+    }
+    return true;
+}
+
+bool ReadMaterial(const XFile& file, const XObject& m, MeshMaterialData* out) {
+    XValueReader r(m);
+    MeshMaterialData d;
+    bool ok = true;
+    for (float& c : d.diffuse) ok &= r.Float(&c);
+    ok &= r.Float(&d.power);
+    for (float& c : d.specular) ok &= r.Float(&c);
+    for (float& c : d.emissive) ok &= r.Float(&c);
+    if (!ok) return false;
+    for (const XChild& c : m.children) {
+        const XObject* t = file.Resolve(c);
+        if (t && SameGuid(*t, kXGuidTextureFilename)) {
+            XValueReader tr(*t);
+            tr.String(&d.textureFilename);
+            break;
+        }
+    }
+    *out = std::move(d);
+    return true;
+}
+
+}  // namespace
+
+int32_t LoadMeshFromXof(const XFile& file, const XObject& meshObject, std::unique_ptr<Mesh>* mesh,
+                        std::vector<MeshMaterialData>* materials) {
+    mesh->reset();
+    materials->clear();
+    if (!SameGuid(meshObject, kXGuidMesh)) return kMeshInvalidData;
+    XValueReader r(meshObject);
+    uint32_t nVertices = 0, nFaces = 0;
+    if (!r.Dword(&nVertices) || static_cast<uint64_t>(nVertices) * 3 > r.Remaining()) return kMeshInvalidData;
+    std::vector<Vec3> positions(nVertices);
+    for (Vec3& p : positions)
+        if (!r.Float(&p.x) || !r.Float(&p.y) || !r.Float(&p.z)) return kMeshInvalidData;
+    std::vector<std::vector<uint32_t>> faces;
+    if (!r.Dword(&nFaces) || !ReadFaces(r, nFaces, &faces)) return kMeshInvalidData;
+    for (const auto& face : faces)
+        for (uint32_t i : face)
+            if (i >= nVertices) return kMeshInvalidData;
+
+    const XObject* normalsObject = nullptr;
+    const XObject* uvObject = nullptr;
+    const XObject* materialList = nullptr;
+    for (const XChild& c : meshObject.children) {
+        const XObject* o = file.Resolve(c);
+        if (!o) continue;
+        if (!normalsObject && SameGuid(*o, kXGuidMeshNormals)) normalsObject = o;
+        if (!uvObject && SameGuid(*o, kXGuidMeshTextureCoords)) uvObject = o;
+        if (!materialList && SameGuid(*o, kXGuidMeshMaterialList)) materialList = o;
+    }
+
+    std::vector<Vec3> normals;
+    std::vector<std::vector<uint32_t>> faceNormals;
+    if (normalsObject) {
+        XValueReader nr(*normalsObject);
+        uint32_t n = 0, nf = 0;
+        if (!nr.Dword(&n) || static_cast<uint64_t>(n) * 3 > nr.Remaining()) return kMeshInvalidData;
+        normals.resize(n);
+        for (Vec3& v : normals)
+            if (!nr.Float(&v.x) || !nr.Float(&v.y) || !nr.Float(&v.z)) return kMeshInvalidData;
+        if (!nr.Dword(&nf) || nf != nFaces || !ReadFaces(nr, nf, &faceNormals)) return kMeshInvalidData;
+        for (uint32_t f = 0; f < nFaces; ++f) {
+            if (faceNormals[f].size() != faces[f].size()) return kMeshInvalidData;
+            for (uint32_t i : faceNormals[f])
+                if (i >= n) return kMeshInvalidData;
+        }
+    }
+
+    std::vector<Vec2> uvs;
+    if (uvObject) {
+        XValueReader ur(*uvObject);
+        uint32_t n = 0;
+        if (!ur.Dword(&n) || n < nVertices || static_cast<uint64_t>(n) * 2 > ur.Remaining()) return kMeshInvalidData;
+        uvs.resize(nVertices);
+        for (Vec2& v : uvs)
+            if (!ur.Float(&v.x) || !ur.Float(&v.y)) return kMeshInvalidData;
+    }
+
+    std::vector<uint32_t> faceMaterial(nFaces, 0);
+    if (materialList) {
+        XValueReader mr(*materialList);
+        uint32_t nMaterials = 0, nIndexes = 0;
+        if (!mr.Dword(&nMaterials) || !mr.Dword(&nIndexes) || nIndexes > mr.Remaining() || nIndexes > nFaces)
+            return kMeshInvalidData;
+        for (uint32_t f = 0; f < nIndexes; ++f)
+            if (!mr.Dword(&faceMaterial[f]) || faceMaterial[f] >= nMaterials) return kMeshInvalidData;
+        // Faces past the list take the last index given.
+        for (uint32_t f = nIndexes; f < nFaces && nIndexes > 0; ++f) faceMaterial[f] = faceMaterial[nIndexes - 1];
+        for (const XChild& c : materialList->children) {
+            if (materials->size() == nMaterials) break;
+            const XObject* o = file.Resolve(c);
+            if (!o || !SameGuid(*o, kXGuidMaterial)) continue;
+            MeshMaterialData d;
+            if (!ReadMaterial(file, *o, &d)) return kMeshInvalidData;
+            materials->push_back(std::move(d));
+        }
+        if (materials->size() != nMaterials) {
+            materials->clear();
+            return kMeshInvalidData;
+        }
+        if (nFaces > 0 && nIndexes == 0 && nMaterials == 0) materials->clear();
+    }
+    if (materials->empty()) {
+        materials->push_back(MeshMaterialData{});
+        std::fill(faceMaterial.begin(), faceMaterial.end(), 0);
+    }
+
+    const bool hasNormals = normalsObject != nullptr, hasUvs = uvObject != nullptr;
+    const uint32_t fvf = kFvfXyz | (hasNormals ? kFvfNormal : 0) | (hasUvs ? kFvfTex1 : 0);
+    const uint32_t stride = FvfStride(fvf);
+    // One vertex per distinct (position, normal) corner.
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> corners;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> attributes;
+    auto vertexOf = [&](uint32_t p, uint32_t n, uint32_t* out) {
+        auto [it, fresh] = corners.emplace(std::make_pair(p, n), static_cast<uint32_t>(corners.size()));
+        if (fresh) {
+            if (it->second >= kMaxMeshVertices) return false;
+            float v[8];
+            int k = 0;
+            v[k++] = positions[p].x;
+            v[k++] = positions[p].y;
+            v[k++] = positions[p].z;
+            if (hasNormals) {
+                v[k++] = normals[n].x;
+                v[k++] = normals[n].y;
+                v[k++] = normals[n].z;
+            }
+            if (hasUvs) {
+                v[k++] = uvs[p].x;
+                v[k++] = uvs[p].y;
+            }
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(v);
+            vertices.insert(vertices.end(), b, b + stride);
+        }
+        *out = it->second;
+        return true;
+    };
+    for (uint32_t f = 0; f < nFaces; ++f) {
+        const auto& face = faces[f];
+        for (size_t k = 1; k + 1 < face.size(); ++k) {
+            const size_t corner[3] = {0, k, k + 1};
+            for (size_t c : corner) {
+                uint32_t v = 0;
+                if (!vertexOf(face[c], hasNormals ? faceNormals[f][c] : 0, &v)) {
+                    materials->clear();
+                    return kMeshOutOfMemory;
+                }
+                indices.push_back(static_cast<uint16_t>(v));
+            }
+            attributes.push_back(faceMaterial[f]);
+        }
+    }
+    auto m = std::make_unique<Mesh>();
+    m->Assign(fvf, std::move(vertices), std::move(indices), std::move(attributes));
+    *mesh = std::move(m);
+    return kMeshOk;
+}
+
+bool ComputeBoundingBox(const uint8_t* vertices, uint32_t count, uint32_t stride, Vec3* boxMin, Vec3* boxMax) {
+    *boxMin = {};
+    *boxMax = {};
+    if (!vertices || count == 0 || stride < 12) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        Vec3 p;
+        std::memcpy(&p, vertices + static_cast<size_t>(i) * stride, sizeof p);
+        if (i == 0) {
+            *boxMin = *boxMax = p;
+            continue;
+        }
+        boxMin->x = std::min(boxMin->x, p.x);
+        boxMin->y = std::min(boxMin->y, p.y);
+        boxMin->z = std::min(boxMin->z, p.z);
+        boxMax->x = std::max(boxMax->x, p.x);
+        boxMax->y = std::max(boxMax->y, p.y);
+        boxMax->z = std::max(boxMax->z, p.z);
+    }
+    return true;
+}
+
+}  // namespace platform

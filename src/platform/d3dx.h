@@ -98,3 +98,98 @@ float PlaneDotCoord(const Plane& p, const Vec3& v);
 bool BoxBoundProbe(const Vec3& boxMin, const Vec3& boxMax, const Vec3& origin, const Vec3& direction);
 
 }  // namespace platform
+
+// ---- Meshes (D3DX mesh in place) ----
+// A triangle mesh built on the CPU from a .x Mesh object: vertices (position, then a normal and
+// one texture coordinate pair when the file has them), 16-bit indices and one attribute (the
+// material number) per face. Device buffers are made by the first draw, on the thread that draws,
+// so a mesh may be built on any thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Device;
+class VertexBuffer;
+class IndexBuffer;
+class XFile;
+struct XObject;
+
+// Results in the Windows form.
+constexpr int32_t kMeshOk = 0;
+constexpr int32_t kMeshOutOfMemory = static_cast<int32_t>(0x8007000E);   // E_OUTOFMEMORY
+constexpr int32_t kMeshInvalidData = static_cast<int32_t>(0x88760B59);   // D3DXERR_INVALIDDATA
+constexpr int32_t kMeshInvalidCall = static_cast<int32_t>(0x8876086C);   // D3DERR_INVALIDCALL
+
+constexpr uint32_t kMeshOptCompact = 0x01000000, kMeshOptAttrSort = 0x02000000;
+// The most vertices a mesh with 16-bit indices can address.
+constexpr uint32_t kMaxMeshVertices = 65535;
+
+// A material as the file gives it (D3DXMATERIAL): colours r, g, b(, a) and the texture file name
+// exactly as written (empty for none).
+struct MeshMaterialData {
+    float diffuse[4] = {1, 1, 1, 1};
+    float power = 0;
+    float specular[3] = {};
+    float emissive[3] = {};
+    std::string textureFilename;
+};
+
+struct MeshAttributeRange {
+    uint32_t attribId = 0, faceStart = 0, faceCount = 0, vertexStart = 0, vertexCount = 0;
+};
+
+class Mesh {
+public:
+    Mesh();
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    uint32_t GetFVF() const { return fvf_; }
+    uint32_t GetNumBytesPerVertex() const { return stride_; }
+    uint32_t GetNumVertices() const { return stride_ ? static_cast<uint32_t>(vertices_.size() / stride_) : 0; }
+    uint32_t GetNumFaces() const { return static_cast<uint32_t>(attributes_.size()); }
+    const std::vector<uint8_t>& Vertices() const { return vertices_; }
+    const std::vector<uint16_t>& Indices() const { return indices_; }
+    const std::vector<uint32_t>& Attributes() const { return attributes_; }
+    const std::vector<MeshAttributeRange>& AttributeTable() const { return ranges_; }
+
+    // Sorts the faces by attribute (kMeshOptAttrSort) and drops unused vertices, renumbering the
+    // rest in the order of first use (kMeshOptCompact).
+    void OptimizeInplace(uint32_t flags);
+    // Draws the faces of one attribute; a subset without faces draws nothing.
+    int32_t DrawSubset(Device* device, uint32_t attribId);
+
+    // Built by LoadMeshFromXof.
+    void Assign(uint32_t fvf, std::vector<uint8_t> vertices, std::vector<uint16_t> indices,
+                std::vector<uint32_t> attributes);
+
+private:
+    void BuildAttributeTable();
+
+    uint32_t fvf_ = 0, stride_ = 0;
+    std::vector<uint8_t> vertices_;
+    std::vector<uint16_t> indices_;      // three per face
+    std::vector<uint32_t> attributes_;   // one per face
+    std::vector<MeshAttributeRange> ranges_;
+    Device* bufferDevice_ = nullptr;
+    std::unique_ptr<VertexBuffer> vertexBuffer_;
+    std::unique_ptr<IndexBuffer> indexBuffer_;
+};
+
+// D3DXLoadMeshFromXof: a mesh from a Mesh data object and its MeshNormals, MeshTextureCoords and
+// MeshMaterialList children (Material children inline or referenced by name). Polygons become
+// triangle fans; a corner gets a vertex of its own when its normal differs. A mesh without a
+// material list gets one default white material. kMeshOk, kMeshInvalidData for any bad count or
+// index, kMeshOutOfMemory for more than kMaxMeshVertices vertices.
+int32_t LoadMeshFromXof(const XFile& file, const XObject& meshObject, std::unique_ptr<Mesh>* mesh,
+                        std::vector<MeshMaterialData>* materials);
+
+// D3DXComputeBoundingBox over count vertices of the given stride (positions first). False, and
+// both corners (0, 0, 0), for no vertices.
+bool ComputeBoundingBox(const uint8_t* vertices, uint32_t count, uint32_t stride, Vec3* boxMin, Vec3* boxMax);
+
+}  // namespace platform
