@@ -9,7 +9,6 @@ namespace {
 
 float (*g_slideRatioSource)() = nullptr;
 
-constexpr const char* kPicture = "zrvres47.png";
 constexpr Rect kYesRect{264, 288, 392, 312};
 constexpr Rect kNoRect{408, 288, 536, 312};
 
@@ -54,7 +53,7 @@ int ConfirmDialog::DrawVariant(bool inMatch) const {
     SpriteRenderer& sprites = Renderer::GetInstance()->sprites;
     sprites.FillRect(nullptr, 50 - static_cast<int>(SlideRatio() * 50.0f), 0x000000);
 
-    TextureEntry* picture = TextureManager::GetInstance()->Get(kPicture);
+    TextureEntry* picture = TextureManager::GetInstance()->Get(ConfirmDialog::kPicture);
     if (!picture) return 0;
     const float area[4] = {248, 252, 552, 316};
     sprites.FillRect(area, inMatch ? 10 : 50, 0x000000);

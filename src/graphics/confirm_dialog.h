@@ -8,6 +8,7 @@
 class ConfirmDialog {
 public:
     enum Answer : int { kNoAnswer = 0, kYes = 1, kNo = 2 };
+    static constexpr const char* kPicture = "zrvres47.png";
 
     // The in-game action bar's slide ratio, which the full-screen dimming follows. The bar fills
     // it in; unset, the ratio is 0.

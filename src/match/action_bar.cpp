@@ -10,9 +10,6 @@ namespace {
 
 ActionBar* g_instance = nullptr;
 
-constexpr const char* kPanelTexture = "\x83\x81\x83\x6a\x83\x85\x81\x5b\x83\x70\x83\x6c\x83\x8b.png";  // メニューパネル.png
-constexpr const char* kMirrorTexture = "zorvr0401.png";
-
 // Codes of mode 0 by cell.
 constexpr int kFullBarCodes[ActionBar::kCells] = {kBarQuit, kBarMenu,  kBarPlayerInfo, kBarPon,  kBarChi,
                                                  kBarKan,  kBarRiichi, kBarTsumo,     kBarRon, kBarPass};
@@ -22,6 +19,9 @@ float SlideRatio() {
 }
 
 }  // namespace
+
+const char* const ActionBar::kPanelTexture = "\x83\x81\x83\x6a\x83\x85\x81\x5b\x83\x70\x83\x6c\x83\x8b.png";  // メニューパネル.png
+const char* const ActionBar::kMirrorTexture = "zorvr0401.png";
 
 ActionBar* ActionBar::GetInstance() {
     if (!g_instance) {

@@ -28,6 +28,9 @@ public:
     static constexpr int kCells = 10;
     static constexpr float kSlideIn = 20.5f;
     static constexpr float kScrollMin = -57.5f;
+    // The panel of modes 0 and 1, and that of mode 2.
+    static const char* const kPanelTexture;
+    static const char* const kMirrorTexture;
 
     static ActionBar* GetInstance();
     static void DestroyInstance();

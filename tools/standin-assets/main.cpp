@@ -19,6 +19,8 @@
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 
+bool AddMatchOverlayAssets(ArchiveWriter& archive);  // match_overlay_assets.cpp
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -86,6 +88,7 @@ struct ArchiveContent {
 const ArchiveContent kArchiveContents[] = {
     {"sound effects", AddSoundEffects},
     {"local-yaku texts", AddLocalYakuText},
+    {"match overlays", AddMatchOverlayAssets},
 };
 
 bool WriteResourceArchive(const std::string& dir) {

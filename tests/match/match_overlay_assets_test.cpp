@@ -1,0 +1,74 @@
+// The stand-in asset tool writes the overlay pictures under the names the overlays draw.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "graphics/confirm_dialog.h"
+#include "graphics/graphics_fixture.h"
+#include "graphics/pg8_animation.h"
+#include "match/action_bar.h"
+#include "match/guidance_overlay.h"
+#include "platform/files.h"
+#include "platform/image.h"
+#include "resources/resource_archive.h"
+
+#ifndef ZORV_STANDIN_ASSETS
+#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
+#endif
+
+namespace {
+
+class OverlayAssetsTest : public NullRendererTest {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zorv_overlay_assets_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        platform::SetExecutableDir(dir_);
+    }
+    void TearDown() override {
+        ResourceArchive::DestroyInstance();
+        TextureManager::DeleteInstance();
+        platform::SetExecutableDir("");
+        std::filesystem::remove_all(dir_);
+        NullRendererTest::TearDown();
+    }
+    std::string dir_;
+};
+
+TEST_F(OverlayAssetsTest, PanelsDialogAndGuidanceAreThere) {
+    const struct {
+        const char* name;
+        int width, height;
+    } pictures[] = {
+        {ActionBar::kPanelTexture, 800, 240},
+        {ActionBar::kMirrorTexture, 160, 120},
+        {ConfirmDialog::kPicture, 304, 128},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        auto bytes = ResourceArchive::GetInstance()->LoadFile(p.name);
+        ASSERT_TRUE(bytes.has_value());
+        auto image = platform::DecodePng(bytes->data(), bytes->size());
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->width, p.width);
+        EXPECT_EQ(image->height, p.height);
+    }
+
+    ASSERT_TRUE(CreateRenderer());
+    for (const char* name : {GuidanceOverlay::kPicture, GuidanceOverlay::kButtonNormal, GuidanceOverlay::kButtonPoint,
+                             GuidanceOverlay::kButtonClick}) {
+        SCOPED_TRACE(name);
+        Pg8Animation animation;
+        animation.Load(name);
+        ASSERT_GE(animation.frameCount, 1);
+        EXPECT_TRUE(animation.IsPictureFrame(0));
+        Dev()->ClearCalls();
+        animation.Draw(1.0f);
+        EXPECT_EQ(CallsOf(platform::GpuCallKind::DrawPrimitive).size(), 1u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// Stand-in pictures of the match overlays: the action bar's two panels, the yes/no dialog, and
+// the operation guidance with its close button. Flat colours with labels in the game's Gothic face
+// (plain colours alone when no Japanese face is installed).
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/pg8_writer.h"
+#include "graphics/resource_table_writer.h"
+#include "platform/font.h"
+#include "platform/image.h"
+#include "platform/text_encoding.h"
+#include "resources/archive_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+struct Picture {
+    platform::Image image;
+    Picture(int w, int h, uint32_t colour) {
+        image.width = w;
+        image.height = h;
+        image.pixels.assign(static_cast<size_t>(w) * h, colour);
+    }
+    void Fill(int left, int top, int right, int bottom, uint32_t colour) {
+        for (int y = std::max(0, top); y < std::min(bottom, image.height); ++y)
+            for (int x = std::max(0, left); x < std::min(right, image.width); ++x)
+                image.pixels[static_cast<size_t>(y) * image.width + x] = colour;
+    }
+    // A filled box with a one-pixel frame of another colour.
+    void Box(int left, int top, int right, int bottom, uint32_t fill, uint32_t frame) {
+        Fill(left, top, right, bottom, frame);
+        Fill(left + 1, top + 1, right - 1, bottom - 1, fill);
+    }
+    // UTF-8 text centred in the box, blended in the colour by its glyph coverage.
+    void Label(int left, int top, int right, int bottom, const char* utf8, int height, uint32_t colour) {
+        const std::unique_ptr<platform::Font>& font = Face(height);
+        if (!font) return;
+        const std::u32string text = platform::Utf8ToUtf32(utf8);
+        const int w = right - left, h = bottom - top;
+        std::vector<uint32_t> grey(static_cast<size_t>(w) * h, 0);
+        const platform::Canvas canvas{grey.data(), w, h, w};
+        const int textWidth = font->Extent(text).cx;
+        font->DrawLine(canvas, (w - textWidth) / 2, (h - font->Metrics().height) / 2, text);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t level = grey[static_cast<size_t>(y) * w + x] & 0xFF;
+                if (level == 0) continue;
+                uint32_t& px = image.pixels[static_cast<size_t>(top + y) * image.width + left + x];
+                px = Blend(px, colour, level);
+            }
+        }
+    }
+    Bytes Png() const { return platform::EncodePng(image); }
+
+private:
+    static uint32_t Blend(uint32_t under, uint32_t over, uint32_t level) {
+        uint32_t out = under & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t a = (under >> shift) & 0xFF, b = (over >> shift) & 0xFF;
+            out |= ((a * (255 - level) + b * level) / 255) << shift;
+        }
+        return out;
+    }
+    static const std::unique_ptr<platform::Font>& Face(int height) {
+        static std::unique_ptr<platform::Font> fonts[64];
+        static bool tried[64] = {};
+        const int i = std::clamp(height, 1, 63);
+        if (!tried[i]) {
+            tried[i] = true;
+            fonts[i] = platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), i);
+        }
+        return fonts[i];
+    }
+};
+
+// Row colours of the bar's cells: enabled, disabled, under the mouse.
+constexpr uint32_t kCellFill[3] = {0xFF2A4A7A, 0xFF303030, 0xFF5A8AD0};
+constexpr uint32_t kCellText[3] = {0xFFFFFFFF, 0xFF707070, 0xFFFFFF80};
+constexpr uint32_t kCellFrame = 0xFF101010;
+
+void BarCell(Picture& p, int x, int y, int row, const char* label) {
+    p.Box(x, y, x + 80, y + 40, kCellFill[row], kCellFrame);
+    p.Label(x + 1, y + 1, x + 79, y + 39, label, 16, kCellText[row]);
+}
+
+// メニューパネル.png: ten cells in rows 0 (enabled), 40 (disabled), 80 (under the mouse); the
+// nine-kinds buttons at x 640 and 720 in rows 120, 160, 200; a blank idle cell at (160, 40).
+Bytes MenuPanel() {
+    static const char* const kLabels[10] = {"終了", "メニュー", "情報", "ポン", "チー",
+                                            "カン", "リーチ", "ツモ", "ロン", "パス"};
+    Picture p(800, 240, kOpaque);
+    const int rowOf[3] = {0, 1, 2};
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 10; ++i) BarCell(p, 80 * i, 40 * r, rowOf[r], kLabels[i]);
+    p.Box(160, 40, 240, 80, 0xFF181818, kCellFrame);  // info is never disabled: the idle cell
+    for (int r = 0; r < 3; ++r) {
+        BarCell(p, 640, 120 + 40 * r, r, "流局");
+        BarCell(p, 720, 120 + 40 * r, r, "続行");
+    }
+    return p.Png();
+}
+
+// zorvr0401.png: accept and decline of the mirror-discard win; texel (0, 0), which the idle cells
+// stretch, is the dark frame.
+Bytes MirrorPanel() {
+    Picture p(160, 120, kOpaque);
+    for (int r = 0; r < 3; ++r) {
+        BarCell(p, 0, 40 * r, r, "和了");
+        BarCell(p, 80, 40 * r, r, "見送り");
+    }
+    return p.Png();
+}
+
+// zrvres47.png: two question strips, the buttons, and the buttons highlighted.
+Bytes ConfirmPicture() {
+    Picture p(304, 128, 0xFF202840);
+    p.Box(0, 0, 304, 32, 0xFF202840, 0xFF8090C0);
+    p.Label(0, 0, 304, 32, "手牌を表示しますか？", 16, 0xFFFFFFFF);
+    p.Box(0, 32, 304, 64, 0xFF202840, 0xFF8090C0);
+    p.Label(0, 32, 304, 64, "対局を終了しますか？", 16, 0xFFFFFFFF);
+    for (int row = 0; row < 2; ++row) {
+        const int y = 64 + 32 * row;
+        const uint32_t fill = row == 0 ? 0xFF304070 : 0xFF6080D0;
+        p.Box(16, y + 4, 144, y + 28, fill, 0xFFC0C8E0);
+        p.Label(16, y + 4, 144, y + 28, "はい", 16, 0xFFFFFFFF);
+        p.Box(160, y + 4, 288, y + 28, fill, 0xFFC0C8E0);
+        p.Label(160, y + 4, 288, y + 28, "いいえ", 16, 0xFFFFFFFF);
+    }
+    return p.Png();
+}
+
+Bytes GuidancePicture() {
+    Picture p(800, 600, 0xE0101828);
+    p.Box(60, 40, 740, 560, 0xE0182440, 0xFF8090C0);
+    p.Label(60, 60, 740, 100, "操作ガイダンス", 28, 0xFFFFFFFF);
+    static const char* const kLines[] = {
+        "牌をクリック：その牌を捨てる",
+        "右クリック：アクションバーを開く／閉じる",
+        "アクションバー：ポン・チー・カン・リーチ・ツモ・ロン・パス",
+        "ホイール：アクションバーを動かす",
+        "中クリック：点数表示の切り替え",
+        "Z／X：カメラを遠く／近く",
+        "←／→：カメラを傾ける　↑／↓：カメラを回す",
+        "台詞が出ている間はクリックで進む",
+    };
+    int y = 130;
+    for (const char* line : kLines) {
+        p.Label(80, y, 720, y + 36, line, 20, 0xFFE0E8FF);
+        y += 48;
+    }
+    return p.Png();
+}
+
+// A 38x38 close button in two shades, one per frame, so it pulses.
+Bytes CloseButton(uint32_t fill, uint32_t text) {
+    Picture p(38, 38, fill | kOpaque);
+    p.Box(0, 0, 38, 38, fill | kOpaque, 0xFFFFFFFF);
+    p.Label(1, 1, 37, 37, "×", 24, text);
+    return p.Png();
+}
+
+// One .pg8 of picture frames, one image each, centred at an offset from the screen centre.
+bool AddAnimation(ArchiveWriter& archive, const std::string& file, const std::vector<std::pair<std::string, Bytes>>& images,
+                  float x, float y) {
+    Pg8Writer w;
+    for (const auto& [name, png] : images) {
+        const int index = w.resources.AddImage(name, png);
+        if (index < 0) return false;
+        w.frames.push_back(MakePictureFrame({MakeLayer(index, x, y)}));
+    }
+    const Bytes bytes = w.Build();
+    return archive.Add(platform::Utf8ToCp932(file), bytes);
+}
+
+}  // namespace
+
+bool AddMatchOverlayAssets(ArchiveWriter& archive) {
+    if (!archive.Add(platform::Utf8ToCp932("メニューパネル.png"), MenuPanel())) return false;
+    if (!archive.Add("zorvr0401.png", MirrorPanel())) return false;
+    if (!archive.Add("zrvres47.png", ConfirmPicture())) return false;
+
+    // The close button's centre (692, 52) from the screen centre.
+    const float bx = 292.0f, by = -248.0f;
+    struct Button {
+        const char* file;
+        const char* image;
+        uint32_t fillA, fillB, text;
+    } buttons[] = {
+        {"ZORVガイダンス終了ボタン通常.pg8", "zrv_guide_close_normal", 0x304070, 0x3A4C80, 0xFFFFFFFF},
+        {"ZORVガイダンス終了ボタンポイント.pg8", "zrv_guide_close_point", 0x6080D0, 0x7090E0, 0xFFFFFF80},
+        {"ZORVガイダンス終了ボタンクリック.pg8", "zrv_guide_close_click", 0xA03030, 0xC04040, 0xFFFFFFFF},
+    };
+    for (const Button& b : buttons) {
+        const std::string base = b.image;
+        if (!AddAnimation(archive, b.file,
+                          {{base + "1.png", CloseButton(b.fillA, b.text)}, {base + "2.png", CloseButton(b.fillB, b.text)}},
+                          bx, by))
+            return false;
+    }
+    return AddAnimation(archive, "ZORV操作ガイダンス.pg8", {{"zrv_guide_picture.png", GuidancePicture()}}, 0.0f, 0.0f);
+}
