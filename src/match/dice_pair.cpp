@@ -161,7 +161,8 @@ Matrix Die::WorldMatrix() const {
 void Die::Draw() const {
     if (!visible) return;
     const DiceHooks& hooks = DicePair::Hooks();
-    if (hooks.drawModel) hooks.drawModel(WorldMatrix());
+    const float at[3] = {position.x, position.y, position.z};
+    if (hooks.drawModel) hooks.drawModel(at, rotation);
 }
 
 DicePair* DicePair::GetInstance() {

@@ -15,8 +15,8 @@
 struct DiceHooks {
     // The dice model's bounding box; false when the model is missing.
     std::function<bool(platform::Vec3* boxMin, platform::Vec3* boxMax)> boundingBox;
-    // Draws the dice model with the given world matrix (rotation, then the die's position).
-    std::function<void(const platform::Matrix& world)> drawModel;
+    // Draws the dice model at a position (3 floats) with a rotation, and its shadow.
+    std::function<void(const float* position, const platform::Matrix& rotation)> drawModel;
     std::function<void(const char* name)> playSound;
 };
 

@@ -173,10 +173,12 @@ TEST_F(DiceTest, BouncesPlayTheDiceSoundWhileStillSpinningFast) {
 
 TEST_F(DiceTest, HiddenDiceKeepTheirFacesAndAreNotDrawn) {
     int drawn = 0;
-    std::vector<platform::Matrix> worlds;
-    DicePair::Hooks().drawModel = [&](const platform::Matrix& world) {
+    std::vector<platform::Matrix> rotations;
+    std::vector<Vec3> positions;
+    DicePair::Hooks().drawModel = [&](const float* at, const platform::Matrix& rotation) {
         ++drawn;
-        worlds.push_back(world);
+        positions.push_back({at[0], at[1], at[2]});
+        rotations.push_back(rotation);
     };
     platform::Srand(7);
     DicePair* dice = DicePair::GetInstance();
@@ -185,9 +187,11 @@ TEST_F(DiceTest, HiddenDiceKeepTheirFacesAndAreNotDrawn) {
     dice->Draw();
     ASSERT_EQ(drawn, 2);
     // Drawn at the die's position with its rotation.
-    EXPECT_EQ(worlds[0].m[3][0], dice->dieA.position.x);
-    EXPECT_EQ(worlds[0].m[3][1], dice->dieA.position.y);
-    EXPECT_EQ(worlds[0].m[0][0], dice->dieA.rotation.m[0][0]);
+    EXPECT_EQ(positions[0].x, dice->dieA.position.x);
+    EXPECT_EQ(positions[0].y, dice->dieA.position.y);
+    EXPECT_EQ(positions[1].z, dice->dieB.position.z);
+    EXPECT_EQ(rotations[0], dice->dieA.rotation);
+    EXPECT_EQ(rotations[1], dice->dieB.rotation);
 
     const int sum = dice->sum;
     dice->Hide();
