@@ -1,0 +1,165 @@
+// MatchGame: the dice and the hand-start lines of the deal, and the end of a hand and of the
+// match: reactions to a win, score counts, ranking, the end-of-match test and the showcase.
+
+#include <algorithm>
+
+#include "match/match_game.h"
+#include "options/config.h"
+#include "rules/payments.h"
+#include "rules/table_state.h"
+
+namespace {
+
+constexpr int kSpeechHandStartBase = 23;
+constexpr int kSpeechDiceSeat = 39;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Deal
+
+int MatchGame::RollDice() {
+    switch (dicePhase) {
+        case 0:
+            DiceThrow();
+            dicePhase = 1;
+            return 0;
+        case 1:
+            if (DiceUpdate()) dicePhase = 2;
+            return 0;
+        default:
+            DiceUpdate();
+            ShowWaitCursor();
+            if (!Mouse::GetInstance()->clickLeft) return 0;
+            DiceHide();
+            dicePhase = 0;
+            return 1;
+    }
+}
+
+void MatchGame::SetDiceSeatFlags() {
+    const bool on = Config::GetInstance()->GetOption(kOptionDiceSeatDouble) != 0;
+    const int sum = DiceSum();
+    for (Player& p : players) p.diceSeat = on && (sum % 4 == p.seatWind % 4) ? 1 : 0;
+}
+
+void MatchGame::SayHandStart() {
+    const TableState* table = TableState::GetInstance();
+    const uint32_t length = Config::GetInstance()->GetOption(kOptionMatchLength);
+    const int round = table->RoundWind;
+    const int hand = table->HandNumber;
+    const bool lastHand = hand == 3;
+    int n = 0;
+    switch (length) {
+        case 1: n = hand + 1; break;
+        case 2:
+            if (round == 1) n = hand == 0 ? 1 : 2;
+            else if (round == 2) n = lastHand ? 4 : 3;
+            break;
+        case 4:
+            // The second round of this length counts as North whichever wind it shows.
+            if (round == 1) n = hand == 0 ? 1 : 2;
+            else if (round == 2 || round == 4) n = lastHand ? 4 : 3;
+            break;
+        case 8:
+            if (round == 1) n = hand == 0 ? 1 : 2;
+            else if (round == 2) n = 2;
+            else if (round == 3) n = 3;
+            else if (round == 4) n = lastHand ? 4 : 3;
+            break;
+        default: break;
+    }
+    if (n >= 1 && n <= 4) {
+        for (Player& p : players) p.Say(kSpeechHandStartBase + n);
+    }
+    for (Player& p : players) {
+        if (p.diceSeat) p.Say(kSpeechDiceSeat);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// End of hand
+
+void MatchGame::SayWinReactions() {
+    Player* winner = seatTable[4];
+    if (winner == nullptr) return;
+    const int p = winner->bestResult[kWordPoints];
+    // A penalty is negative, so it is tested before the smallest band.
+    const int winnerLine = p < 0 ? 33 : p < 4000 ? 30 : p < 16000 ? 31 : 32;
+    const int loserLine = p < 0 ? 16 : p < 4000 ? 13 : p < 16000 ? 14 : 15;
+    winner->Say(winnerLine);
+    Player* discarder = TableState::GetInstance()->LastDiscarder;
+    const bool everyOther = winner->tsumoFlag || !winner->ronFlag || p < 0;
+    if (!everyOther) {
+        if (discarder != nullptr && discarder != winner) discarder->Say(loserLine);
+        return;
+    }
+    for (Player& other : players) {
+        if (&other != winner) other.Say(loserLine);
+    }
+}
+
+int MatchGame::ScoresSettled() {
+    int done = 1;
+    for (Player& p : players) done = p.StepScoreAnimation() == 1 && done ? 1 : 0;
+    return done;
+}
+
+void MatchGame::ClearTables() {
+    for (Player& p : players) p.ClearTiles();
+}
+
+void MatchGame::RankPlayers() {
+    int remaining[kSeats];
+    for (int i = 0; i < kSeats; ++i) remaining[i] = players[i].points;
+    std::sort(remaining, remaining + kSeats);
+    int lowest = 0;  // index of the lowest total not yet taken
+    int place = kSeats;
+    bool placed[kSeats] = {};
+    while (place >= 1) {
+        for (int i = 0; i < kSeats && place >= 1; ++i) {
+            if (placed[i] || players[i].points != remaining[lowest]) continue;
+            players[i].placing = place--;
+            placed[i] = true;
+            ++lowest;
+        }
+    }
+}
+
+void MatchGame::EndHand() {
+    RankPlayers();
+    if (CheckMatchEnd()) {
+        if (Hooks().buildStandingsTextures) Hooks().buildStandingsTextures();
+        resultTicks = 0;
+        state = kStateStandings;
+        return;
+    }
+    ClearTables();
+    state = kStateDeal;
+}
+
+void MatchGame::ChooseShowcase() {
+    const auto hasPictures = [](const Player& p) {
+        return Hooks().galleryItemCount && Hooks().galleryItemCount(p.characterId) > 0;
+    };
+    int list[kSeats - 1];
+    int n = 0;
+    const int placing = players[kHumanPlayer].placing;
+    if (placing == 1) {
+        for (int i = 1; i < kSeats; ++i) {
+            if (hasPictures(players[i])) list[n++] = players[i].characterId;
+        }
+    } else if (placing == 2 || placing == 3) {
+        for (int place = 4; place >= 2 && n == 0; --place) {
+            for (int i = 1; i < kSeats; ++i) {
+                if (players[i].placing == place && hasPictures(players[i])) {
+                    list[n++] = players[i].characterId;
+                    break;
+                }
+            }
+        }
+    }
+    if (n == 0) return;
+    if (Hooks().startShowcase) Hooks().startShowcase(list, n);
+    state = kStateShowcase;
+}

@@ -1,0 +1,385 @@
+// MatchGame: the play of a hand between the deal and its end: the abortive-draw test, the
+// computer's draws and discards, the claims on every discard, the human's offers through the
+// action bar and the mirror-discard win.
+
+#include <cassert>
+
+#include "match/match_game.h"
+#include "options/config.h"
+#include "rules/payments.h"
+#include "rules/table_state.h"
+
+namespace {
+
+constexpr int kCodePon = 1;
+constexpr int kCodeChi = 2;
+constexpr int kCodeKan = 3;
+constexpr int kCodeRiichi = 4;
+constexpr int kCodeTsumo = 5;
+constexpr int kCodeRon = 6;
+constexpr int kCodeMenu = 7;
+constexpr int kCodePass = 8;
+constexpr int kCodeQuit = 11;
+constexpr int kCodeNineKindsDraw = 12;
+constexpr int kCodeNineKindsPlayOn = 13;
+constexpr int kCodePlayerInfo = 16;
+
+constexpr int kSpeechTsumoWin = 6;
+constexpr int kSpeechRonWin = 7;
+constexpr int kSpeechMirrorWin = 11;
+constexpr int kSpeechDealtIn = 12;
+
+TableState* Table() { return TableState::GetInstance(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Turn start and the computer's turn
+
+int MatchGame::CheckAbortiveDraw() {
+    abortKind = 0;
+    TableState* table = Table();
+    bool fourWinds = true;
+    TileCode first = 0;
+    for (int i = 0; i < kSeats && fourWinds; ++i) {
+        if (players[i].CountDiscards() != 1) {
+            fourWinds = false;
+            break;
+        }
+        const TileCode d = TileIdentity(players[i].discards[0]);
+        if (i == 0) first = d;
+        if (d != first) fourWinds = false;
+    }
+    if (fourWinds && first >= kTileEast && first <= kTileNorth) {
+        abortKind = 4;
+        return 1;
+    }
+    if (table->ReplacementDraws == 4) {
+        bool oneSeatAll = false;
+        for (const Player& p : players) oneSeatAll = oneSeatAll || p.kansMade == 4;
+        if (!oneSeatAll) {
+            abortKind = 2;
+            return 1;
+        }
+    }
+    bool allRiichi = true;
+    for (const Player& p : players) allRiichi = allRiichi && p.riichi != 0;
+    if (allRiichi) {
+        abortKind = 3;
+        return 1;
+    }
+    return 0;
+}
+
+int MatchGame::DrawOrAssert(Player& p) {
+    // The caller has checked the live wall; a refusal now means the hand was already full.
+    const int drawn = p.DrawFromWall();
+    assert(drawn && "draw refused: the hand is full");
+    return drawn;
+}
+
+void MatchGame::SettleEmptyWall() {
+    if (!SettleNagashiMangan()) SettleTenpaiPayments();
+}
+
+int MatchGame::CheckTsumoCpu() {
+    const int seat = turn % kSeats;
+    for (Player& p : players) {
+        if (p.seatIndex != seat || !p.isCpu) continue;
+        if (!p.CanTsumo()) return 0;
+        p.EvaluateWin();
+        MakeWinner(p);
+        return 1;
+    }
+    return 0;
+}
+
+int MatchGame::CheckRiichiCpu() {
+    Player& p = AtTurn();
+    if (!p.isCpu || !p.CheckRiichi()) return 0;
+    Sound("zrv_wav03.wav");
+    return 1;
+}
+
+void MatchGame::CpuDiscard() {
+    Player& p = AtTurn();
+    if (p.IsNineTerminals() && Config::GetInstance()->GetOption(kOptionNineTerminals) == 0x1000) {
+        abortKind = 1;
+        state = kStateDrawShown;
+        return;
+    }
+    int done = CheckRiichiCpu() ? p.DiscardForRiichiCpu() : 0;
+    if (!done) done = p.DiscardCpu();
+    assert(done && "the computer seat made no discard");
+    Sound("zrv_wav09.wav");
+    claimsOpen = 1;
+    ronChecked = 0;
+    const int before = state;
+    CheckMirrorDiscardWin();
+    if (state == before) state = kStateClaims;
+}
+
+void MatchGame::HumanDiscarded() {
+    claimsOpen = 1;
+    ronChecked = 0;
+    state = kStateClaims;
+    CheckMirrorDiscardWin();
+}
+
+void MatchGame::MakeWinner(Player& p) { seatTable[4] = &p; }
+
+void MatchGame::SayWinCall(int tsumo) {
+    Player* winner = seatTable[4];
+    if (winner == nullptr) return;
+    if (tsumo) {
+        winner->Say(kSpeechTsumoWin);
+        return;
+    }
+    winner->Say(kSpeechRonWin);
+    if (Table()->LastDiscarder != nullptr) Table()->LastDiscarder->Say(kSpeechDealtIn);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Claims on the current discard
+
+int MatchGame::CheckRon() {
+    const Player* discarder = Table()->LastDiscarder;
+    if (discarder == nullptr) return 0;
+    for (int o = 1; o < kSeats; ++o) {
+        Player& p = PlayerAtSeat((discarder->seatIndex + o) % kSeats);
+        if (!p.CanRon(0)) continue;
+        if (p.isCpu) {
+            p.RevealHand();
+            turn = p.seatIndex;
+            MakeWinner(p);
+            claimsOpen = 0;
+            SayWinCall(0);
+            Sound("zrv_wav02.wav");
+            state = kStateWinShown;
+        } else {
+            OpenActionBar(0, kStateTurnStart);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int MatchGame::CheckKan() {
+    for (Player& p : players) {
+        if (p.CheckOpenKanOffer()) {
+            OpenActionBar(0, kStateTurnStart);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int MatchGame::CheckPon() {
+    for (Player& p : players) {
+        if (!p.TryPon()) continue;
+        if (p.isCpu) {
+            Sound("zrv_wav04.wav");
+            turn = p.seatIndex;
+            claimsOpen = 0;
+            state = kStateCpuDiscard;
+        } else {
+            OpenActionBar(0, kStateTurnStart);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int MatchGame::CheckChi() {
+    for (Player& p : players) {
+        if (!p.TryChi()) continue;
+        if (p.isCpu) {
+            Sound("zrv_wav05.wav");
+            turn = p.seatIndex;
+            claimsOpen = 0;
+            state = kStateCpuDiscard;
+        } else {
+            OpenActionBar(0, kStateTurnStart);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int MatchGame::CheckMirrorDiscardWin() {
+    for (int o = 0; o < kSeats; ++o) {
+        Player& p = PlayerAtSeat((turn + o) % kSeats);
+        if (!p.CheckMirrorDiscardWin()) continue;
+        if (p.isCpu) {
+            // Evaluated first, so the result screen shows its points and hand.
+            p.EvaluateWin();
+            p.RevealHand();
+            p.Say(kSpeechMirrorWin);
+            turn = p.seatIndex;
+            MakeWinner(p);
+            Sound("zrv_wav02.wav");
+            Table()->LastDiscarder = &PlayerAtSeat(0);
+            claimsOpen = 0;
+            state = kStateWinShown;
+        } else {
+            returnState = kStateClaims;
+            state = kStateMirrorOffer;
+            BarSetMode(2);
+            if (!BarIsOpen()) Sound("zrv_wav10.wav");
+            BarMarkOpen();
+        }
+        return 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The human's offers and the action bar
+
+void MatchGame::ClearDiscardOffers(Player& p) {
+    p.ponOffer = p.chiOffer = p.openKanOffer = p.ronFlag = 0;
+    p.ponTile = 0;
+    p.chiOptionCount = p.chiOptionTotal = 0;
+    for (ChiOption& c : p.chiOptions) c = ChiOption{};
+}
+
+void MatchGame::OfferHumanCalls() {
+    Player& h = players[kHumanPlayer];
+    h.CheckRiichi();
+    if (claimsOpen) {
+        h.TryChi();
+        h.TryPon();
+    } else {
+        // A discard whose claims have ended is offered nothing.
+        ClearDiscardOffers(h);
+    }
+    if (h.CheckSelfCalls() != 1) {
+        if (claimsOpen) {
+            h.CheckOpenKanOffer();
+        } else {
+            h.openKanOffer = 0;
+        }
+    }
+    int win = h.CanTsumo();
+    if (!win && claimsOpen) win = h.CanRon(0);
+    if (win) h.EvaluateWin();
+}
+
+void MatchGame::OpenActionBar(int mode, int newReturnState) {
+    BarSetMode(mode);
+    if (!BarIsOpen()) Sound("zrv_wav10.wav");
+    BarMarkOpen();
+    OfferHumanCalls();
+    returnState = newReturnState;
+    state = kStateActionBar;
+}
+
+void MatchGame::ReopenActionBar() { OpenActionBar(0, returnState); }
+
+void MatchGame::PassOffer() {
+    Player& h = players[kHumanPlayer];
+    h.SetRiichiFuriten();
+    // A passed ron is neither scored later nor counted as the human's win.
+    h.ronFlag = 0;
+    h.ResetCallOptions();
+    h.chiOptionCount = 0;
+    h.kanOptionCount = 0;
+}
+
+void MatchGame::ReplacementDrawHuman() {
+    Player& h = players[kHumanPlayer];
+    h.DrawFromDeadWall();
+    // Every replacement draw offers the win on it.
+    humanTsumo = h.CanTsumo();
+}
+
+int MatchGame::HandleActionBar(int code) {
+    if (BarIsOpen()) return kStateActionBar;
+    Player& h = players[kHumanPlayer];
+    const auto count = [](int c) {
+        if (Hooks().countCall) Hooks().countCall(c);
+    };
+    switch (code) {
+        case kCodePon:
+            if (!h.Pon()) return HandleActionBar(kCodePass);
+            h.ronFlag = 0;
+            claimsOpen = 0;
+            Sound("zrv_wav04.wav");
+            turn = h.seatIndex;
+            count(kCodePon);
+            return kStateHumanDiscard;
+        case kCodeChi:
+            count(kCodeChi);
+            h.ronFlag = 0;
+            if (h.chiOptionCount > 1) return kStateChiChoice;
+            if (!h.Chi(0)) return HandleActionBar(kCodePass);
+            claimsOpen = 0;
+            Sound("zrv_wav05.wav");
+            turn = h.seatIndex;
+            return kStateHumanDiscard;
+        case kCodeKan: {
+            count(kCodeKan);
+            h.ronFlag = 0;
+            if (h.kanOptionCount > 1) return kStateKanChoice;
+            int made;
+            if (h.kanOptions[0].kind == kMeldConcealedKan) {
+                made = h.ConcealedKan(0);
+            } else if (h.kanOptions[0].kind == kMeldAddedKan) {
+                made = h.AddedKan(0);
+            } else {
+                made = h.OpenKan();
+            }
+            if (!made) return HandleActionBar(kCodePass);
+            claimsOpen = 0;
+            Sound("zrv_wav06.wav");
+            turn = h.seatIndex;
+            ReplacementDrawHuman();
+            return kStateHumanDiscard;
+        }
+        case kCodeRiichi:
+            count(kCodeRiichi);
+            h.DeclareRiichi();
+            turn = h.seatIndex;
+            Sound("zrv_wav03.wav");
+            return kStateRiichiDiscard;
+        case kCodeTsumo:
+            h.SetWinningTile();
+            h.EvaluateWin();
+            MakeWinner(h);
+            h.ClearFuriten();
+            h.RevealHand();
+            SayWinCall(1);
+            Sound("zrv_wav01.wav");
+            claimsOpen = 0;
+            return kStateWinShown;
+        case kCodeRon:
+            h.SetWinningTile();
+            h.EvaluateWin();
+            MakeWinner(h);
+            SayWinCall(0);
+            h.RevealHand();
+            Sound("zrv_wav02.wav");
+            claimsOpen = 0;
+            return kStateWinShown;
+        case kCodeMenu:
+            if (Hooks().openMenuInGame) Hooks().openMenuInGame();
+            return kStateMenu;
+        case kCodePass:
+            PassOffer();
+            BarSetMode(0);
+            if (turn % kSeats != h.seatIndex) turn += 1;
+            if (returnState == kStateTurnStart) claimsOpen = 0;
+            return returnState;
+        case kCodeQuit: DialogShow(); return kStateQuitDialog;
+        case kCodeNineKindsDraw:
+            BarSetMode(0);
+            abortKind = 1;
+            return kStateDrawShown;
+        case kCodeNineKindsPlayOn: BarSetMode(0); return kStateHumanDiscard;
+        case kCodePlayerInfo:
+            infoFade = 0.0f;
+            if (Hooks().rebuildMessageTextures) Hooks().rebuildMessageTextures();
+            return kStateInfoIn;
+        default: return kStateActionBar;
+    }
+}
