@@ -10,6 +10,7 @@
 #include "app/win_main.h"
 #include "graphics/renderer.h"
 #include "characters/user_manager.h"
+#include "match/match_game.h"
 #include "platform/clock.h"
 
 namespace {
@@ -65,12 +66,12 @@ const ScreenTransition* FindScreenTransition(int from, int result) {
 bool IsScreenAvailable(int state) {
     switch (state) {
         case kScreenSplash:
+        case kScreenMatch:
         case kScreenQuitFade: return true;
         // Each of these joins when its screen is part of the program.
         case kScreenTitleMenu:
         case kScreenLogin:
         case kScreenCharacterSelect:
-        case kScreenMatch:
         case kScreenGallery:
         case kScreenRecords:
         case kScreenSystemMenu:
@@ -164,9 +165,9 @@ int Application::Update() {
         case kScreenTitleMenu:
             // The title menu's chosen item.
             break;
+        case kScreenMatch: result = MatchGame::GetInstance()->Update(); break;
         case kScreenLogin:
         case kScreenCharacterSelect:
-        case kScreenMatch:
         case kScreenGallery:
         case kScreenRecords:
             // The screen's own update result.
@@ -219,7 +220,8 @@ void Application::EnterScreen(const ScreenTransition& t) {
             // Renderer: ambient light 0xAAAAAA; CharacterSelect: enter.
             break;
         case ScreenEntry::Match:
-            // Renderer: light mode from option 0xF000. The character select has begun the match.
+            // The character select has begun the match.
+            Renderer::GetInstance()->SetLightMode(Config::GetInstance()->GetOption(kOptionLighting));
             break;
         case ScreenEntry::Gallery:
             // GalleryScreen: enter.
@@ -237,6 +239,11 @@ void Application::EnterScreen(const ScreenTransition& t) {
 void Application::Draw() {
     Renderer* renderer = Renderer::GetInstance();
     if (renderer->CheckDevice() == 0) return;
+    if (state == kScreenMatch) {
+        // The match builds and presents its whole frame.
+        MatchGame::GetInstance()->Render();
+        return;
+    }
     FrameInputs inputs;
     inputs.quitFade = quitFade;
     // The character select's or the gallery's fade and state, and the system menu's fade.
@@ -266,9 +273,7 @@ void Application::OnDeviceReset() {
         case kScreenCharacterSelect:
             // The character select's speech bubbles re-render their texts.
             break;
-        case kScreenMatch:
-            // The match's own device-reset operation.
-            break;
+        case kScreenMatch: MatchGame::GetInstance()->OnDeviceReset(); break;
         default: break;
     }
 }

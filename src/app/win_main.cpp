@@ -20,6 +20,7 @@
 #include "characters/user_manager.h"
 #include "characters/user_statistics_hooks.h"
 #include "rules/player.h"
+#include "match/match_game.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -180,7 +181,7 @@ void RunShutdownSequence() {
     // Later steps that write files make the packer again.
     LzssPacker::DestroyInstance();
     // BgmManager: release every track, then destroy.
-    // MatchGame: destroy.
+    MatchGame::DestroyInstance();
     // CharacterRegistry: destroy.
     Mouse::DestroyInstance();
     Config::DestroyInstance();

@@ -280,6 +280,8 @@ int Player::Pon() {
     ClearIppatsuForAllSeats(this);
     table->CallsThisHand += 1;
     justCalled = 1;
+    // A pon replaces whatever an earlier chi left in the list.
+    for (int& f : forbiddenDiscards) f = 0;
     forbiddenDiscards[0] = ponTile;
     hand[first] = hand[second] = 0;
     FinishCall(kSpeechPon);

@@ -113,10 +113,17 @@ int Player::DiscardClicked(int pickedSlot) {
     const int slot = pickedSlot - 1;
     if (slot < 0 || slot >= count || hand[slot] == 0) return 0;
     if (!Config::GetInstance()->GetOption(kOptionFreeDiscardAfterCall)) {
-        const int id = static_cast<int>(TileIdentity(hand[slot]));
-        for (int f : forbiddenDiscards) {
-            if (f != 0 && f == id) return 0;
-        }
+        const auto forbidden = [this](TileCode t) {
+            const int id = static_cast<int>(TileIdentity(t));
+            for (int f : forbiddenDiscards) {
+                if (f != 0 && f == id) return true;
+            }
+            return false;
+        };
+        // When the list covers every tile in hand, any tile may go.
+        bool anyAllowed = false;
+        for (int i = 0; i < count; ++i) anyAllowed = anyAllowed || (hand[i] != 0 && !forbidden(hand[i]));
+        if (anyAllowed && forbidden(hand[slot])) return 0;
     }
     const int done = DiscardSlot(slot, 0, false);
     SortHand();

@@ -409,3 +409,35 @@ TEST_F(PlayerCallsTest, ComputerSeatIsNeverOfferedAKan) {
 }
 
 }  // namespace
+
+TEST_F(PlayerCallsTest, ForbiddenDiscardsThatCoverTheHandAllowAnyTileAndAPonReplacesAChiList) {
+    rules_test::SetOptionOn(kOptionFreeDiscardAfterCall, false);
+    Player& p = P(1);
+    p.isCpu = 0;
+    // After the chi every tile left in hand is on the list: one of them must still go.
+    SetHand(p, "3344556m");
+    MakeDiscard(0, "3m");
+    ASSERT_EQ(p.ListChiOptions(), 1);
+    ASSERT_EQ(p.Chi(0), 1);
+    for (int i = 0; i < p.CountHandTiles(); ++i) {
+        bool listed = false;
+        for (int f : p.forbiddenDiscards) listed = listed || f == static_cast<int>(TileIdentity(p.hand[i]));
+        ASSERT_TRUE(listed) << i;
+    }
+    EXPECT_EQ(p.DiscardClicked(1), 1);
+    // With one tile off the list, the listed ones stay forbidden.
+    SetHand(p, "3456m9p");
+    EXPECT_EQ(p.DiscardClicked(1), 0);
+    EXPECT_EQ(p.DiscardClicked(5), 1);
+
+    // A pon after that chi forbids only the pon's identity.
+    SetHand(p, "99p45m19s");
+    MakeDiscard(3, "9p");
+    ASSERT_EQ(p.CanPon(), 1);
+    ASSERT_EQ(p.Pon(), 1);
+    EXPECT_EQ(std::vector<int>(p.forbiddenDiscards, p.forbiddenDiscards + 4),
+              (std::vector<int>{0x0808, 0, 0, 0}));
+    p.hand[p.CountHandTiles()] = Tile("9p");
+    p.SortHand();
+    EXPECT_EQ(p.DiscardClicked(1), 1);  // 4m, listed by the chi before
+}
