@@ -6,6 +6,7 @@
 #include "options/config.h"
 #include "input/mouse.h"
 #include "app/win_main.h"
+#include "audio/bgm_manager.h"
 #include "graphics/renderer.h"
 
 namespace {
@@ -65,7 +66,11 @@ intptr_t MainWndProc(const platform::Message& msg) {
         case MessageKind::EraseBackground: return 0;
         case MessageKind::ActivateApp:
             g_applicationActive = static_cast<int>(msg.wParam);
-            // BgmManager: unmute when active, mute when not.
+            if (g_applicationActive != 0) {
+                BgmManager::GetInstance()->Unmute();
+            } else {
+                BgmManager::GetInstance()->Mute();
+            }
             break;
         case MessageKind::SetCursor: platform::SetNoCursor(); break;
         case MessageKind::NcMouseMove:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "audio/bgm_manager.h"
 #include "audio/sound_effect_player.h"
 #include "options/config.h"
 #include "app/loading_screen_thread.h"
@@ -132,6 +133,9 @@ void ConnectUserManager() {
 
 void ConnectAudio() {
     Config::ApplyHooks().setSoundEffectsEnabled = &SoundEffectPlayer::SetEffectsEnabled;
+    Config::ApplyHooks().enableMusic = [] { BgmManager::GetInstance()->EnableMusic(); };
+    Config::ApplyHooks().disableMusic = [] { BgmManager::GetInstance()->DisableMusic(); };
+    SetMusicRequestHook([](const char* name) { BgmManager::GetInstance()->PlayMusic(name); });
 }
 
 void ApplyFullscreenOption() {
@@ -180,7 +184,8 @@ void RunShutdownSequence() {
     Application::GetInstance()->SaveSystemFile();
     // Later steps that write files make the packer again.
     LzssPacker::DestroyInstance();
-    // BgmManager: release every track, then destroy.
+    BgmManager::GetInstance()->ReleaseAll();
+    BgmManager::DestroyInstance();
     MatchGame::DestroyInstance();
     // CharacterRegistry: destroy.
     Mouse::DestroyInstance();

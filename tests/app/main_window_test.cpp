@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/application.h"
+#include "audio/bgm_manager.h"
+#include "audio/sound_effect_player.h"
 #include "options/config.h"
 #include "input/mouse.h"
 #include "app/win_main.h"
@@ -203,11 +205,29 @@ TEST_F(MainWindowTest, TheLogicStepClearsTheOneStepEvents) {
     Mouse::DestroyInstance();
 }
 
-TEST_F(MainWindowTest, ActivationGatesTheLoop) {
+TEST_F(MainWindowTest, ActivationGatesTheLoopAndMutesTheMusic) {
     Send(MessageKind::ActivateApp, 1);
     EXPECT_EQ(ApplicationActive(), 1);
+    EXPECT_FLOAT_EQ(BgmManager::GetInstance()->volume(), 0.4f);
     Send(MessageKind::ActivateApp, 0);
     EXPECT_EQ(ApplicationActive(), 0);
+    EXPECT_EQ(BgmManager::GetInstance()->volume(), 0.0f);
+    Send(MessageKind::ActivateApp, 1);
+    EXPECT_FLOAT_EQ(BgmManager::GetInstance()->volume(), 0.4f);
+}
+
+TEST_F(MainWindowTest, TheOptionStoreReachesTheAudioPlayers) {
+    ConnectAudio();
+    uint32_t words[kOptionWordCount];
+    Config::GetDefaults(words);
+    words[0] &= ~(kOptionMusic | kOptionSoundEffects);
+    Config::GetInstance()->LoadSystemOptions(words);
+    EXPECT_EQ(BgmManager::GetInstance()->enableFactor(), 0.0f);
+    EXPECT_EQ(SoundEffectPlayer::EffectsEnabled(), 0);
+    words[0] |= kOptionMusic | kOptionSoundEffects;
+    Config::GetInstance()->LoadSystemOptions(words);
+    EXPECT_EQ(BgmManager::GetInstance()->enableFactor(), 1.0f);
+    EXPECT_EQ(SoundEffectPlayer::EffectsEnabled(), 1);
 }
 
 TEST_F(MainWindowTest, SystemCursorIsHiddenOnceAndShownOnce) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/ogg_vorbis_writer.h"
 #include "audio/wave_writer.h"
 #include "platform/audio.h"
 #include "platform/files.h"
@@ -25,6 +26,18 @@ using Bytes = std::vector<uint8_t>;
 inline Bytes ConstantWave(int16_t value, size_t frames) {
     std::vector<int16_t> samples(frames * 2, value);
     return WaveWriter::Write(samples, 2, 44100);
+}
+
+// An Ogg Vorbis track of a sine tone (with a slow wobble, so no two stretches look alike).
+inline Bytes ToneTrack(double hz, double seconds, int channels, int rate, float quality = 0.4f) {
+    const size_t frames = static_cast<size_t>(seconds * rate);
+    std::vector<float> pcm(frames * static_cast<size_t>(channels));
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double v = 0.5 * std::sin(2 * 3.14159265358979 * hz * t) * (0.75 + 0.25 * std::sin(2 * 3.14159265358979 * 3 * t));
+        for (int c = 0; c < channels; ++c) pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<float>(c == 0 ? v : -v);
+    }
+    return OggVorbisWriter::Encode(pcm, channels, rate, quality).value();
 }
 
 // Mixes frames through the null sink; interleaved stereo.

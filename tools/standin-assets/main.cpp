@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/wave_writer.h"
+#include "music_assets.h"
 #include "resources/archive_writer.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -87,6 +88,7 @@ struct ArchiveContent {
 
 const ArchiveContent kArchiveContents[] = {
     {"sound effects", AddSoundEffects},
+    {"music tracks", AddMusicTracks},
     {"local-yaku texts", AddLocalYakuText},
     {"match overlays", AddMatchOverlayAssets},
 };
