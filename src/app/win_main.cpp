@@ -17,6 +17,7 @@
 #include "input/mouse.h"
 #include "resources/resource_archive.h"
 #include "graphics/renderer.h"
+#include "graphics/resource_table.h"
 #include "graphics/texture_manager.h"
 #include "characters/user_manager.h"
 #include "characters/user_statistics_hooks.h"
@@ -136,6 +137,13 @@ void ConnectAudio() {
     Config::ApplyHooks().enableMusic = [] { BgmManager::GetInstance()->EnableMusic(); };
     Config::ApplyHooks().disableMusic = [] { BgmManager::GetInstance()->DisableMusic(); };
     SetMusicRequestHook([](const char* name) { BgmManager::GetInstance()->PlayMusic(name); });
+    // Sounds packed in .pg8 and character files.
+    PackedSoundHooks& packed = GetPackedSoundHooks();
+    packed.loadFromMemory = [](const char* name, const uint8_t* data, size_t size) {
+        return SoundEffectPlayer::GetInstance()->LoadFromMemory(name, data, size) != nullptr ? 1 : 0;
+    };
+    packed.play = [](const char* name) { return SoundEffectPlayer::GetInstance()->Play(name); };
+    packed.release = [](const char* name) { return SoundEffectPlayer::GetInstance()->Release(name); };
 }
 
 void ApplyFullscreenOption() {
