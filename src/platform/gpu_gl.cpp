@@ -226,9 +226,17 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
     b->impl_ = std::make_unique<Impl>();
     Impl& m = *b->impl_;
     m.window = window;
-    // The window's full-screen state follows the device; a window has an 800x600 client area.
-    SDL_SetWindowFullscreen(window, params.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (params.windowed) SDL_SetWindowSize(window, 800, 600);
+    // The window's style follows the device: full screen is borderless; a window has its caption
+    // and system menu (so it can be moved and closed) around a client area of the back buffer's
+    // size. The border can only change while the window is not full screen.
+    if (params.windowed) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, static_cast<int>(params.backBufferWidth), static_cast<int>(params.backBufferHeight));
+    } else {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -307,7 +307,12 @@ std::string MainWindowTitle() {
 
 bool SetMainWindowFullscreen(bool fullscreen) {
     if (g_window.window == nullptr) return false;
-    return SDL_SetWindowFullscreen(g_window.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    // The border can only change outside full screen: dropped before entering it, put back after
+    // leaving it.
+    if (fullscreen) SDL_SetWindowBordered(g_window.window, SDL_FALSE);
+    bool ok = SDL_SetWindowFullscreen(g_window.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    if (!fullscreen) SDL_SetWindowBordered(g_window.window, SDL_TRUE);
+    return ok;
 }
 
 bool MainWindowFullscreen() {

@@ -83,7 +83,8 @@ void ShowMainWindow(bool show);
 // Sets the title from CP932 text; MainWindowTitle returns it as UTF-8.
 void SetMainWindowText(std::string_view cp932);
 std::string MainWindowTitle();
-// Full screen (the window covers the display) or an ordinary window of the client size.
+// Full screen (the window covers the display, borderless) or an ordinary window with its caption
+// and system menu.
 bool SetMainWindowFullscreen(bool fullscreen);
 bool MainWindowFullscreen();
 // Sends Destroy to the window procedure, then destroys the window. Does nothing when there is none.

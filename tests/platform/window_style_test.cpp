@@ -1,0 +1,110 @@
+// The main window's style on a real X server (Xvfb): a window has its caption and system menu
+// around a client area of the back buffer's size; full screen is borderless.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/gpu.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace platform;
+
+intptr_t IgnoreMessages(const Message&) { return 0; }
+
+class WindowStyleTest : public ::testing::Test {
+protected:
+    // One X server for the program, started on a free display that it picks itself.
+    static void SetUpTestSuite() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        server_ = fork();
+        if (server_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        ssize_t n = server_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+        close(fds[0]);
+        if (n <= 0) return;
+        std::string number(buf, static_cast<size_t>(n));
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+        display_ = ":" + number;
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    static void TearDownTestSuite() {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+        server_ = -1;
+    }
+    void SetUp() override {
+        if (display_.empty()) {
+            if (std::getenv("CI") != nullptr) FAIL() << "Xvfb could not be started";
+            GTEST_SKIP() << "no Xvfb on this system";
+        }
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+        ASSERT_TRUE(OpenMainWindow(IgnoreMessages, 800, 600)) << SDL_GetError();
+        adapter_ = Adapter::Create(GpuBackend::OpenGL);
+    }
+    void TearDown() override {
+        device_.reset();
+        DestroyMainWindow();
+        ResetMessageQueue();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool CreateDevice(bool windowed, uint32_t width, uint32_t height) {
+        device_.reset();
+        PresentParams pp;
+        pp.backBufferWidth = width;
+        pp.backBufferHeight = height;
+        pp.windowed = windowed;
+        pp.enableAutoDepthStencil = true;
+        device_ = adapter_->CreateDevice(DeviceType::Hal, MainSdlWindow(), pp);
+        if (device_) SDL_PumpEvents();
+        return device_ != nullptr;
+    }
+    static uint32_t Flags() { return SDL_GetWindowFlags(MainSdlWindow()); }
+
+    static inline pid_t server_ = -1;
+    static inline std::string display_;
+    std::unique_ptr<Adapter> adapter_;
+    std::unique_ptr<Device> device_;
+};
+
+TEST_F(WindowStyleTest, WindowedHasItsFrameFullScreenIsBorderless) {
+    const struct {
+        bool windowed;
+        uint32_t width, height;
+    } steps[] = {{false, 800, 600}, {true, 800, 600}, {false, 640, 480}, {true, 640, 480}, {true, 512, 384}};
+    for (const auto& s : steps) {
+        ASSERT_TRUE(CreateDevice(s.windowed, s.width, s.height)) << SDL_GetError();
+        const std::string what = (s.windowed ? "window " : "full screen ") + std::to_string(s.width);
+        if (s.windowed) {
+            EXPECT_EQ(Flags() & SDL_WINDOW_FULLSCREEN, 0u) << what;
+            EXPECT_EQ(Flags() & SDL_WINDOW_BORDERLESS, 0u) << what;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(MainSdlWindow(), &w, &h);
+            EXPECT_EQ(w, static_cast<int>(s.width)) << what;
+            EXPECT_EQ(h, static_cast<int>(s.height)) << what;
+        } else {
+            EXPECT_NE(Flags() & SDL_WINDOW_FULLSCREEN, 0u) << what;
+            EXPECT_NE(Flags() & SDL_WINDOW_BORDERLESS, 0u) << what;
+        }
+    }
+}
+
+}  // namespace
