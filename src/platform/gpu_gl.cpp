@@ -227,12 +227,13 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
     Impl& m = *b->impl_;
     m.window = window;
     // The window's style follows the device: full screen is borderless; a window has its caption
-    // and system menu (so it can be moved and closed) around a client area of the back buffer's
-    // size. The border can only change while the window is not full screen.
+    // and system menu (so it can be moved and closed) around an 800x600 client area, into which
+    // a smaller back buffer is scaled. The border can only change while the window is not full
+    // screen.
     if (params.windowed) {
         SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowBordered(window, SDL_TRUE);
-        SDL_SetWindowSize(window, static_cast<int>(params.backBufferWidth), static_cast<int>(params.backBufferHeight));
+        SDL_SetWindowSize(window, 800, 600);
     } else {
         SDL_SetWindowBordered(window, SDL_FALSE);
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -1,5 +1,5 @@
 // The main window's style on a real X server (Xvfb): a window has its caption and system menu
-// around a client area of the back buffer's size; full screen is borderless.
+// around an 800x600 client area, whatever the back buffer's size; full screen is borderless.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -98,8 +98,8 @@ TEST_F(WindowStyleTest, WindowedHasItsFrameFullScreenIsBorderless) {
             EXPECT_EQ(Flags() & SDL_WINDOW_BORDERLESS, 0u) << what;
             int w = 0, h = 0;
             SDL_GetWindowSize(MainSdlWindow(), &w, &h);
-            EXPECT_EQ(w, static_cast<int>(s.width)) << what;
-            EXPECT_EQ(h, static_cast<int>(s.height)) << what;
+            EXPECT_EQ(w, 800) << what;
+            EXPECT_EQ(h, 600) << what;
         } else {
             EXPECT_NE(Flags() & SDL_WINDOW_FULLSCREEN, 0u) << what;
             EXPECT_NE(Flags() & SDL_WINDOW_BORDERLESS, 0u) << what;
