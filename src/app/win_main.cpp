@@ -64,6 +64,16 @@ int QuitAtStart() {
     return 0;
 }
 
+// No display could be opened: the player is told on stderr (there is no window to show a box
+// in) and the program ends with 1.
+int NoDisplayAtStart() {
+    std::fprintf(stderr, "ZORV: no display could be opened (%s).\n"
+                         "The game needs a graphical display (X11 or Wayland); run it from a desktop session.\n",
+                 platform::MainWindowOpenError().c_str());
+    platform::PostQuitMessage(1);
+    return 1;
+}
+
 // The buttons held now and the cursor's client position. The window system keeps no record of
 // presses between queries, so none counts as a click.
 MouseLiveState LiveMouseState() {
@@ -95,7 +105,7 @@ int WinMain() {
     UserManager::GetInstance()->LoadFile();
     ConnectUserManager();
     // (No COM on this platform.)
-    if (!CreateMainWindow()) return QuitAtStart();
+    if (!CreateMainWindow()) return NoDisplayAtStart();
     // Pa8Cache: load "zrv_cursor01.pa8" and "zrv_cursor02.pa8".
     Mouse::GetInstance()->Poll(platform::MainSdlWindow(), LiveMouseState());
     ConnectRenderer();

@@ -254,18 +254,53 @@ void ApplyCursor() {
     SDL_ShowCursor(g_window.cursorImage && g_window.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
 }
 
+std::string g_openError;
+
+// True when the off-screen or dummy driver is the one running but was not asked for by name:
+// the window would then exist nowhere a player could see it.
+bool InvisibleDriverNotAskedFor() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return true;
+    if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked == nullptr) return true;
+    // The hint may name several drivers, separated by commas.
+    std::string list = asked;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight) {
     if (g_window.window != nullptr) return false;
-    if (!VideoReady() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    g_openError.clear();
+    if (!VideoReady() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        g_openError = SDL_GetError();
+        return false;
+    }
+    if (InvisibleDriverNotAskedFor()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        g_openError = std::string("only the invisible \"") + (driver ? driver : "") + "\" video driver started";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     if (g_wakeEvent.load() == 0) {
         uint32_t type = SDL_RegisterEvents(1);
         if (type != static_cast<uint32_t>(-1)) g_wakeEvent.store(type);
     }
     SDL_Window* window = SDL_CreateWindow("", 0, 0, clientWidth, clientHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-    if (window == nullptr) return false;
+    if (window == nullptr) {
+        g_openError = SDL_GetError();
+        return false;
+    }
     g_window.window = window;
     g_window.procedure = procedure;
     g_window.backBufferWidth = clientWidth;
@@ -278,6 +313,8 @@ bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight
     ApplyCursor();
     return true;
 }
+
+std::string MainWindowOpenError() { return g_openError; }
 
 bool MainWindowExists() { return g_window.window != nullptr; }
 

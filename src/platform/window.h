@@ -73,8 +73,11 @@ constexpr uint32_t kVkF4 = 0x73;
 using WindowProcedure = intptr_t (*)(const Message& msg);
 
 // Creates the main window, hidden, with a client area of the given size and no caption, able to
-// carry an OpenGL context. False when the window system or the window cannot be created.
+// carry an OpenGL context. False when the window system or the window cannot be created, and when
+// only SDL's off-screen or dummy driver could start without being asked for by name
+// (SDL_VIDEODRIVER): a window there would be seen by no one. MainWindowOpenError tells why.
 bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight);
+std::string MainWindowOpenError();
 bool MainWindowExists();
 // The window system's handle of the main window (null when there is none), for the GPU device.
 SDL_Window* MainSdlWindow();

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "resources/lzss_packer.h"
@@ -46,10 +47,19 @@ protected:
     std::string Trace() const { return ReadText(dir_ / "zorv-test-trace.log"); }
 
     // Starts the program on the off-screen driver with stderr going to a file.
-    pid_t Start() {
+    pid_t Start() { return StartWith({{"SDL_VIDEODRIVER", "offscreen"}}); }
+
+    // Starts the program with the given environment changes (an empty value removes the
+    // variable), dummy audio and stderr going to a file.
+    pid_t StartWith(const std::vector<std::pair<std::string, std::string>>& env) {
         pid_t pid = fork();
         if (pid == 0) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            for (const auto& [name, value] : env) {
+                if (value.empty())
+                    unsetenv(name.c_str());
+                else
+                    setenv(name.c_str(), value.c_str(), 1);
+            }
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             std::string err = (dir_ / "stderr.txt").string();
             if (!freopen(err.c_str(), "w", stderr)) _exit(120);
@@ -177,6 +187,32 @@ TEST_F(GameFolder, MissingDataFileShowsTheErrorAndEndsWithZero) {
     EXPECT_NE(err.find("ZRV-ERROR"), std::string::npos) << err;
     EXPECT_NE(err.find("再インストールを行ってください。"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir_ / "zorv-test-trace.log"));
+}
+
+// Without a display the program says so on stderr and ends with a non-zero code; it never runs
+// invisibly on the off-screen or dummy driver unless one was asked for by name.
+TEST_F(GameFolder, NoDisplayIsReportedAndEndsNonZero) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> env;
+    } cases[] = {
+        {"no display, no driver named", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}},
+        {"an X driver with no X server",
+         {{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}},
+        {"a display that is not there", {{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir_ / "zorv-test-trace.log");
+        pid_t pid = StartWith(c.env);
+        ASSERT_GT(pid, 0);
+        int code = WaitForExit(pid, 60s);
+        EXPECT_GT(code, 0);
+        EXPECT_LT(code, 256);  // an exit of its own, not a signal or the time limit
+        std::string err = ReadText(dir_ / "stderr.txt");
+        EXPECT_NE(err.find("display"), std::string::npos) << err;
+        EXPECT_EQ(Trace().find("message loop"), std::string::npos) << Trace();
+    }
 }
 
 }  // namespace
