@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,28 +21,51 @@ intptr_t IgnoreMessages(const Message&) { return 0; }
 
 class WindowStyleTest : public ::testing::Test {
 protected:
-    // One X server for the program, started on a free display that it picks itself.
+    // One X server for the program, on a display number drawn from the process id (servers that
+    // pick the lowest free number race each other when started at once). A server that does not
+    // answer is replaced, a few times.
     static void SetUpTestSuite() {
+        for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
+            const int number = 100 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 800;
+            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) continue;
+            StartServer(number);
+            if (display_.empty()) continue;
+            setenv("DISPLAY", display_.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                return;
+            }
+            TearDownTestSuite();
+            display_.clear();
+        }
+    }
+    static void StartServer(int number) {
         int fds[2];
         if (pipe(fds) != 0) return;
         server_ = fork();
         if (server_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            char display[16];
+            std::snprintf(display, sizeof display, ":%d", number);
+            // -noreset: the server would otherwise restart, refusing clients meanwhile, each time
+            // its last client leaves.
+            execlp("Xvfb", "Xvfb", display, "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
         char buf[16] = {};
         ssize_t n = server_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
         close(fds[0]);
-        if (n <= 0) return;
-        std::string number(buf, static_cast<size_t>(n));
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        display_ = ":" + number;
-        setenv("DISPLAY", display_.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (n <= 0) {
+            TearDownTestSuite();
+            return;
+        }
+        char display[16];
+        std::snprintf(display, sizeof display, ":%d", number);
+        display_ = display;
     }
     static void TearDownTestSuite() {
         if (server_ > 0) {
