@@ -23,6 +23,7 @@
 #include "characters/user_statistics_hooks.h"
 #include "rules/player.h"
 #include "match/match_game.h"
+#include "match/match_services.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -113,6 +114,8 @@ int WinMain() {
     if (Renderer::GetInstance()->Create(platform::MainSdlWindow(), 0) != 0) return QuitAtStart();
     ConnectAudio();
     SoundEffectPlayer::GetInstance()->Init(platform::MainSdlWindow());
+    // The match's sounds, user records and voice lines.
+    InstallMatchServices();
     Application::GetInstance()->Start();
     Application::GetInstance()->LoadSystemFile();
     ApplyFullscreenOption();

@@ -8,6 +8,11 @@
 #include <chrono>
 
 #include "ai/cpu_opponents.h"
+#include "match/action_bar.h"
+#include "match/dice_pair.h"
+#include "match/guidance_overlay.h"
+#include "match/hand_tile_picker.h"
+#include "match/seat_speech.h"
 #include "input/geometry.h"
 #include "options/config.h"
 #include "platform/random.h"
@@ -85,6 +90,9 @@ MatchGame::MatchGame() {
 
 MatchGame::~MatchGame() {
     StopDrawingThread();
+    ActionBar::DestroyInstance();
+    GuidanceOverlay::DestroyInstance();
+    DicePair::DestroyInstance();
     TableState* table = TableState::GetInstance();
     // The table must not keep pointers to the seats that go with this object.
     for (Player*& p : table->Seats) {
@@ -237,7 +245,7 @@ void MatchGame::Sound(const char* name) {
     if (Hooks().playSound) Hooks().playSound(name);
 }
 
-int MatchGame::Picked() { return Hooks().pickHandTile ? Hooks().pickHandTile() : 0; }
+int MatchGame::Picked() { return HandTilePicker::PickHandTile(players[kHumanPlayer].hand); }
 
 int MatchGame::LeftClick() {
     Mouse* m = Mouse::GetInstance();
@@ -257,74 +265,23 @@ void MatchGame::CountUp() {
 // ---------------------------------------------------------------------------------------------
 // Widgets
 
-int MatchGame::BarUpdate() {
-    const MatchWidgets& w = Hooks().widgets;
-    return w.barUpdate ? w.barUpdate() : 0;
-}
-int MatchGame::BarIsOpen() {
-    const MatchWidgets& w = Hooks().widgets;
-    return w.barIsOpen ? w.barIsOpen() : 0;
-}
-int MatchGame::BarIsSliding() {
-    const MatchWidgets& w = Hooks().widgets;
-    return w.barIsSliding ? w.barIsSliding() : 0;
-}
-void MatchGame::BarSetMode(int mode) {
-    const MatchWidgets& w = Hooks().widgets;
-    if (w.barSetMode) w.barSetMode(mode);
-}
-int MatchGame::BarMode() {
-    const MatchWidgets& w = Hooks().widgets;
-    return w.barMode ? w.barMode() : 0;
-}
-void MatchGame::BarMarkOpen() {
-    const MatchWidgets& w = Hooks().widgets;
-    if (w.barMarkOpen) w.barMarkOpen();
-}
-int MatchGame::BarPressedCode() {
-    const MatchWidgets& w = Hooks().widgets;
-    return w.barPressedCode ? w.barPressedCode() : 8;
-}
-void MatchGame::BarSetEnable(const int enable[10]) {
-    const MatchWidgets& w = Hooks().widgets;
-    if (w.barSetEnable) w.barSetEnable(enable);
-}
-void MatchGame::BarReset() {
-    const MatchWidgets& w = Hooks().widgets;
-    if (w.barReset) w.barReset();
-}
-void MatchGame::DiceThrow() {
-    const MatchWidgets& w = Hooks().widgets;
-    if (w.diceThrow) w.diceThrow();
-}
-int MatchGame::DiceUpdate() {
-    const MatchWidgets& w = Hooks().widgets;
-    return w.diceUpdate ? w.diceUpdate() : 1;
-}
-int MatchGame::DiceSum() {
-    const MatchWidgets& w = Hooks().widgets;
-    return w.diceSum ? w.diceSum() : 7;
-}
-void MatchGame::DiceHide() {
-    const MatchWidgets& w = Hooks().widgets;
-    if (w.diceHide) w.diceHide();
-}
-void MatchGame::GuidanceOpen() {
-    const MatchWidgets& w = Hooks().widgets;
-    if (w.guidanceOpen) w.guidanceOpen();
-}
-int MatchGame::GuidanceUpdate() {
-    const MatchWidgets& w = Hooks().widgets;
-    return w.guidanceUpdate ? w.guidanceUpdate() : 1;
-}
-void MatchGame::DialogShow() {
-    const MatchWidgets& w = Hooks().widgets;
-    if (w.dialogShow) w.dialogShow();
-}
-int MatchGame::DialogUpdate() {
-    const MatchWidgets& w = Hooks().widgets;
-    return w.dialogUpdate ? w.dialogUpdate() : 2;
-}
+int MatchGame::BarUpdate() { return ActionBar::GetInstance()->Update(); }
+int MatchGame::BarIsOpen() { return ActionBar::GetInstance()->open; }
+int MatchGame::BarIsSliding() { return ActionBar::GetInstance()->IsSliding(); }
+void MatchGame::BarSetMode(int mode) { ActionBar::GetInstance()->SetMode(mode); }
+int MatchGame::BarMode() { return ActionBar::GetInstance()->mode; }
+void MatchGame::BarMarkOpen() { ActionBar::GetInstance()->open = 1; }
+int MatchGame::BarPressedCode() { return ActionBar::GetInstance()->pressedCode; }
+void MatchGame::BarSetEnable(const int enable[10]) { ActionBar::GetInstance()->SetEnableWords(enable); }
+void MatchGame::BarReset() { ActionBar::GetInstance()->Reset(); }
+void MatchGame::DiceThrow() { DicePair::GetInstance()->Throw(); }
+int MatchGame::DiceUpdate() { return DicePair::GetInstance()->Update(); }
+int MatchGame::DiceSum() { return DicePair::GetInstance()->sum; }
+void MatchGame::DiceHide() { DicePair::GetInstance()->Hide(); }
+void MatchGame::GuidanceOpen() { GuidanceOverlay::GetInstance()->Open(); }
+int MatchGame::GuidanceUpdate() { return GuidanceOverlay::GetInstance()->Update(); }
+void MatchGame::DialogShow() { quitDialog.state = 1; }
+int MatchGame::DialogUpdate() { return quitDialog.Update(); }
 
 // ---------------------------------------------------------------------------------------------
 // Update
@@ -705,31 +662,7 @@ int MatchGame::FinishedResultAnimation(const char* name) {
 // ---------------------------------------------------------------------------------------------
 // Speech pause, table buttons
 
-int MatchGame::WaitSpeech() {
-    if (state == kStateStandings || state == kStateStandingsOut || state == kStateShowcase) return 0;
-    bool talking = false;
-    for (Player& p : players) {
-        if (p.speechText[0] != '\0') {
-            p.speechTimer += 1.0f;
-            talking = true;
-        }
-    }
-    if (!talking) return 0;
-    Mouse* mouse = Mouse::GetInstance();
-    mouse->cursorKind = kCursorWaitClick;
-    if (!mouse->clickLeft) return 1;
-    for (Player& p : players) {
-        if (Hooks().speakNext) {
-            Hooks().speakNext(p);
-        } else {
-            p.speechAnimation = -1;
-            p.speechText[0] = '\0';
-            p.speechQueue.clear();
-        }
-    }
-    mouse->ConsumeEvents();
-    return 0;
-}
+int MatchGame::WaitSpeech() { return SeatSpeech::WaitSpeech(seatTable, state); }
 
 int MatchGame::UpdateTableButtons() {
     viewWord &= static_cast<uint16_t>(~kHoverButtonA);

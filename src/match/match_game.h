@@ -4,13 +4,14 @@
 // turns, claims, wins and draws, settlement) to the final standings and the showcase.
 //
 // Update never draws; Render draws the frame of the current state. Everything the match reads
-// from outside (sound, picking, animations, the user manager, the widgets) goes through
+// from outside (sound, animations, the user manager, the showcase, drawing) goes through
 // MatchHooks, whose empty functions let a whole match run headless.
 
 #include <atomic>
 #include <cstdint>
 #include <thread>
 
+#include "graphics/confirm_dialog.h"
 #include "input/mouse.h"
 #include "match/match_hooks.h"
 #include "rules/player.h"
@@ -163,6 +164,7 @@ public:
     std::atomic<int> drawThreadRun{0};
     Player* seatTable[5] = {};
     WallBuildAnimation wallAnimation;
+    ConfirmDialog quitDialog;
     uint16_t viewWord = 0;
     uint16_t viewWordB = 0;
 
@@ -202,7 +204,7 @@ private:
     void CountUp();
     int FinishedResultAnimation(const char* name);
 
-    // Widget calls (MatchWidgets).
+    // The table's widgets.
     int BarUpdate();
     int BarIsOpen();
     int BarIsSliding();

@@ -1,7 +1,9 @@
 #pragma once
 // What the match reads from and tells the rest of the program, as functions that the program
-// fills at start-up and tests replace. Every empty function has a headless meaning, given beside
-// it, so a whole match runs with no window, sound, character registry or user manager.
+// fills at start-up (InstallMatchServices) and tests replace. Every empty function has a
+// headless meaning, given beside it, so a whole match runs with no window, sound, character
+// registry or user manager. The table's widgets (action bar, dice, guidance, quit dialog,
+// speech, picking) have seams of their own.
 
 #include <functional>
 
@@ -25,38 +27,9 @@ enum class MatchFrame : int {
     kQuitFade,       // 41
 };
 
-// The widgets of the table the match steps: the action bar, the dice, the guidance overlay and
-// the quit dialog. Empty functions: the bar never opens, the dice settle at once with a sum of
-// 7, the guidance closes at once, the dialog answers "no".
-struct MatchWidgets {
-    // Action bar.
-    std::function<int()> barUpdate;                 // one step; the code (0 none)
-    std::function<int()> barIsOpen;
-    std::function<int()> barIsSliding;
-    std::function<void(int)> barSetMode;
-    std::function<int()> barMode;
-    std::function<void()> barMarkOpen;
-    std::function<int()> barPressedCode;
-    std::function<void(const int enable[10])> barSetEnable;
-    std::function<void()> barReset;
-    // Dice.
-    std::function<void()> diceThrow;
-    std::function<int()> diceUpdate;  // 1 once both dice have settled
-    std::function<int()> diceSum;
-    std::function<void()> diceHide;
-    // Guidance overlay.
-    std::function<void()> guidanceOpen;
-    std::function<int()> guidanceUpdate;  // 1 on the step it has closed
-    // Quit dialog: show, and one step (1 yes, 2 no, 0 none).
-    std::function<void()> dialogShow;
-    std::function<int()> dialogUpdate;
-};
-
 struct MatchHooks {
     // Sound effect by name. Empty: silence.
     std::function<void(const char* name)> playSound;
-    // The human's hand slot under the cursor, 1-14, or 0. Empty: none.
-    std::function<int()> pickHandTile;
 
     // The .pg8 result animations: start one from its first frame; step it once and tell
     // whether it has finished (no picture frame follows). Empty: finished.
@@ -71,9 +44,6 @@ struct MatchHooks {
     std::function<void(int tenpai)> recordExhaustiveDraw;
     // Character registry: gallery items of a character. Empty: none.
     std::function<int(int characterId)> galleryItemCount;
-    // The next queued line of a seat (the seat's line is cleared first). Empty: the seat falls
-    // silent and its queue is dropped.
-    std::function<void(class Player& seat)> speakNext;
 
     // Showcase: start with a list of characters; one step, non-zero when done. Empty: the
     // showcase is done at once.
@@ -97,6 +67,4 @@ struct MatchHooks {
     std::function<void(MatchGame& match, MatchFrame frame)> drawFrame;
     std::function<void()> releaseContext;
     std::function<void()> acquireContext;
-
-    MatchWidgets widgets;
 };

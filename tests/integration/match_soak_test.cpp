@@ -68,9 +68,9 @@ protected:
         Player& h = match->Human();
         std::uniform_int_distribution<int> pct(0, 99);
         const int r = pct(rng_);
-        if (bar.mode == 1) return r < 50 ? 12 : 13;
-        if (bar.mode == 2) return r < 70 ? 14 : 15;
-        const int* e = bar.enable;
+        if (Bar()->mode == 1) return r < 50 ? 12 : 13;
+        if (Bar()->mode == 2) return r < 70 ? 14 : 15;
+        const int* e = Bar()->enable;
         if (r < 2) {
             ++totals_.overlays;
             return 7;  // the menu, which closes at once and reopens the bar
@@ -87,8 +87,8 @@ protected:
             ++totals_.passes;
             return 8;
         }
-        if (e[7]) { ++offers_; return 5; }
-        if (e[8]) { ++offers_; return 6; }
+        if (e[7]) return 5;
+        if (e[8]) return 6;
         if (e[6]) return 4;
         if (e[5] && r < 50) return 3;
         if (e[3] && h.DecidePon()) return 1;
@@ -146,6 +146,15 @@ protected:
                 break;
             }
             case MatchGame::kStateKanChoice: pick = SlotOf(h.kanOptions[0].tile); break;
+            case MatchGame::kStateQuitDialog:
+                mouse->logicalX = 472;  // "no"
+                mouse->logicalY = 300;
+                break;
+            case MatchGame::kStateGuidanceFirst:
+            case MatchGame::kStateGuidance:
+                left = false;
+                right = true;  // closes the guidance
+                break;
             case MatchGame::kStateInfoRows:
                 if (pct(rng_) < 50) {
                     mouse->logicalX = 100;
@@ -231,11 +240,11 @@ protected:
     }
 
     void CheckBarWords(bool wasOpen) {
-        if (!wasOpen || !bar.open) return;
+        if (!wasOpen || !Bar()->open) return;
         int record[12];
         match->Human().GetActionState(record);
         for (int i = 0; i < 10; ++i) {
-            if (bar.enable[i] != record[i]) Violation("bar word " + std::to_string(i));
+            if (Bar()->enable[i] != record[i]) Violation("bar word " + std::to_string(i));
         }
     }
 
@@ -260,12 +269,8 @@ protected:
             where_ = std::string(setting_->name) + " match " + std::to_string(m) + " hand " + std::to_string(hand) +
                      " tick " + std::to_string(tick);
             const int before = match->state;
-            const bool wasOpen = bar.open != 0;
-            if (bar.open) {
-                if (barTicks_++ > 0) bar.pending = ChooseBarCode();
-            } else {
-                barTicks_ = 0;
-            }
+            const bool wasOpen = Bar()->open != 0;
+            if (Bar()->open && Bar()->slidIn && pendingCode_ == 0) PressBar(ChooseBarCode());
             bool left = false, right = false;
             Drive(left, right);
             std::array<int, 4> handCounts{};
@@ -373,10 +378,8 @@ protected:
     SoakTotals totals_;
     std::mt19937 rng_;
     std::string where_;
-    int barTicks_ = 0;
     int chiChoice_ = 0;
     int refusedTicks_ = 0;
-    int offers_ = 0;
 };
 
 const std::vector<SoakSetting>& Settings() {
@@ -420,7 +423,7 @@ TEST_F(MatchSoakTest, WholeMatchesKeepTheTableWhole) {
         std::printf("%s: %d matches, %d hands: %d wins (%d by the human), %d exhaustive, %d abortive; "
                     "%d passes, %d menus and overlays; %d violations\n",
                     setting.name, t.matches, t.hands, t.wins, t.humanWins, t.exhaustive, t.abortive, t.passes,
-                    t.overlays, t.violations); std::printf("offers %d\n", offers_);
+                    t.overlays, t.violations);
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // Test helpers for the match: a fresh option store, table, mouse and match with headless hooks,
-// a fake clock, stand-in characters, a recording of sounds and statistics, and table widgets
-// that a test drives directly (a bar that opens and closes at once, dice that settle on the
-// third step, a guidance that closes at once).
+// a fake clock, stand-in characters with voice lines, a recording of sounds and statistics, a
+// picking seam the test sets, and a bar press that clicks the cell of a code once the bar is in.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,7 +13,11 @@
 
 #include "ai/cpu_opponents.h"
 #include "input/mouse.h"
+#include "match/action_bar.h"
+#include "match/dice_pair.h"
+#include "match/hand_tile_picker.h"
 #include "match/match_game.h"
+#include "match/seat_speech.h"
 #include "options/config.h"
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -39,23 +43,6 @@ inline CharacterParams StandInParams(int id) {
     }
     return p;
 }
-
-// The fake action bar: open until a test presses a code; the code stays after it closes.
-struct FakeBar {
-    int open = 0;
-    int mode = 0;
-    int pressedCode = 0;
-    int pending = 0;  // the code the next step closes the bar with
-    int enable[10] = {};
-    int opened = 0;   // times opened
-};
-
-struct FakeDice {
-    int steps = 0;
-    int thrown = 0;
-    int visible = 0;
-    int sum = 7;
-};
 
 struct Recording {
     std::vector<std::string> sounds;
@@ -93,6 +80,9 @@ protected:
         MatchGame::DestroyInstance();
         MatchGame::Hooks() = MatchHooks{};
         Player::Hooks() = PlayerHooks{};
+        HandTilePicker::SetProvider({});
+        SeatSpeech::SetVoiceLineSource({});
+        DicePair::Hooks() = DiceHooks{};
         ActiveRecording() = nullptr;
         TableState::DestroyInstance();
         Mouse::DestroyInstance();
@@ -109,12 +99,11 @@ protected:
             *params = StandInParams(id);
             return 1;
         };
-        ph.sayLine = [](Player& seat, int event) {
-            if (ActiveRecording()) ActiveRecording()->lines.push_back({seat.characterId, event});
-            if (!speechOn_) return;
-            std::snprintf(seat.speechText, sizeof(seat.speechText), "line %d", event);
-            seat.speechTimer = 0.0f;
-        };
+        SeatSpeech::Install();
+        SeatSpeech::SetVoiceLineSource([](int id, int event, int*, char* text) {
+            if (ActiveRecording()) ActiveRecording()->lines.push_back({id, event});
+            if (speechOn_) std::snprintf(text, 32, "line %d", event);
+        });
         ph.recordWin = [](Player&, Player*, int, int) {
             if (ActiveRecording()) ActiveRecording()->winRecords += 1;
         };
@@ -122,7 +111,6 @@ protected:
         h.playSound = [](const char* name) {
             if (ActiveRecording()) ActiveRecording()->sounds.push_back(name);
         };
-        h.pickHandTile = [this] { return pick; };
         h.countCall = [](int code) {
             if (ActiveRecording()) ActiveRecording()->calls.push_back(code);
         };
@@ -131,48 +119,10 @@ protected:
         };
         h.guidanceSeen = [this] { return guidanceSeen; };
         h.setGuidanceSeen = [this] { guidanceSeen = 1; };
-        h.speakNext = [](Player& seat) {
-            seat.speechText[0] = '\0';
-            seat.speechAnimation = -1;
-            // Queued events show one after the other.
-            while (!seat.speechQueue.empty() && seat.speechText[0] == '\0') {
-                const int e = seat.speechQueue.front();
-                seat.speechQueue.pop_front();
-                seat.Say(e);
-            }
+        HandTilePicker::SetProvider([this](const TileCode*) { return pick; });
+        DicePair::Hooks().playSound = [](const char* name) {
+            if (ActiveRecording()) ActiveRecording()->sounds.push_back(name);
         };
-        MatchWidgets& w = h.widgets;
-        w.barUpdate = [this] {
-            if (bar.open && bar.pending != 0) {
-                bar.open = 0;
-                bar.pressedCode = bar.pending;
-                bar.pending = 0;
-                return bar.pressedCode;
-            }
-            if (bar.open) bar.pressedCode = 0;
-            return bar.open ? 0 : bar.pressedCode;
-        };
-        w.barIsOpen = [this] { return bar.open; };
-        w.barIsSliding = [] { return 0; };
-        w.barSetMode = [this](int m) { bar.mode = m; };
-        w.barMode = [this] { return bar.mode; };
-        w.barMarkOpen = [this] {
-            bar.open = 1;
-            bar.opened += 1;
-        };
-        w.barPressedCode = [this] { return bar.pressedCode; };
-        w.barSetEnable = [this](const int e[10]) { std::memcpy(bar.enable, e, sizeof(bar.enable)); };
-        w.barReset = [this] { bar = FakeBar{}; };
-        w.diceThrow = [this] {
-            dice.steps = 0;
-            dice.thrown += 1;
-            dice.visible = 1;
-        };
-        w.diceUpdate = [this] { return ++dice.steps >= 3 ? 1 : 0; };
-        w.diceSum = [this] { return dice.sum; };
-        w.diceHide = [this] { dice.visible = 0; };
-        w.guidanceOpen = [this] { rec.guidanceOpened += 1; };
-        w.guidanceUpdate = [this] { return guidanceCloses; };
     }
 
     // Begins a match with the stand-in characters and the given seat winds (1-4 per player).
@@ -186,8 +136,33 @@ protected:
         match->UpdateSeatPositions();
     }
 
-    // One logic tick with the given mouse events, which the step then clears.
+    ActionBar* Bar() { return ActionBar::GetInstance(); }
+
+    // The centre of the bar cell that gives `code` in the bar's mode; false when none does.
+    bool CellOf(int code, int* x, int* y) {
+        for (int cell = 0; cell < ActionBar::kCells; ++cell) {
+            if (ActionBar::CellCode(Bar()->mode, cell) == code) {
+                *x = 80 * cell + 40;
+                *y = 580;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // One logic tick with the given mouse events, which the step then clears. A pending bar
+    // press clicks its cell once the bar has slid in.
     int Tick(bool left = false, bool right = false) {
+        if (pendingCode_ != 0 && Bar()->open && Bar()->slidIn) {
+            int x = 0, y = 0;
+            if (CellOf(pendingCode_, &x, &y)) {
+                mouse->logicalX = x;
+                mouse->logicalY = y;
+                left = true;
+                right = false;
+            }
+            pendingCode_ = 0;
+        }
         mouse->clickLeft = left ? 1 : 0;
         mouse->clickRight = right ? 1 : 0;
         const int r = match->Update();
@@ -206,8 +181,19 @@ protected:
         return match->state == wanted;
     }
 
-    // The bar closes with this code on the next tick.
-    void PressBar(int code) { bar.pending = code; }
+    // The bar's cell for this code is clicked once the bar is in.
+    void PressBar(int code) { pendingCode_ = code; }
+
+    // Ticks until the bar is open and in.
+    bool WaitBarIn(int n = 50) {
+        for (int i = 0; i < n && !(Bar()->open && Bar()->slidIn); ++i) Tick();
+        return Bar()->open && Bar()->slidIn;
+    }
+
+    // Ticks until the bar has closed and slid out.
+    void WaitBarOut(int n = 50) {
+        for (int i = 0; i < n && (Bar()->open || Bar()->IsSliding()); ++i) Tick();
+    }
 
     // Runs from the fade-in through the dice and the deal to the first turn start.
     void DealFirstHand() {
@@ -233,11 +219,9 @@ protected:
     Mouse* mouse = nullptr;
     TableState* table = nullptr;
     Recording rec;
-    FakeBar bar;
-    FakeDice dice;
     int pick = 0;
     int guidanceSeen = 1;
-    int guidanceCloses = 1;
+    int pendingCode_ = 0;
 };
 
 }  // namespace match_test

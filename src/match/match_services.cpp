@@ -1,0 +1,30 @@
+#include "match/match_services.h"
+
+#include "audio/sound_effect_player.h"
+#include "characters/user_manager.h"
+#include "match/match_game.h"
+#include "match/seat_speech.h"
+
+void InstallMatchServices() {
+    MatchHooks& h = MatchGame::Hooks();
+    h.playSound = [](const char* name) { SoundEffectPlayer::GetInstance()->Play(name); };
+    // With nobody logged in there is nobody to show the guidance to: it counts as seen.
+    h.guidanceSeen = [] {
+        const UserManager* users = UserManager::GetInstance();
+        return users->CurrentUser() == nullptr ? 1 : users->GetGuideSeen();
+    };
+    h.setGuidanceSeen = [] { UserManager::GetInstance()->SetGuideSeen(); };
+    h.clearHandRecord = [] { UserManager::GetInstance()->ClearHandCounters(); };
+    h.countCall = [](int code) {
+        UserManager* users = UserManager::GetInstance();
+        switch (code) {
+            case 1: users->CountPon(); break;
+            case 2: users->CountChi(); break;
+            case 3: users->CountKan(); break;
+            case 4: users->CountRiichi(); break;
+            default: break;
+        }
+    };
+    h.recordExhaustiveDraw = [](int tenpai) { UserManager::GetInstance()->RecordExhaustiveDraw(tenpai); };
+    SeatSpeech::Install();
+}

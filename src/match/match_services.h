@@ -1,0 +1,6 @@
+#pragma once
+// Connects the match's hooks to the program's services: the sound-effect player, and the user
+// manager's guidance flag, hand counters and exhaustive-draw record. Called once at start-up;
+// tests leave the hooks empty or fill their own.
+
+void InstallMatchServices();
