@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "input/mouse.h"
 #include "resources/resource_archive.h"
+#include "graphics/model_cache.h"
 #include "graphics/renderer.h"
 #include "graphics/resource_table.h"
 #include "graphics/texture_manager.h"
@@ -220,7 +221,8 @@ void RunShutdownSequence() {
     TextureManager::DeleteInstance();
     Renderer::GetInstance()->Shutdown();
     SoundEffectPlayer::Shutdown();
-    // ModelCache: destroy; then LoginScreen.
+    ModelCache::DestroyInstance();
+    // LoginScreen: destroy.
     UserManager::DestroyInstance();
     ResourceArchive::DestroyInstance();
 }
