@@ -642,6 +642,8 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint
     return true;
 }
 
+uint64_t Device::WindowUpdates() const { return gl_ ? gl_->WindowUpdates() : 0; }
+
 void Device::ReleaseContext() {
     if (gl_) gl_->ReleaseContext();
 }

@@ -382,6 +382,10 @@ public:
 
     // The back buffer as 0xAARRGGBB words, row 0 at the top.
     bool ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);
+    // How many presents reached the window (OpenGL). A present of a frame in which nothing was
+    // drawn and nothing cleared to a new value, while the window was neither exposed nor resized,
+    // leaves the window as it is and is not counted. The null device counts none.
+    uint64_t WindowUpdates() const;
 
     // GL backend: the context belongs to one thread at a time. A drawing thread takes it at its
     // first call; the owner gives it back with ReleaseContext so another thread can take it.

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/window.h"
+
 namespace platform {
 
 namespace {
@@ -208,6 +210,14 @@ struct GlBackend::Impl {
     GLuint program = 0, vao = 0, vbo = 0, ebo = 0, sampler = 0;
     GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
     uint32_t width = 0, height = 0;
+    // What is known of the back buffer, so that a frame whose content cannot have changed costs
+    // nothing: whether anything was drawn or cleared into it since the last present, and whether
+    // all of its colour (depth) is one value from a whole-buffer clear with no draw since.
+    bool changedSincePresent = true;
+    bool colorUniform = false, depthUniform = false;
+    Color uniformColor = 0;
+    float uniformDepth = 0.0f;
+    int presentedWidth = 0, presentedHeight = 0;  // the drawable size of the last present
     // Vertices and indices stream through two buffers filled front to back and orphaned when
     // full, so that a frame of small draws allocates nothing.
     size_t vboUsed = 0, eboUsed = 0;
@@ -314,6 +324,8 @@ bool GlBackend::CreateTargets(uint32_t width, uint32_t height) {
     DestroyTargets();
     m.width = width;
     m.height = height;
+    m.changedSincePresent = true;
+    m.colorUniform = m.depthUniform = false;
     glGenFramebuffers(1, &m.fbo);
     glGenRenderbuffers(1, &m.colorBuffer);
     glGenRenderbuffers(1, &m.depthBuffer);
@@ -511,8 +523,23 @@ void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t f
         glClearDepth(z);
     }
     if (!bits) return;
-    glEnable(GL_SCISSOR_TEST);
     const Viewport& vp = dev.viewport_;
+    // A clear to the value the whole buffer already holds changes nothing: it is skipped, and so
+    // is the present of a frame made only of such clears.
+    const bool colorSame = !(flags & kClearTarget) || (m.colorUniform && m.uniformColor == color);
+    const bool depthSame = !(flags & kClearZBuffer) || (m.depthUniform && m.uniformDepth == z);
+    if (colorSame && depthSame) return;
+    const bool whole = (!count || !rects) && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
+    if ((flags & kClearTarget) && !colorSame) {
+        m.changedSincePresent = true;
+        m.colorUniform = whole;
+        m.uniformColor = color;
+    }
+    if ((flags & kClearZBuffer) && !depthSame) {
+        m.depthUniform = whole;
+        m.uniformDepth = z;
+    }
+    glEnable(GL_SCISSOR_TEST);
     auto clearRect = [&](int x1, int y1, int x2, int y2) {
         x1 = std::max<int>(x1, static_cast<int>(vp.x));
         y1 = std::max<int>(y1, static_cast<int>(vp.y));
@@ -538,6 +565,8 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     DeleteDeadTextures(dev);
     const uint32_t fvf = dev.fvf_;
     if (!(fvf & (kFvfXyz | kFvfXyzRhw)) || FvfStride(fvf) > stride) return;
+    m.changedSincePresent = true;
+    m.colorUniform = m.depthUniform = false;
     ApplyState(dev, fvf);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
@@ -597,15 +626,24 @@ void GlBackend::Present(Device& dev) {
     DeleteDeadTextures(dev);
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m.window, &dw, &dh);
-    if (dw > 0 && dh > 0) {
-        // The back buffer is kept; it is scaled into the window.
+    // Nothing drawn since the last present, the window neither exposed nor resized: the window
+    // still shows this frame, so it is not presented again.
+    const bool repaint = TakeWindowRepaint();
+    const bool unchanged = !m.changedSincePresent && !repaint && dw == m.presentedWidth && dh == m.presentedHeight;
+    if (dw > 0 && dh > 0 && !unchanged) {
+        // The back buffer is kept; it is copied into the window, scaled only when the sizes differ.
+        const bool sameSize = dw == static_cast<int>(m.width) && dh == static_cast<int>(m.height);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, static_cast<GLint>(m.width), static_cast<GLint>(m.height), 0, dh, dw, 0,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
         SDL_GL_SwapWindow(m.window);
+        m.changedSincePresent = false;
+        ++windowUpdates_;
+        m.presentedWidth = dw;
+        m.presentedHeight = dh;
     }
     // A frame ends here: another thread may draw the next one.
     ReleaseContext();

@@ -23,6 +23,7 @@ public:
     bool ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);
     void ReleaseContext();
     uint32_t MaxTextureSize() const { return maxTextureSize_; }
+    uint64_t WindowUpdates() const { return windowUpdates_; }
 
 private:
     GlBackend() = default;
@@ -36,6 +37,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     uint32_t maxTextureSize_ = 2048;
+    uint64_t windowUpdates_ = 0;
 };
 
 }  // namespace platform

@@ -36,6 +36,8 @@ std::deque<Message> g_queue;
 std::atomic<bool> g_quit{false};
 std::atomic<int> g_quitCode{0};
 std::atomic<uint32_t> g_wakeEvent{0};
+// Set when the window system lost or resized what the window shows; the next present redraws it.
+std::atomic<bool> g_repaint{true};
 
 bool VideoReady() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
@@ -169,11 +171,20 @@ void TranslateText(const char* utf8) {
 void TranslateWindowEvent(const SDL_WindowEvent& w) {
     switch (w.event) {
         case SDL_WINDOWEVENT_SHOWN:
+            g_repaint.store(true);
+            PostActivation(1);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: PostActivation(1); break;
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_FOCUS_LOST: PostActivation(0); break;
         case SDL_WINDOWEVENT_LEAVE: Enqueue(MessageKind::NcMouseMove); break;
-        case SDL_WINDOWEVENT_EXPOSED: Enqueue(MessageKind::EraseBackground); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            g_repaint.store(true);
+            Enqueue(MessageKind::EraseBackground);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: g_repaint.store(true); break;
         case SDL_WINDOWEVENT_CLOSE: Enqueue(MessageKind::Close); break;
         default: break;
     }
@@ -287,7 +298,9 @@ bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight
     }
     if (InvisibleDriverNotAskedFor()) {
         const char* driver = SDL_GetCurrentVideoDriver();
-        g_openError = std::string("only the invisible \"") + (driver ? driver : "") + "\" video driver started";
+        g_openError = "only the invisible \"";
+        g_openError += driver != nullptr ? driver : "";
+        g_openError += "\" video driver started";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -316,6 +329,8 @@ bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight
 
 std::string MainWindowOpenError() { return g_openError; }
 
+bool TakeWindowRepaint() { return g_repaint.exchange(false); }
+
 bool MainWindowExists() { return g_window.window != nullptr; }
 
 SDL_Window* MainSdlWindow() { return g_window.window; }
@@ -323,6 +338,7 @@ SDL_Window* MainSdlWindow() { return g_window.window; }
 void ShowMainWindow(bool show) {
     if (g_window.window == nullptr) return;
     if (show) {
+        g_repaint.store(true);
         SDL_ShowWindow(g_window.window);
         SDL_RaiseWindow(g_window.window);
     } else {

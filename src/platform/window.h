@@ -79,6 +79,9 @@ using WindowProcedure = intptr_t (*)(const Message& msg);
 bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight);
 std::string MainWindowOpenError();
 bool MainWindowExists();
+// True once after the window system exposed, showed or resized the window (its shown pixels may
+// be gone): a present must then redraw it even when the frame has not changed. Any thread.
+bool TakeWindowRepaint();
 // The window system's handle of the main window (null when there is none), for the GPU device.
 SDL_Window* MainSdlWindow();
 // Shows or hides the window. Showing it activates the program (an ActivateApp message follows).

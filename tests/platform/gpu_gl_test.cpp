@@ -6,6 +6,7 @@
 
 #include "platform/d3dx.h"
 #include "platform/gpu.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -113,6 +114,69 @@ TEST_F(GlDeviceTest, SpriteReadBackPixelByPixel) {
     device_->Present();
     auto again = Read();
     EXPECT_EQ(again[51 * 800 + 101], colour(0, 0));
+}
+
+// A present whose frame cannot differ from the one the window shows does not reach the window;
+// every frame that drew, or cleared to a new value, does, and so does one after an expose.
+TEST_F(GlDeviceTest, UnchangedFramesAreNotPresentedAgain) {
+    device_->SetVertexShader(kSpriteFvf);
+    const SpriteV quad[4] = {{10, 10, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                             {20, 10, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                             {10, 20, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                             {20, 20, 0, 1, 0xFFFFFFFF, 0, 0, 0}};
+    const Vec4 corner{0, 0, 4, 4};
+    enum Step { kClearBlack, kClearRed, kClearDepth, kDraw, kCornerRed, kCornerBlue, kExpose, kNothing };
+    const struct {
+        Step step;
+        bool presented;
+    } frames[] = {
+        {kClearBlack, true},   // the first frame
+        {kClearBlack, false},  // black again over black: the window already shows it
+        {kNothing, false},     {kClearDepth, false},
+        {kDraw, true},         // a draw changes the frame even where it draws the same colours
+        {kClearBlack, true},   // black over the drawn quad
+        {kClearRed, true},     {kCornerRed, false}, {kCornerBlue, true},
+        {kClearRed, true},     // the blue corner goes
+        {kExpose, true},       // the window system lost the shown pixels
+        {kNothing, false},
+    };
+    ResetMessageQueue();
+    uint64_t before = device_->WindowUpdates();
+    int index = 0;
+    for (const auto& f : frames) {
+        device_->BeginScene();
+        switch (f.step) {
+            case kClearBlack: device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0); break;
+            case kClearRed: device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFFFF0000, 1.0f, 0); break;
+            case kClearDepth: device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0); break;
+            case kDraw: device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)); break;
+            case kCornerRed: device_->Clear(1, &corner, kClearTarget, 0xFFFF0000, 1.0f, 0); break;
+            case kCornerBlue: device_->Clear(1, &corner, kClearTarget, 0xFF0000FF, 1.0f, 0); break;
+            case kExpose: {
+                SDL_Event e;
+                std::memset(&e, 0, sizeof e);
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_EXPOSED;
+                e.window.windowID = SDL_GetWindowID(window_);
+                SDL_PushEvent(&e);
+                Message msg;
+                PeekMessage(&msg);  // reads the window system's events
+                break;
+            }
+            case kNothing: break;
+        }
+        device_->EndScene();
+        device_->Present();
+        const uint64_t now = device_->WindowUpdates();
+        EXPECT_EQ(now - before, f.presented ? 1u : 0u) << "frame " << index;
+        before = now;
+        ++index;
+    }
+    ResetMessageQueue();
+    // What was skipped was only what the buffer already held.
+    auto px = Read();
+    EXPECT_EQ(px[0], 0xFFFF0000u);
+    EXPECT_EQ(px[15 * 800 + 15], 0xFFFF0000u);
 }
 
 TEST_F(GlDeviceTest, LitBoxSeenFromAbove) {
