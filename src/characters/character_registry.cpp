@@ -43,14 +43,7 @@ int CharacterRegistry::ScanFolders() {
     for (const std::string& folder :
          platform::ListFolder(platform::ExecutableDir(), "*", platform::EntryKind::Directories)) {
         auto character = std::make_unique<Character>();
-        if (!character->ScanFolder(folder)) continue;
-        const char* idName = character->GetIdName();
-        std::string key = folder + ":" + (idName ? idName : "");
-        if (key.size() >= kBlobKeySize) continue;  // the key would not fit the user file's field
-        if (characters_.count(key)) continue;
-        ++count_;
-        character->id = count_ - 1;
-        characters_.emplace(std::move(key), std::move(character));
+        if (character->ScanFolder(folder)) Register(folder, std::move(character));
     }
     std::lock_guard<std::mutex> lock(resetMutex_);
     scanning_ = false;
@@ -61,6 +54,16 @@ int CharacterRegistry::ScanFolders() {
         for (auto& [key, c] : characters_) c->LoadData();
     }
     return count_;
+}
+
+int CharacterRegistry::Register(const std::string& folder, std::unique_ptr<Character> character) {
+    const char* idName = character->GetIdName();
+    std::string key = folder + ":" + (idName ? idName : "");
+    if (key.size() >= kBlobKeySize || characters_.count(key)) return -1;
+    ++count_;
+    character->id = count_ - 1;
+    characters_.emplace(std::move(key), std::move(character));
+    return count_ - 1;
 }
 
 void CharacterRegistry::UnloadAllData() {

@@ -46,6 +46,9 @@ public:
     // Registers every character folder beside the executable; returns the count.
     int ScanFolders();
     int GetCount() const { return count_; }
+    // Registers a scanned character under "folder:id name": its id, or -1 (and the character is
+    // dropped) when the key is taken or does not fit the user file's 260-byte field.
+    int Register(const std::string& folder, std::unique_ptr<Character> character);
 
     // Around a device reset. A reset that comes while the folders are being scanned is made up
     // for when the scan ends.

@@ -75,13 +75,18 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         platform::SetExecutableDir(dir_);
+        FontCache::Clear();
+        FontCache::SetFactory([](int h) { return platform::Font::CreateFixedMetric(h, h * 13 / 16, h, h / 2); });
         ASSERT_TRUE(CreateRenderer());
     }
     void TearDown() override {
         CharacterRegistry::DestroyInstance();
         CharacterRegistry::Hooks() = VoiceLineHooks{};
         TextureManager::DeleteInstance();
+        GetPackedSoundHooks() = PackedSoundHooks{};
         NullRendererTest::TearDown();
+        FontCache::SetFactory(nullptr);
+        FontCache::Clear();
         platform::SetExecutableDir("");
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
