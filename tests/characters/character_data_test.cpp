@@ -103,7 +103,7 @@ TEST_F(CharacterDataTest, FileWithNeitherMagicRegistersNothing) {
 
 TEST_F(CharacterDataTest, OldFileGetsTheDefaultsOfTheMissingFields) {
     CharacterFileWriter w = MakeCharacter("old", "", true);
-    for (int e = 30; e < CharacterData::kVoiceRecords; ++e) std::memset(&w.voices[e], 0, sizeof(VoiceLineRecord));
+    for (int e = 30; e < CharacterData::kVoiceRecords; ++e) w.voices[e] = VoiceLineRecord{};
     const auto bytes = w.Build();
     CharacterData data;
     data.Parse(bytes.data(), bytes.size());
