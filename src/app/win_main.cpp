@@ -20,8 +20,10 @@
 #include "graphics/renderer.h"
 #include "graphics/resource_table.h"
 #include "graphics/texture_manager.h"
+#include "characters/character_registry.h"
 #include "characters/user_manager.h"
 #include "characters/user_statistics_hooks.h"
+#include "match/seat_speech.h"
 #include "rules/player.h"
 #include "match/match_game.h"
 #include "match/match_services.h"
@@ -106,6 +108,7 @@ int WinMain() {
     if (!CheckDataFile()) return ShowDataFileError();
     UserManager::GetInstance()->LoadFile();
     ConnectUserManager();
+    ConnectCharacters();
     // (No COM on this platform.)
     if (!CreateMainWindow()) return NoDisplayAtStart();
     // Pa8Cache: load "zrv_cursor01.pa8" and "zrv_cursor02.pa8".
@@ -123,7 +126,7 @@ int WinMain() {
     TestTrace(GetDeviceState().windowed != 0 ? "device windowed" : "device full screen");
     platform::ShowMainWindow(true);
     RunWithLoadingThread(LoadingScreenThread, [] {
-        // CharacterRegistry: scan the character folders.
+        CharacterRegistry::GetInstance()->ScanFolders();
     });
     UserManager::GetInstance()->ImportCollection();
     // CharacterSelect: read the local-yaku texts.
@@ -144,6 +147,33 @@ void ConnectUserManager() {
     Renderer::SetBeforeDisplaySwitchHook([] { SaveUserAndSystemFiles(); });
     Player::Hooks().recordWin = RecordWinToUser;
     Player::Hooks().recordMatchEnd = RecordMatchEndToUser;
+}
+
+void ConnectCharacters() {
+    // The seats take their names, parameters and voice lines from the registry.
+    Player::Hooks().lookupCharacter = [](int id, char* name, CharacterParams* params) {
+        const CharacterRegistry* registry = CharacterRegistry::GetInstance();
+        const CharacterParams* found = registry->GetParams(id);
+        if (!found) return 0;
+        registry->CopyName(id, name);
+        *params = *found;
+        return 1;
+    };
+    SeatSpeech::Install();
+    SeatSpeech::SetVoiceLineSource([](int id, int speechEvent, int* animation, char* text) {
+        CharacterRegistry::GetInstance()->GetVoiceLine(id, speechEvent, animation, text);
+    });
+    // The user manager moves the current user's unlocked pictures in and out of the characters.
+    UnlockHooks& unlocks = UserManager::Unlocks();
+    unlocks.clearUnlocks = [] { CharacterRegistry::GetInstance()->ClearUnlocks(); };
+    unlocks.loadUnlocks = [](const uint8_t* blob, size_t size) {
+        CharacterRegistry::GetInstance()->LoadUnlocks(blob, size);
+    };
+    unlocks.saveUnlocks = [] { return CharacterRegistry::GetInstance()->SaveUnlocks(); };
+    // Character data goes first around every device reset and comes back first after it.
+    Renderer::SetDeviceResourceHooks(
+        DeviceResourceHolder::CharacterData, [] { CharacterRegistry::GetInstance()->UnloadAllData(); },
+        [] { CharacterRegistry::GetInstance()->LoadAllData(); });
 }
 
 void ConnectAudio() {
@@ -209,7 +239,7 @@ void RunShutdownSequence() {
     BgmManager::GetInstance()->ReleaseAll();
     BgmManager::DestroyInstance();
     MatchGame::DestroyInstance();
-    // CharacterRegistry: destroy.
+    CharacterRegistry::DestroyInstance();
     Mouse::DestroyInstance();
     Config::DestroyInstance();
     // Pg8Cache: destroy; then Pa8Cache.

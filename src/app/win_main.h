@@ -23,6 +23,9 @@ void ConnectRenderer();
 // Points the user manager's saves and the rules' statistics hooks at their servers.
 void ConnectUserManager();
 
+// The rules' character hooks, the seats' voice lines, the user manager's unlock hooks and the
+// character data's place in the device-reset order, all from the character registry.
+void ConnectCharacters();
 // Registers the audio players' entry points with the option store's apply step.
 void ConnectAudio();
 

@@ -11,12 +11,15 @@
 #include <cmath>
 #include <numbers>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "audio/wave_writer.h"
+#include "character_assets.h"
 #include "music_assets.h"
 #include "resources/archive_writer.h"
+#include "rules/yaku_tables.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 
@@ -67,16 +70,17 @@ bool AddSoundEffects(ArchiveWriter& archive) {
     return true;
 }
 
-// The local-yaku texts: a name line and a description line for each of the 113 local yaku, in
-// Shift-JIS with CR LF line ends.
+// The local-yaku texts: for each of the 113 local yaku its name from the local-yaku table and a
+// description line, in Shift-JIS with CR LF line ends.
 bool AddLocalYakuText(ArchiveWriter& archive) {
     std::string text;
-    char line[128];
-    for (int i = 0; i < 113; ++i) {
-        std::snprintf(line, sizeof(line), "ローカル役%03d\r\n", i);
-        text += platform::Utf8ToCp932(line);
-        std::snprintf(line, sizeof(line), "ローカル役%03dの説明（仮）。\r\n", i);
-        text += platform::Utf8ToCp932(line);
+    for (int i = 0; i < kLocalYakuCount; ++i) {
+        const std::string name(kLocalYakuNames[i], strnlen(kLocalYakuNames[i], kLocalYakuNameBytes));
+        text += name + "\r\n";
+        char line[160];
+        std::snprintf(line, sizeof(line), "：ローカル役その%d。%s\\\\条件がそろうと成立します。\r\n", i + 1,
+                      i < 71 ? "通常の役です。" : "役満です。");
+        text += name + platform::Utf8ToCp932(line);
     }
     return archive.Add("fan.txt", Bytes(text.begin(), text.end()));
 }
@@ -124,6 +128,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "standin-assets: cannot write the resource archive\n");
         return 1;
     }
+    if (!WriteCharacterFolders(dir)) return 1;
     std::printf("standin-assets: wrote %s\n", dir.c_str());
     return 0;
 }

@@ -1,0 +1,152 @@
+// The stand-in asset tool's character folders, read by the registry and handed to the seats
+// through the shell's hooks; its local-yaku texts.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/win_main.h"
+#include "characters/character_registry.h"
+#include "characters/characters_fixture.h"
+#include "characters/user_manager.h"
+#include "graphics/pg8_animation.h"
+#include "resources/resource_archive.h"
+#include "rules/player.h"
+#include "rules/yaku_tables.h"
+
+#ifndef ZORV_STANDIN_ASSETS
+#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
+#endif
+
+namespace {
+
+class StandinCharactersTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void TearDown() override {
+        Player::Hooks() = PlayerHooks{};
+        UserManager::Unlocks() = UnlockHooks{};
+        ResourceArchive::DestroyInstance();
+        ScratchFolderTest::TearDown();
+    }
+};
+
+// Every speech event the match and the screens raise.
+const int kEvents[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                       16, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 36, 39, 40};
+
+TEST_F(StandinCharactersTest, SixCharactersWithEverythingTheScreensRead) {
+    CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    ASSERT_EQ(registry->ScanFolders(), 6);
+    std::multiset<int> galleries;
+    std::set<int> grades;
+    bool showcaseMacro = false;
+    for (int id = 0; id < 6; ++id) {
+        SCOPED_TRACE(id);
+        const CharacterProfile* p = registry->GetName(id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p->displayName[0], '\0');
+        EXPECT_NE(p->idName[0], '\0');
+        EXPECT_NE(p->nickname[0], '\0');
+        for (const auto& line : p->profileLines) EXPECT_NE(line[0], '\0');
+        const CharacterParams& params = p->params;
+        std::set<int> local = {params[0], params[1], params[2]};
+        EXPECT_EQ(local.size(), 3u);
+        for (int k : local) EXPECT_TRUE(k >= 0 && k < 113) << k;
+        grades.insert(params[3]);
+        const CharacterData* data = registry->Find(id)->Data();
+        EXPECT_GE(p->idleAnimation, 0);
+        EXPECT_LT(p->idleAnimation, data->AnimationCount());
+        EXPECT_LT(p->defaultAnimation, data->AnimationCount());
+        for (int e : kEvents) {
+            bool any = false;
+            for (const VoiceLine& l : data->Voice(e).lines) {
+                any = any || (l.mode == 3 && l.text[0] != '\0');
+                showcaseMacro = showcaseMacro || std::string(l.text).find("\\chara(5)") != std::string::npos;
+            }
+            EXPECT_TRUE(any) << "event " << e;
+        }
+        galleries.insert(registry->GetGalleryCount(id));
+        std::vector<int> status(256, 0);
+        registry->GetGalleryStatus(id, status.data());
+        for (int n = 1; n <= registry->GetGalleryCount(id); ++n) {
+            const int key = registry->Find(id)->GetGalleryKey(n);
+            const GalleryEntry& g = registry->Find(id)->Gallery().at(key);
+            EXPECT_FALSE(g.title.empty());
+            EXPECT_FALSE(g.caption.empty());
+        }
+    }
+    EXPECT_EQ(galleries, (std::multiset<int>{0, 1, 1, 3, 3, 10}));
+    EXPECT_GE(grades.size(), 4u);
+    EXPECT_TRUE(showcaseMacro);
+
+    // Every picture plays through its script to a last picture frame.
+    for (int id = 0; id < 6; ++id) {
+        for (int n = 1; n <= registry->GetGalleryCount(id); ++n) {
+            Character* c = registry->Find(id);
+            c->StartGalleryItem(n);
+            const Pg8Animation* player = c->Gallery().at(c->GetGalleryKey(n)).player.get();
+            ASSERT_NE(player, nullptr);
+            ASSERT_GT(player->frameCount, 0);
+            EXPECT_TRUE(player->frames.back().IsPicture());
+            c->StopGalleryItem(n);
+        }
+    }
+}
+
+TEST_F(StandinCharactersTest, SeatsTakeTheirCharactersThroughTheShellsHooks) {
+    ConnectCharacters();
+    CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    ASSERT_EQ(registry->ScanFolders(), 6);
+    Player seat;
+    seat.SetCharacter(2);
+    char name[256] = {};
+    registry->CopyName(2, name);
+    EXPECT_STREQ(seat.characterName, name);
+    EXPECT_EQ(seat.params, registry->GetName(2)->params);
+    seat.SetCharacter(17);
+    EXPECT_EQ(seat.characterName[0], '\0');
+
+    // The seat's voice line comes from its character.
+    seat.SetCharacter(0);
+    seat.speechText[0] = '\0';
+    seat.Say(kSpeechRiichi);
+    EXPECT_NE(seat.speechText[0], '\0');
+
+    // Unlocks go through the user manager's hooks.
+    registry->UnlockGalleryItem(0, 1);
+    const std::vector<uint8_t> blob = UserManager::Unlocks().saveUnlocks();
+    UserManager::Unlocks().clearUnlocks();
+    EXPECT_TRUE(registry->Find(0)->Unlocks().empty());
+    UserManager::Unlocks().loadUnlocks(blob.data(), blob.size());
+    EXPECT_EQ(registry->Find(0)->Unlocks().size(), 1u);
+}
+
+TEST_F(StandinCharactersTest, LocalYakuTextsHoldANameAndADescriptionEach) {
+    auto fan = ResourceArchive::GetInstance()->LoadFile("fan.txt");
+    ASSERT_TRUE(fan.has_value());
+    std::vector<std::string> lines;
+    std::string current;
+    for (uint8_t b : *fan) {
+        if (b == '\r' || b == '\n') {
+            if (!current.empty()) lines.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(b));
+        }
+    }
+    if (!current.empty()) lines.push_back(current);
+    ASSERT_EQ(lines.size(), 226u);
+    for (const std::string& l : lines) EXPECT_LE(l.size(), 255u);
+    EXPECT_EQ(lines[0], std::string(kLocalYakuNames[0]));
+    EXPECT_EQ(lines[2 * 112], std::string(kLocalYakuNames[112]));
+}
+
+}  // namespace

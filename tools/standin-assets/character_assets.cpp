@@ -1,0 +1,263 @@
+// Six stand-in characters: names, profile lines, parameters with three local yaku each, a portrait
+// with expressions and an idle animation, voice lines for every speech event the match and the
+// screens raise, and gallery pictures (0, 1, 3 and 10 across the characters) whose short scripts
+// end on a picture frame. All images are flat colours drawn here.
+
+#include "character_assets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "characters/character_file_writer.h"
+#include "graphics/pg8_writer.h"
+#include "graphics/resource_table_writer.h"
+#include "platform/files.h"
+#include "platform/image.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct PictureSpec {
+    int kind;
+    const char* title;    // UTF-8
+    const char* caption;  // UTF-8
+};
+
+struct CharacterSpec {
+    const char* folder;
+    const char* displayName;  // UTF-8
+    const char* romanName;    // the id name
+    const char* nickname;     // UTF-8
+    const char* lines[7];     // UTF-8 profile lines
+    int params[17];           // integers 0-16
+    uint32_t colour;          // ARGB of the portrait
+    const char* tic;          // UTF-8 ending of the character's lines
+    std::vector<PictureSpec> pictures;
+};
+
+const CharacterSpec kCharacters[] = {
+    {"aoi",
+     "青井 葵",
+     "AOI",
+     "あおいちゃん",
+     {"年齢：１９歳", "職業：大学生", "趣味：読書と散歩", "好きな牌：一筒", "苦手なこと：早起き",
+      "座右の銘：急がば回れ", "ひとこと：よろしくお願いします！"},
+     {0, 25, 80, 4, 1, 3, 4, 1, 5, 7, 4, 21, 2, 3, 1, 4, 6},
+     0xFF3A6FD8,
+     "です",
+     {{0, "はじめまして", "初めての対局の日。"}, {1, "放課後", "帰り道の寄り道。"}, {0, "雨の日", "傘を忘れた午後。"}}},
+    {"benizakura",
+     "紅桜 紅",
+     "BENI",
+     "ベニ",
+     {"年齢：２４歳", "職業：雀荘の店員", "趣味：料理", "好きな牌：中", "苦手なこと：計算", "座右の銘：一期一会",
+      "ひとこと：負けないよ。"},
+     {3, 40, 95, 3, 3, 4, 2, 4, 4, 5, 5, 9, 1, 0, 0, 0, 0},
+     0xFFD83A5A,
+     "よ",
+     {}},
+    {"chidori",
+     "千鳥 ちどり",
+     "CHIDORI",
+     "ちーちゃん",
+     {"年齢：１７歳", "職業：高校生", "趣味：カラオケ", "好きな牌：東", "苦手なこと：数学", "座右の銘：笑う門には福来る",
+      "ひとこと：楽しくいこうね！"},
+     {12, 55, 71, 2, 2, 2, 2, 2, 3, 6, 4, 10, 5, 30, 2, 0, 0},
+     0xFFE8A23A,
+     "ね",
+     {{2, "夏祭り", "夜店の灯り。"},
+      {0, "朝の教室", "一番乗り。"},
+      {1, "海辺", "波の音。"},
+      {3, "ひみつ", "誰にも内緒。"},
+      {0, "図書室", "静かな午後。"},
+      {2, "花火", "夜空いっぱい。"},
+      {1, "雪の朝", "白い息。"},
+      {0, "文化祭", "準備で大忙し。"},
+      {3, "星空", "流れ星に願いを。"},
+      {1, "桜並木", "春の始まり。"}}},
+    {"daigo",
+     "醍醐 大吾",
+     "DAIGO",
+     "ダイさん",
+     {"年齢：４５歳", "職業：寿司職人", "趣味：釣り", "好きな牌：發", "苦手なこと：機械", "座右の銘：石の上にも三年",
+      "ひとこと：手加減はせんぞ。"},
+     {7, 33, 100, 1, 4, 0, 1, 8, 2, 12, 5, 25, 1, 0, 0, 0, 0},
+     0xFF3AA85A,
+     "ぞ",
+     {{1, "板場にて", "包丁を研ぐ朝。"}}},
+    {"enju",
+     "槐 えんじゅ",
+     "ENJU",
+     "えんちゃん",
+     {"年齢：２８歳", "職業：占い師", "趣味：天体観測", "好きな牌：北", "苦手なこと：人混み", "座右の銘：果報は寝て待て",
+      "ひとこと：運命は牌が知っているわ。"},
+     {50, 66, 112, 0, 0, 1, 3, 2, 1, 15, 4, 33, 3, 0, 0, 0, 0},
+     0xFF8A3AD8,
+     "わ",
+     {{4, "水晶玉", "未来を映す。"}, {0, "占いの館", "扉の向こう。"}, {4, "月夜", "満ちる月。"}}},
+    {"fuyuka",
+     "冬香 ふゆか",
+     "FUYUKA",
+     "ふゆ",
+     {"年齢：２１歳", "職業：画家の卵", "趣味：スケッチ", "好きな牌：白", "苦手なこと：暑さ", "座右の銘：千里の道も一歩から",
+      "ひとこと：……よろしく。"},
+     {18, 44, 90, 2, 1, 1, 0, 3, 2, 18, 4, 0, 0, 0, 0, 0, 0},
+     0xFFA8C8E8,
+     "……",
+     {{2, "アトリエ", "絵の具の匂い。"}}},
+};
+
+// A flat image with a lighter inner block whose place marks the expression.
+Bytes Portrait(uint32_t colour, int expression) {
+    platform::Image img;
+    img.width = 192;
+    img.height = 256;
+    img.pixels.assign(static_cast<size_t>(img.width) * img.height, colour);
+    const uint32_t light = colour | 0x00606060u;
+    const int top = 40 + expression * 12;
+    for (int y = top; y < top + 60; ++y)
+        for (int x = 56; x < 136; ++x) img.pixels[static_cast<size_t>(y) * img.width + x] = light;
+    return platform::EncodePng(img);
+}
+
+Bytes Scene(uint32_t colour, int step) {
+    platform::Image img;
+    img.width = 400;
+    img.height = 300;
+    img.pixels.assign(static_cast<size_t>(img.width) * img.height, colour);
+    const uint32_t band = 0xFFFFFFFFu - (colour & 0x00FFFFFFu) / 2;
+    for (int y = 40 * step; y < 40 * step + 30 && y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) img.pixels[static_cast<size_t>(y) * img.width + x] = band;
+    return platform::EncodePng(img);
+}
+
+std::string Sjis(const std::string& utf8) { return platform::Utf8ToCp932(utf8); }
+
+void SetText(char* field, size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+// A voice line for every event the match and the screens raise: line 0 is always said; line 2
+// sometimes replaces it; the always-answered events also get a rare line 3.
+struct EventLines {
+    int event;
+    const char* always;
+    const char* sometimes;
+    int animation;
+};
+
+const EventLines kEventLines[] = {
+    {0, "テンパイ", "待ってた", 2},
+    {1, "ノーテン", "残念", 3},
+    {2, "ポン！", "それ、もらう", 2},
+    {3, "チー！", "いただき", 2},
+    {4, "カン！", "", 2},
+    {5, "リーチ！", "いくよ、リーチ", 2},
+    {6, "ツモ！", "引いた", 2},
+    {7, "ロン！ \\chara(3)からね", "ロン", 2},
+    {8, "一位は\\chara(1)、もらった", "", 2},
+    {9, "四位か……次こそ", "", 3},
+    {10, "流し満貫、ありがとう", "", 2},
+    {11, "そっくり返し", "", 2},
+    {12, "しまった", "痛い", 3},
+    {13, "まだまだ", "", 3},
+    {14, "うう、痛い", "", 3},
+    {15, "そんな……", "", 3},
+    {16, "ずるいよ", "", 3},
+    {24, "よろしくお願いします", "始めよう", 0},
+    {25, "まだ序盤", "", 0},
+    {26, "終盤戦", "", 0},
+    {27, "最後の一局", "", 0},
+    {28, "この絵をどうぞ", "どれにする？", 2},
+    {29, "\\chara(5)の絵、大事にしてね", "", 2},
+    {30, "やった", "", 2},
+    {31, "いい手だった", "", 2},
+    {32, "大物手", "", 2},
+    {33, "あれ、フリテン？", "", 3},
+    {36, "また会おう", "", 0},
+    {39, "サイコロ、振るよ", "", 0},
+    {40, "\\chara(1)です、よろしく", "こんにちは", 0},
+};
+
+CharacterFileWriter BuildCharacter(const CharacterSpec& c) {
+    CharacterFileWriter w;
+    SetText(w.profile.displayName, 256, Sjis(c.displayName));
+    SetText(w.profile.idName, 256, c.romanName);
+    SetText(w.profile.nickname, 256, Sjis(c.nickname));
+    for (int i = 0; i < 7; ++i) SetText(w.profile.profileLines[i], 256, Sjis(c.lines[i]));
+    for (int i = 0; i < 17; ++i) w.profile.params[i] = c.params[i];
+    w.profile.defaultAnimation = 0;
+    w.profile.idleAnimation = 1;
+
+    const std::string prefix = c.folder;
+    for (int e = 0; e < 4; ++e) w.resources.AddImage(prefix + "_face" + std::to_string(e) + ".png", Portrait(c.colour, e));
+    // 0 still portrait; 1 idle: look, look, blink, then a command frame so it starts over;
+    // 2 happy, 3 sad: each holds its last picture.
+    w.animations.push_back({MakePictureFrame({MakeLayer(0)})});
+    w.animations.push_back({MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(0)}),
+                            MakePictureFrame({MakeLayer(1)}), MakeCommandFrame(12)});
+    w.animations.push_back({MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(2)})});
+    w.animations.push_back({MakePictureFrame({MakeLayer(3, 0.0f, 4.0f)})});
+
+    for (const EventLines& l : kEventLines) {
+        VoiceLineRecord& r = w.voices[l.event];
+        const std::string tic = Sjis(c.tic);
+        SetText(r.lines[0].text, 512, Sjis(l.always) + tic);
+        r.lines[0].mode = 3;
+        r.animation[0] = l.animation;
+        if (l.sometimes[0] != '\0') {
+            SetText(r.lines[2].text, 512, Sjis(l.sometimes) + tic);
+            r.lines[2].mode = 2;
+            r.animation[2] = l.animation;
+        }
+        SetText(r.lines[3].text, 512, Sjis(std::string("（") + c.nickname + "、本気）"));
+        r.lines[3].mode = 1;
+        r.animation[3] = 1;
+    }
+    return w;
+}
+
+Bytes BuildPicture(const CharacterSpec& c, int index, const PictureSpec& p) {
+    Pg8Writer w;
+    w.kind = p.kind;
+    w.title = Sjis(p.title);
+    w.caption = Sjis(p.caption);
+    const std::string prefix = std::string(c.folder) + "_pic" + std::to_string(index) + "_";
+    for (int s = 0; s < 3; ++s) w.resources.AddImage(prefix + std::to_string(s) + ".png", Scene(c.colour, s + index));
+    // Picture, a message, the next picture, a pause, the last picture.
+    w.frames.push_back(MakePictureFrame({MakeLayer(0)}));
+    w.frames.push_back(MakeCommandFrame(1, 0, 0, Sjis(p.caption)));
+    w.frames.push_back(MakePictureFrame({MakeLayer(1)}));
+    w.frames.push_back(MakeCommandFrame(10, 0, 30));
+    w.frames.push_back(MakePictureFrame({MakeLayer(2)}));
+    return w.Build();
+}
+
+}  // namespace
+
+bool WriteCharacterFolders(const std::string& dir) {
+    for (const CharacterSpec& c : kCharacters) {
+        const std::string folder = platform::JoinPath(dir, c.folder);
+        if (!platform::CreateDirectory(folder) ||
+            !BuildCharacter(c).Write(platform::JoinPath(folder, std::string(c.folder) + ".ce8"))) {
+            std::fprintf(stderr, "standin-assets: cannot write the character %s\n", c.folder);
+            return false;
+        }
+        int index = 0;
+        for (const PictureSpec& p : c.pictures) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "pic%02d.pg8", index);
+            if (!platform::WriteFileAtomic(platform::JoinPath(folder, name), BuildPicture(c, index, p))) {
+                std::fprintf(stderr, "standin-assets: cannot write %s/%s\n", c.folder, name);
+                return false;
+            }
+            ++index;
+        }
+    }
+    return true;
+}
