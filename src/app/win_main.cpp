@@ -163,6 +163,23 @@ void ConnectCharacters() {
     SeatSpeech::SetVoiceLineSource([](int id, int speechEvent, int* animation, char* text) {
         CharacterRegistry::GetInstance()->GetVoiceLine(id, speechEvent, animation, text);
     });
+    // Name macros in voice lines name the match's players relative to the speaker.
+    CharacterRegistry::Hooks().characterForMacro = [](int speaker, int n) {
+        const MatchGame* match = MatchGame::GetInstance();
+        switch (n) {
+            case 0: return match->CharacterRandomOther(speaker);
+            case 2: return match->CharacterPrevSeat(speaker);
+            case 3: return match->CharacterOpposite(speaker);
+            case 4: return match->CharacterNextSeat(speaker);
+            case 6:
+            case 7: return match->CharacterAtRank(1);
+            case 8: return match->CharacterAtRank(2);
+            case 9: return match->CharacterAtRank(3);
+            case 10: return match->CharacterAtRank(4);
+            default: return -1;  // 5, the showcase's pick, once the showcase exists
+        }
+    };
+    MatchGame::Hooks().galleryItemCount = [](int id) { return CharacterRegistry::GetInstance()->GetGalleryCount(id); };
     // The user manager moves the current user's unlocked pictures in and out of the characters.
     UnlockHooks& unlocks = UserManager::Unlocks();
     unlocks.clearUnlocks = [] { CharacterRegistry::GetInstance()->ClearUnlocks(); };
