@@ -61,6 +61,7 @@ inline Recording*& ActiveRecording() {
 class MatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        clock_.reset();
         clock_ = std::make_unique<platform::FakeClock>(12345);
         platform::Srand(1);
         Config::DestroyInstance();
