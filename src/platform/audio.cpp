@@ -208,9 +208,41 @@ void MixAudio(float* out, int frames) {
     }
 }
 
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void WriteU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The wave loader allocates what a chunk header claims before it reads; a damaged file could
+// claim gigabytes. Every chunk size (and the RIFF size) is cut to the bytes really there.
+void ClampChunkSizes(std::vector<uint8_t>& file) {
+    if (file.size() < 12) return;
+    WriteU32(file.data() + 4, std::min<uint32_t>(ReadU32(file.data() + 4), static_cast<uint32_t>(file.size() - 8)));
+    size_t pos = 12;
+    while (pos + 8 <= file.size()) {
+        const size_t remaining = file.size() - pos - 8;
+        uint32_t length = ReadU32(file.data() + pos + 4);
+        if (length > remaining) {
+            length = static_cast<uint32_t>(remaining);
+            WriteU32(file.data() + pos + 4, length);
+        }
+        pos += 8 + static_cast<size_t>(length) + (length & 1u);
+    }
+}
+
+}  // namespace
+
 bool DecodeWave(const uint8_t* data, size_t size, AudioPcm* out) {
     if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    std::vector<uint8_t> file(data, data + size);
+    ClampChunkSizes(file);
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     if (rw == nullptr) return false;
     SDL_AudioSpec spec{};
     Uint8* buffer = nullptr;

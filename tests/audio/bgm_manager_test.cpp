@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "audio/audio_fixture.h"
+#include "audio/sound_effect_player.h"
 #include "platform/clock.h"
 
 namespace {
@@ -134,24 +139,27 @@ TEST_F(BgmManagerTest, MuteAndUnmuteEveryTrack) {
 // A track started while the music is off or the window inactive fades to 0 and keeps playing, so
 // music on (or reactivation) makes it heard.
 TEST_F(BgmManagerTest, ATrackStartedSilentlyPlaysWhenTheVolumeComesBack) {
-    struct Case {
-        const char* what;
-        void (BgmManager::*silence)();
-        void (BgmManager::*restore)();
-    } cases[] = {{"music off", &BgmManager::DisableMusic, &BgmManager::EnableMusic},
-                 {"inactive", &BgmManager::Mute, &BgmManager::Unmute}};
-    for (const Case& c : cases) {
+    for (const bool musicOff : {true, false}) {
+        const char* what = musicOff ? "music off" : "inactive";
         bgm_->PlayMusic("doublecircle.ogg");
         Step(11);
-        (bgm_->*c.silence)();
+        if (musicOff) {
+            bgm_->DisableMusic();
+        } else {
+            bgm_->Mute();
+        }
         bgm_->PlayMusic("config.ogg");
         Step(12);
-        EXPECT_EQ(Player("config.ogg").GetState(), 0) << c.what;
-        EXPECT_EQ(Player("doublecircle.ogg").GetState(), 1) << c.what;
-        EXPECT_EQ(Step(), 0.0f) << c.what;
-        (bgm_->*c.restore)();
+        EXPECT_EQ(Player("config.ogg").GetState(), 0) << what;
+        EXPECT_EQ(Player("doublecircle.ogg").GetState(), 1) << what;
+        EXPECT_EQ(Step(), 0.0f) << what;
+        if (musicOff) {
+            bgm_->EnableMusic();
+        } else {
+            bgm_->Unmute();
+        }
         Step(10);
-        EXPECT_GT(Step(), 0.1f) << c.what;
+        EXPECT_GT(Step(), 0.1f) << what;
         BgmManager::DestroyInstance();
         bgm_ = BgmManager::GetInstance();
     }
@@ -196,6 +204,40 @@ TEST_F(BgmManagerTest, AnEmptyNameGivesNoTrack) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->lastUse, 777u);
     EXPECT_STREQ(t->name, "select.ogg");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole audio stack on SDL's dummy driver: real device thread, real streaming threads.
+class AudioOnDummyDriver : public audio_test::AudioFixture {
+protected:
+    AudioOnDummyDriver() {
+        archiveFiles["doublecircle.ogg"] = ToneTrack(440, 0.3, 2, 44100);
+        archiveFiles["singlecircle.ogg"] = ToneTrack(330, 0.3, 1, 22050);
+        archiveFiles["zrv_wav21.wav"] = audio_test::ConstantWave(1000, 2000);
+    }
+};
+
+TEST_F(AudioOnDummyDriver, Smoke) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platform::SetAudioBackend(platform::AudioBackend::Sdl);
+    ASSERT_EQ(SoundEffectPlayer::GetInstance()->Init(nullptr), 1);
+    ASSERT_TRUE(platform::AudioDeviceOpen());
+    BgmManager* bgm = BgmManager::GetInstance();
+    bgm->PlayMusic("doublecircle.ogg");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(SoundEffectPlayer::GetInstance()->Play("zrv_wav21.wav"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bgm->PlayMusic("singlecircle.ogg");
+    bgm->Mute();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    bgm->Unmute();
+    EXPECT_EQ(bgm->Find("doublecircle.ogg")->player->GetState(), 0);
+    bgm->UnloadTrack("singlecircle.ogg");
+    BgmManager::DestroyInstance();
+    SoundEffectPlayer::Shutdown();
+    EXPECT_FALSE(platform::AudioDeviceOpen());
 }
 
 }  // namespace

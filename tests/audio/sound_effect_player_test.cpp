@@ -189,6 +189,13 @@ TEST_F(SoundEffectPlayerTest, WavesAreConvertedToTheDeviceFormat) {
     EXPECT_NEAR(pcm[pcm.size() / 2], 0.5f, 0.01f);
     EXPECT_FLOAT_EQ(pcm[pcm.size() / 2], pcm[pcm.size() / 2 + 1]);
 
+    // A data chunk claiming far more than the file holds gives the frames that are there.
+    Bytes stereo = ConstantWave(8192, 100);
+    for (int i = 0; i < 4; ++i) stereo[40 + i] = 0xFF;
+    ASSERT_TRUE(platform::DecodeWave(stereo.data(), stereo.size(), &pcm));
+    EXPECT_EQ(pcm.size(), 200u);
+    EXPECT_FLOAT_EQ(pcm[199], kQuarter);
+
     Bytes truncated(wave.begin(), wave.begin() + 30);
     EXPECT_FALSE(platform::DecodeWave(truncated.data(), truncated.size(), &pcm));
     EXPECT_FALSE(platform::DecodeWave(nullptr, 0, &pcm));
