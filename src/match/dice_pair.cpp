@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/sound_effect_player.h"
+#include "graphics/model_cache.h"
 #include "platform/random.h"
 
 using platform::Matrix;
@@ -30,6 +31,21 @@ Vec3 ReadAngles(const Matrix& r) {
     a.y = std::atan2(m[2][0], m[2][2]) * kRadiansToDegrees;
     a.z = std::atan2(m[0][1], std::sqrt(m[0][0] * m[0][0] + m[0][2] * m[0][2])) * kRadiansToDegrees;
     return a;
+}
+
+XModel* DiceModel() {
+    ModelEntry* entry = ModelCache::GetInstance()->GetModel(DicePair::kModelName);
+    return entry ? entry->model.get() : nullptr;
+}
+
+bool ModelBoundingBox(Vec3* boxMin, Vec3* boxMax) {
+    XModel* model = DiceModel();
+    if (!model) return false;
+    float box[6];
+    model->GetBoundingBox(box);  // max x, y, z, then min x, y, z
+    *boxMax = {box[0], box[1], box[2]};
+    *boxMin = {box[3], box[4], box[5]};
+    return true;
 }
 
 // A quarter-turn angle from the generator: 0, 90, 180 or 270 degrees.
@@ -70,7 +86,8 @@ void Die::Throw() {
     boxMin = {};
     boxMax = {};
     const DiceHooks& hooks = DicePair::Hooks();
-    if (!hooks.boundingBox || !hooks.boundingBox(&boxMin, &boxMax)) {
+    const bool found = hooks.boundingBox ? hooks.boundingBox(&boxMin, &boxMax) : ModelBoundingBox(&boxMin, &boxMax);
+    if (!found) {
         boxMin = {};
         boxMax = {};
     }
@@ -162,7 +179,11 @@ void Die::Draw() const {
     if (!visible) return;
     const DiceHooks& hooks = DicePair::Hooks();
     const float at[3] = {position.x, position.y, position.z};
-    if (hooks.drawModel) hooks.drawModel(at, rotation);
+    if (hooks.drawModel) {
+        hooks.drawModel(at, rotation);
+    } else if (XModel* model = DiceModel()) {
+        model->DrawWithShadow(at, &rotation);
+    }
 }
 
 DicePair* DicePair::GetInstance() {

@@ -9,9 +9,9 @@
 
 #include "platform/d3dx.h"
 
-// What the dice need from the model and the model drawing, and where their sound goes. Unset
-// entries give a zero bounding box and draw nothing, so the dice run without a device; an unset
-// playSound plays through the sound-effect player.
+// What the dice need from the dice model and where their sound goes, replaceable by tests. Unset
+// entries use the model cache (a missing model has a zero box and draws nothing) and the
+// sound-effect player.
 struct DiceHooks {
     // The dice model's bounding box; false when the model is missing.
     std::function<bool(platform::Vec3* boxMin, platform::Vec3* boxMax)> boundingBox;

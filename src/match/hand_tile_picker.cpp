@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "graphics/model_cache.h"
 #include "graphics/renderer.h"
 #include "input/mouse.h"
 
@@ -24,6 +25,16 @@ bool HasValidKind(TileCode tile) {
     }
 }
 
+bool ModelBoundingBox(Vec3* boxMin, Vec3* boxMax) {
+    ModelEntry* entry = ModelCache::GetInstance()->GetModel(HandTilePicker::kTileModelName);
+    if (!entry || !entry->model) return false;
+    float box[6];
+    entry->model->GetBoundingBox(box);  // max x, y, z, then min x, y, z
+    *boxMax = {box[0], box[1], box[2]};
+    *boxMin = {box[3], box[4], box[5]};
+    return true;
+}
+
 Vec3 Row(const Matrix& m, int row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
 
 }  // namespace
@@ -37,13 +48,14 @@ void HandTilePicker::SetTileBoxSource(std::function<bool(Vec3* boxMin, Vec3* box
 }
 
 void HandTilePicker::FallbackTileBox(Vec3* boxMin, Vec3* boxMax) {
-    *boxMin = {-1.3f, -0.9f, -1.9f};
-    *boxMax = {1.3f, 0.9f, 1.9f};
+    *boxMin = {-1.3f, -1.0f, -1.75f};
+    *boxMax = {1.3f, 1.0f, 1.75f};
 }
 
 void HandTilePicker::TileBox(Vec3* boxMin, Vec3* boxMax) {
     Vec3 lo, hi;
-    if (g_tileBoxSource && g_tileBoxSource(&lo, &hi) && lo.x != hi.x && lo.y != hi.y && lo.z != hi.z) {
+    const bool found = g_tileBoxSource ? g_tileBoxSource(&lo, &hi) : ModelBoundingBox(&lo, &hi);
+    if (found && lo.x != hi.x && lo.y != hi.y && lo.z != hi.z) {
         *boxMin = lo;
         *boxMax = hi;
         return;

@@ -28,10 +28,11 @@ public:
 
     // Replaces the whole pick (tests, computer play of the human seat); empty restores the ray cast.
     static void SetProvider(std::function<int(const TileCode* hand)> provider);
-    // The tile model's bounding box; false when the model is missing. Unset, or when it fails or
-    // gives an empty box, the fixed tile metrics below are used, so the human can still discard.
+    // The tile model's bounding box; false when the model is missing. Unset, the model cache's box
+    // of the tile model. When it fails or gives an empty box (a model that did not load), the
+    // fixed tile metrics below are used, so the human can still discard.
     static void SetTileBoxSource(std::function<bool(platform::Vec3* boxMin, platform::Vec3* boxMax)> source);
-    // The box of a tile of the fixed metrics: 2.6 wide, 1.8 thick and 3.8 deep, centred.
+    // The box of a tile of the fixed metrics: 2.6 wide, 2.0 thick and 3.5 deep, centred.
     static void FallbackTileBox(platform::Vec3* boxMin, platform::Vec3* boxMax);
     // The box the ray cast uses now: the model's, or the fallback.
     static void TileBox(platform::Vec3* boxMin, platform::Vec3* boxMax);
