@@ -208,7 +208,8 @@ TextRect TextSurface::TextOut(int fontHeight, const char* text) {
     FontEntry* f = FontCache::Find(fontHeight);
     if (!f || !text || !*text) return {};
     std::u32string line = WithoutControls(PrepareText(text));
-    f->font->DrawLine(CanvasView(), cursorX, cursorY, line);
+    // The canvas's device context has an opaque black background: the run's cell is filled first.
+    f->font->DrawLine(CanvasView(), cursorX, cursorY, line, nullptr, true);
     platform::TextExtent e = f->font->Extent(line);
     return {cursorX, cursorY, cursorX + e.cx, cursorY + e.cy};
 }
@@ -216,14 +217,15 @@ TextRect TextSurface::TextOut(int fontHeight, const char* text) {
 TextPoint TextSurface::DrawTextBox(const char* text, int boxWidth, int limit, int fontHeight) {
     FontEntry* f = FontCache::Find(fontHeight);
     if (f && text)
-        f->font->DrawTextBox(CanvasView(), {0, cursorY, boxWidth, limit}, PrepareText(text));
+        f->font->DrawTextBox(CanvasView(), {0, cursorY, boxWidth, limit}, PrepareText(text), true);
     return {0, 0};
 }
 
 void TextSurface::DrawTextBoxAdvance(int reset, const char* text, int boxWidth, int limit, int fontHeight) {
     if (reset) cursorX = cursorY = 0;
     FontEntry* f = FontCache::Find(fontHeight);
-    if (f && text) cursorY += f->font->DrawTextBox(CanvasView(), {0, cursorY, boxWidth, limit}, PrepareText(text));
+    if (f && text)
+        cursorY += f->font->DrawTextBox(CanvasView(), {0, cursorY, boxWidth, limit}, PrepareText(text), true);
 }
 
 TextPoint TextSurface::MeasureText(const char* text, int fontHeight) {

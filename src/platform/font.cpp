@@ -224,7 +224,8 @@ TextExtent Font::Extent(std::u32string_view text) const {
     return e;
 }
 
-void Font::DrawLine(const Canvas& canvas, int x, int y, std::u32string_view text, const Rect* clip) const {
+void Font::DrawLine(const Canvas& canvas, int x, int y, std::u32string_view text, const Rect* clip,
+                    bool opaque) const {
     if (!canvas.pixels) return;
     Rect r{0, 0, canvas.width, canvas.height};
     if (clip) {
@@ -232,6 +233,12 @@ void Font::DrawLine(const Canvas& canvas, int x, int y, std::u32string_view text
         r.top = std::max(r.top, clip->top);
         r.right = std::min(r.right, clip->right);
         r.bottom = std::min(r.bottom, clip->bottom);
+    }
+    if (opaque) {
+        const int x1 = std::max(x, r.left), x2 = std::min(x + Extent(text).cx, r.right);
+        const int y1 = std::max(y, r.top), y2 = std::min(y + metrics_.height, r.bottom);
+        for (int py = y1; py < y2; ++py)
+            for (int px = x1; px < x2; ++px) canvas.pixels[static_cast<ptrdiff_t>(py) * canvas.pitch + px] = 0;
     }
     int pen = x;
     for (char32_t c : text) {
@@ -299,11 +306,11 @@ std::vector<std::u32string> Font::BreakLines(std::u32string_view text, int boxWi
     return lines;
 }
 
-int Font::DrawTextBox(const Canvas& canvas, const Rect& box, std::u32string_view text) const {
+int Font::DrawTextBox(const Canvas& canvas, const Rect& box, std::u32string_view text, bool opaque) const {
     std::vector<std::u32string> lines = BreakLines(text, box.right - box.left);
     int y = box.top;
     for (const auto& line : lines) {
-        if (canvas.pixels && y < box.bottom) DrawLine(canvas, box.left, y, line, &box);
+        if (canvas.pixels && y < box.bottom) DrawLine(canvas, box.left, y, line, &box, opaque);
         y += metrics_.height;
     }
     return static_cast<int>(lines.size()) * metrics_.height;

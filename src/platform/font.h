@@ -82,15 +82,19 @@ public:
     TextExtent Extent(std::u32string_view text) const;
 
     // Draws one line at (x, y) (the top of the cell), clipped to the canvas. Each pixel covered
-    // becomes the grey of its coverage, like text drawn on an opaque black background.
-    void DrawLine(const Canvas& canvas, int x, int y, std::u32string_view text, const Rect* clip = nullptr) const;
+    // becomes the grey of its coverage, like text drawn on an opaque black background. With
+    // opaque set the line's cell (its extent, one font height tall) is first filled with black,
+    // as a device context with an opaque background does; otherwise the pixels between the
+    // glyphs are left as they were.
+    void DrawLine(const Canvas& canvas, int x, int y, std::u32string_view text, const Rect* clip = nullptr,
+                  bool opaque = false) const;
 
     // Box layout like a word-breaking DrawText: CR, LF, CR LF and LF CR break lines; a line that
     // would pass the box's width breaks after the last space or next to a full-width character
     // (Japanese text breaks between any two characters), or inside a word too long for the box. Lines are drawn from the box's top,
     // clipped to the box. Returns the height of the laid-out text (lines x font height), also
     // when canvas.pixels is null (measuring only).
-    int DrawTextBox(const Canvas& canvas, const Rect& box, std::u32string_view text) const;
+    int DrawTextBox(const Canvas& canvas, const Rect& box, std::u32string_view text, bool opaque = false) const;
     // The lines DrawTextBox would draw, for the box width given.
     std::vector<std::u32string> BreakLines(std::u32string_view text, int boxWidth) const;
 

@@ -1,5 +1,7 @@
 #include "graphics/text_surface.h"
 
+#include <algorithm>
+
 #include "graphics_fixture.h"
 #include "platform/text_encoding.h"
 
@@ -164,6 +166,43 @@ TEST_F(TextTest, TextRunsAndBoxesLeaveTheCallersTextAlone) {
     canvas_.DrawTextBoxAdvance(0, kBox, 45, 200, kLine);
     EXPECT_EQ(canvas_.cursorY, kLine + 4 * kLine);
     EXPECT_EQ(std::string(kBox), "abcd efgh ijkl mnop");
+}
+
+// A text run first fills its cell with the background colour (black), so text drawn over
+// earlier pixels reads on its own background; pixels outside the cells stay as they were.
+TEST_F(TextTest, TextRunsFillTheirCellsWithTheBackground) {
+    constexpr uint32_t kEarlier = 0x00123456;  // no grey a glyph can give
+    auto grey = [](uint32_t p) { return ((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF); };
+    auto at = [&](int x, int y) { return canvas_.Pixels()[y * canvas_.Width() + x]; };
+    // Every pixel of the rectangle is text or background when inside is true, else untouched.
+    auto check = [&](int x1, int y1, int x2, int y2, bool inside, const char* what) {
+        int wrong = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x) wrong += inside ? !grey(at(x, y)) : at(x, y) != kEarlier;
+        EXPECT_EQ(wrong, 0) << what;
+    };
+    std::fill(canvas_.pixels.begin(), canvas_.pixels.end(), kEarlier);
+    canvas_.cursorX = 30;
+    canvas_.cursorY = 20;
+    TextRect r = canvas_.TextOut(kLine, "ab c");
+    ASSERT_EQ(r, (TextRect{30, 20, 30 + 4 * kHalf, 20 + kLine}));
+    check(r.left, r.top, r.right, r.bottom, true, "the run's cell");
+    EXPECT_EQ(at(30 + 2 * kHalf + 5, 20 + 8), 0u) << "the space is background";
+    check(0, 0, 30, 60, false, "left of the run");
+    check(r.right, 0, r.right + 30, 60, false, "right of the run");
+    check(30, 0, r.right, 20, false, "above");
+    check(30, r.bottom, r.right, r.bottom + 20, false, "below");
+
+    // A box fills the cell of each line it draws, as far as the line's text reaches, inside the box.
+    std::fill(canvas_.pixels.begin(), canvas_.pixels.end(), kEarlier);
+    canvas_.cursorX = canvas_.cursorY = 0;
+    canvas_.DrawTextBox("a c ef", 45, 2 * kLine, kLine);  // "a c" then "ef"
+    check(0, 0, 3 * kHalf, kLine, true, "first line");
+    EXPECT_EQ(at(kHalf + 5, 8), 0u) << "the space is background";
+    check(3 * kHalf, 0, 60, kLine, false, "after the first line");
+    check(0, kLine, 2 * kHalf, 2 * kLine, true, "second line");
+    check(2 * kHalf, kLine, 60, 2 * kLine, false, "after the second line");
+    check(0, 2 * kLine, 60, 3 * kLine, false, "below the box");
 }
 
 TEST_F(TextTest, UploadConvertsGreyToAlphaInEveryFormat) {
