@@ -425,6 +425,7 @@ void XModel::DrawShadow(XMeshContainer& container, const Matrix& world) {
     dev->SetMaterial(m);
     const uint32_t zwrite = dev->GetRenderState(kRsZWriteEnable);
     dev->SetRenderState(kRsZWriteEnable, 0);
-    for (uint32_t i = 0; i < container.materialCount; ++i) container.mesh->DrawSubset(dev, i);
+    // Every subset with the one shadow material, in as few draws as the mesh allows.
+    container.mesh->DrawSubsetsBelow(dev, container.materialCount);
     dev->SetRenderState(kRsZWriteEnable, zwrite);
 }

@@ -466,9 +466,7 @@ void Mesh::OptimizeInplace(uint32_t flags) {
     BuildAttributeTable();
 }
 
-int32_t Mesh::DrawSubset(Device* device, uint32_t attribId) {
-    if (!device) return kMeshInvalidCall;
-    if (vertices_.empty() || indices_.empty()) return kMeshOk;
+bool Mesh::BindBuffers(Device* device) {
     if (!vertexBuffer_ || !indexBuffer_ || bufferDevice_ != device) {
         vertexBuffer_ = device->CreateVertexBuffer(static_cast<uint32_t>(vertices_.size()), fvf_);
         indexBuffer_ = device->CreateIndexBuffer(static_cast<uint32_t>(indices_.size()));
@@ -477,7 +475,7 @@ int32_t Mesh::DrawSubset(Device* device, uint32_t attribId) {
         if (!vertexBuffer_ || !indexBuffer_ || !vertexBuffer_->Lock(&v) || !indexBuffer_->Lock(&ix)) {
             vertexBuffer_.reset();
             indexBuffer_.reset();
-            return kMeshInvalidCall;
+            return false;
         }
         std::memcpy(v, vertices_.data(), vertices_.size());
         vertexBuffer_->Unlock();
@@ -485,17 +483,44 @@ int32_t Mesh::DrawSubset(Device* device, uint32_t attribId) {
         indexBuffer_->Unlock();
         bufferDevice_ = device;
     }
+    device->SetVertexShader(fvf_);
+    device->SetStreamSource(0, vertexBuffer_.get(), stride_);
+    device->SetIndices(indexBuffer_.get(), 0);
+    return true;
+}
+
+int32_t Mesh::DrawSubset(Device* device, uint32_t attribId) {
+    if (!device) return kMeshInvalidCall;
     bool bound = false;
     for (const MeshAttributeRange& r : ranges_) {
         if (r.attribId != attribId || r.faceCount == 0) continue;
-        if (!bound) {
-            device->SetVertexShader(fvf_);
-            device->SetStreamSource(0, vertexBuffer_.get(), stride_);
-            device->SetIndices(indexBuffer_.get(), 0);
-            bound = true;
-        }
+        if (!bound && !(bound = BindBuffers(device))) return kMeshInvalidCall;
         device->DrawIndexedPrimitive(PrimitiveType::TriangleList, r.vertexStart, r.vertexCount, r.faceStart * 3,
                                      r.faceCount);
+    }
+    return kMeshOk;
+}
+
+int32_t Mesh::DrawSubsetsBelow(Device* device, uint32_t attribEnd) {
+    if (!device) return kMeshInvalidCall;
+    bool bound = false;
+    for (size_t i = 0; i < ranges_.size();) {
+        if (ranges_[i].attribId >= attribEnd) {
+            ++i;
+            continue;
+        }
+        // A run of ranges that follow each other in face order becomes one draw.
+        uint32_t faceStart = ranges_[i].faceStart, faceEnd = faceStart + ranges_[i].faceCount;
+        uint32_t lo = ranges_[i].vertexStart, hi = lo + ranges_[i].vertexCount;
+        size_t j = i + 1;
+        for (; j < ranges_.size() && ranges_[j].attribId < attribEnd && ranges_[j].faceStart == faceEnd; ++j) {
+            faceEnd += ranges_[j].faceCount;
+            lo = std::min(lo, ranges_[j].vertexStart);
+            hi = std::max(hi, ranges_[j].vertexStart + ranges_[j].vertexCount);
+        }
+        if (!bound && !(bound = BindBuffers(device))) return kMeshInvalidCall;
+        device->DrawIndexedPrimitive(PrimitiveType::TriangleList, lo, hi - lo, faceStart * 3, faceEnd - faceStart);
+        i = j;
     }
     return kMeshOk;
 }

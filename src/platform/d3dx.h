@@ -162,6 +162,9 @@ public:
     void OptimizeInplace(uint32_t flags);
     // Draws the faces of one attribute; a subset without faces draws nothing.
     int32_t DrawSubset(Device* device, uint32_t attribId);
+    // Draws the faces of every attribute below attribEnd, as few draws as the face order allows
+    // (one after kMeshOptAttrSort), for passes that draw all subsets with one material.
+    int32_t DrawSubsetsBelow(Device* device, uint32_t attribEnd);
 
     // Built by LoadMeshFromXof.
     void Assign(uint32_t fvf, std::vector<uint8_t> vertices, std::vector<uint16_t> indices,
@@ -169,6 +172,7 @@ public:
 
 private:
     void BuildAttributeTable();
+    bool BindBuffers(Device* device);
 
     uint32_t fvf_ = 0, stride_ = 0;
     std::vector<uint8_t> vertices_;

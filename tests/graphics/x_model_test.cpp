@@ -343,7 +343,7 @@ TEST_F(XModelTest, ShadowIsFlattenedLiftedAndDrawnWithoutDepthWrites) {
     };
     const Case cases[] = {
         {"shadows off", false, above, 3},
-        {"above the table", true, above, 6},
+        {"above the table", true, above, 4},  // one shadow draw for the three subsets
         {"below the table", true, below, 3},
     };
     for (const Case& c : cases) {
@@ -365,9 +365,12 @@ TEST_F(XModelTest, ShadowIsFlattenedLiftedAndDrawnWithoutDepthWrites) {
         if (call.kind == GpuCallKind::SetRenderState && call.a == kRsZWriteEnable) depthWrites = call.b != 0;
         if (call.kind == GpuCallKind::SetTransform) shadowWorld = call.matrix;
         if (call.kind == GpuCallKind::SetMaterial) shadowMaterial = call.material;
-        if (call.kind == GpuCallKind::DrawIndexedPrimitive && !depthWrites) ++shadowDraws;
+        if (call.kind == GpuCallKind::DrawIndexedPrimitive && !depthWrites) {
+            ++shadowDraws;
+            EXPECT_EQ(call.primitiveCount, 12u);  // every face of the box
+        }
     }
-    EXPECT_EQ(shadowDraws, 3);
+    EXPECT_EQ(shadowDraws, 1);
     EXPECT_TRUE(depthWrites);  // restored afterwards
     EXPECT_EQ(Dev()->GetRenderState(kRsZWriteEnable), 1u);
     for (Vec3 p : {Vec3{1.3f, 1, 1.8f}, Vec3{-1.3f, -1, 0}}) {

@@ -24,6 +24,7 @@
 #include "platform/text_encoding.h"
 
 bool AddMatchOverlayAssets(ArchiveWriter& archive);  // match_overlay_assets.cpp
+bool AddModelAssets(ArchiveWriter& archive);         // model_assets.cpp
 
 namespace {
 
@@ -95,6 +96,7 @@ const ArchiveContent kArchiveContents[] = {
     {"music tracks", AddMusicTracks},
     {"local-yaku texts", AddLocalYakuText},
     {"match overlays", AddMatchOverlayAssets},
+    {"models", AddModelAssets},
 };
 
 bool WriteResourceArchive(const std::string& dir) {

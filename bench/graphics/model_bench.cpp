@@ -1,0 +1,110 @@
+// Models: the load time of the five stand-in models (read from the stand-in archive, parsed and
+// built), and the cost of one frame of 136 tiles (and of an empty frame) with planar shadows on the OpenGL backend
+// (off-screen driver), each tile a separate model draw with its face looked up by name.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "graphics/model_cache.h"
+#include "graphics/renderer.h"
+#include "graphics/texture_manager.h"
+#include "options/config.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "resources/archive_writer.h"
+#include "resources/resource_archive.h"
+
+bool AddModelAssets(ArchiveWriter& archive);  // tools/standin-assets/model_assets.cpp
+
+namespace {
+
+const char* const kModels[] = {"雀牌.x", "点棒.x", "サイコロ.x", "table.x", "起家マーク.x"};
+
+struct Scene {
+    SDL_Window* window = nullptr;
+    Renderer* renderer = nullptr;
+    bool ok = false;
+    std::string dir;
+
+    Scene() {
+        char tmpl[] = "/tmp/zorv_model_bench_XXXXXX";
+        dir = mkdtemp(tmpl);
+        ArchiveWriter archive;
+        if (!AddModelAssets(archive) || !archive.Write(platform::JoinPath(dir, ResourceArchive::kArchiveName))) return;
+        platform::SetExecutableDir(dir);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        window = SDL_CreateWindow("bench", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return;
+        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        Config::GetInstance()->SetOption(kOptionShadows, 1);
+        renderer = Renderer::GetInstance();
+        if (renderer->Create(window, 1) != 0) return;
+        ok = true;
+    }
+    ~Scene() { std::filesystem::remove_all(dir); }
+};
+
+Scene& GetScene() {
+    static Scene scene;
+    return scene;
+}
+
+void BM_LoadFiveStandinModels(benchmark::State& state) {
+    Scene& s = GetScene();
+    if (!s.ok) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    std::string names[5];
+    for (int i = 0; i < 5; ++i) names[i] = platform::Utf8ToCp932(kModels[i]);
+    for (auto _ : state) {
+        ModelCache* cache = ModelCache::GetInstance();
+        for (const std::string& n : names) benchmark::DoNotOptimize(cache->GetModel(n.c_str()));
+        state.PauseTiming();
+        cache->ReleaseAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadFiveStandinModels)->Unit(benchmark::kMillisecond);
+
+void BM_FrameTilesWithShadows(benchmark::State& state) {
+    Scene& s = GetScene();
+    if (!s.ok) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    Renderer* r = s.renderer;
+    platform::Device* dev = GetDevice();
+    const std::string tile = platform::Utf8ToCp932("雀牌.x");
+    dev->SetTransform(platform::TransformType::View,
+                      platform::MatrixLookAtLH({0, 50, -68}, {0, 0, -10}, {0, 1, 0}));
+    for (auto _ : state) {
+        if (!r->CheckDevice()) continue;
+        dev->BeginScene();
+        r->Clear(1);
+        TextureManager* tm = TextureManager::GetInstance();
+        XModel* m = ModelCache::GetInstance()->GetModel(tile.c_str())->model.get();
+        float box[6];
+        m->GetBoundingBox(box);
+        for (int i = 0; i < state.range(0); ++i) {
+            // Four rows of 34 lying face up, as on a full table.
+            r->worldMatrix = platform::MatrixTranslation(-44, box[1], -30 + 12 * (i / 34));
+            const float at[3] = {(box[0] - box[3]) * (i % 34), 0, 0}, euler[3] = {0, 0, 0};
+            TextureEntry* placeholder = tm->Get("mjtx0201.png");
+            TextureEntry* face = tm->Get(i % 2 ? "mjtx0005.png" : "mjtx0201.png");
+            m->DrawWithMaterialAndTexture(placeholder, face, 100, nullptr, at, euler);
+        }
+        dev->EndScene();
+        r->Present();
+    }
+}
+// 0 tiles: the frame's clear and present alone, to subtract.
+BENCHMARK(BM_FrameTilesWithShadows)->Arg(0)->Arg(136)->Unit(benchmark::kMillisecond);
+
+}  // namespace

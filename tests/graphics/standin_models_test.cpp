@@ -1,0 +1,123 @@
+// The five models of the stand-in asset tree load through the model cache with the sizes the
+// table scene is laid out for.
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "graphics/model_cache.h"
+#include "graphics_fixture.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "resources/resource_archive.h"
+
+#ifndef ZORV_STANDIN_ASSETS
+#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
+#endif
+
+namespace {
+
+using namespace platform;
+
+class StandinModels : public NullRendererTest {
+protected:
+    static void SetUpTestSuite() {
+        char tmpl[] = "/tmp/zorv_standin_models_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    void SetUp() override {
+        platform::SetExecutableDir(dir_);
+        ASSERT_TRUE(CreateRenderer());
+    }
+    void TearDown() override {
+        ModelCache::DestroyInstance();
+        NullRendererTest::TearDown();
+        ResourceArchive::DestroyInstance();
+        platform::SetExecutableDir("");
+    }
+    static XModel* Model(const char* utf8) {
+        ModelEntry* e = ModelCache::GetInstance()->GetModel(Utf8ToCp932(utf8).c_str());
+        return e ? e->model.get() : nullptr;
+    }
+    static inline std::string dir_;
+};
+
+TEST_F(StandinModels, EveryModelLoadsWithItsTextures) {
+    for (const char* name : {"雀牌.x", "点棒.x", "サイコロ.x", "table.x", "起家マーク.x"}) {
+        SCOPED_TRACE(name);
+        XModel* m = Model(name);
+        ASSERT_TRUE(m);
+        ASSERT_EQ(m->frames.size(), 1u);
+        ASSERT_EQ(m->frames[0]->meshes.size(), 1u);
+        const XMeshContainer& c = *m->frames[0]->meshes[0];
+        EXPECT_GE(c.materialCount, 1u);
+        for (const std::string& t : c.textures) {
+            if (!t.empty()) {
+                EXPECT_TRUE(TextureManager::GetInstance()->Get(t.c_str())) << t;
+            }
+        }
+    }
+    EXPECT_EQ(Model("雀牌.x")->frames[0]->meshes[0]->textures[0], "mjtx0201.png");
+    EXPECT_EQ(Model("点棒.x")->frames[0]->meshes[0]->textures[0], "mjtx0108.png");
+    EXPECT_EQ(Model("起家マーク.x")->frames[0]->meshes[0]->textures[0], "mjtx0005.png");
+    for (const char* face : {"mjtx0006.png", "mjtx0007.png", "mjtx0008.png"})
+        EXPECT_TRUE(TextureManager::GetInstance()->Get(face)) << face;
+}
+
+TEST_F(StandinModels, BoxesFitTheTableLayout) {
+    float box[6];
+    Model("雀牌.x")->GetBoundingBox(box);
+    // W, thickness and D of a tile lying face up, centred on the origin: a sideways tile (3.8)
+    // is wider than a tile is deep, and a standing tile at height Hz rests on the table.
+    EXPECT_FLOAT_EQ(box[0] - box[3], 2.6f);
+    EXPECT_FLOAT_EQ(box[1], 1.0f);
+    EXPECT_FLOAT_EQ(box[2] - box[5], 3.5f);
+    EXPECT_FLOAT_EQ(box[4], -box[1]);
+    EXPECT_LT(box[2] - box[5], 3.8f);
+    Model("table.x")->GetBoundingBox(box);
+    EXPECT_EQ(box[1], 0.0f);  // the table top is the plane y = 0
+    EXPECT_GT(box[0], 38.0f + 2.5f);  // the dealer marker at (-38, -38) lies on it
+    Model("サイコロ.x")->GetBoundingBox(box);
+    EXPECT_FLOAT_EQ(box[0], -box[3]);
+    EXPECT_FLOAT_EQ(box[0], box[1]);
+    Model("起家マーク.x")->GetBoundingBox(box);
+    EXPECT_FLOAT_EQ(box[4], -0.25f);  // drawn at height 0.25, it rests on the table
+    // The stick, turned by (90, 90, 0), lies along x with its underside on the table.
+    Model("点棒.x")->GetBoundingBox(box);
+    const Matrix turn = MatrixRotationQuaternion(QuaternionRotationYawPitchRoll(1.5707964f, 1.5707964f, 0));
+    const Vec3 lo = Vec3TransformCoord({box[3], box[4], box[5]}, turn), hi = Vec3TransformCoord({box[0], box[1], box[2]}, turn);
+    EXPECT_NEAR(std::abs(hi.x - lo.x), 10.0f, 1e-4f);
+    EXPECT_NEAR(std::min(lo.y, hi.y), 0.0f, 1e-4f);
+}
+
+TEST_F(StandinModels, DieFacesMatchTheFaceReading) {
+    // The die's atlas has six distinct cells; the face up (+y) shows cell 1, opposite faces add to 7.
+    XModel* die = Model("サイコロ.x");
+    const Mesh& mesh = *die->frames[0]->meshes[0]->mesh;
+    ASSERT_EQ(mesh.GetFVF(), kFvfXyz | kFvfNormal | kFvfTex1);
+    const auto& v = mesh.Vertices();
+    const uint32_t stride = mesh.GetNumBytesPerVertex();
+    float u[6] = {}, w[6] = {};
+    int n[6] = {};
+    for (uint32_t i = 0; i < mesh.GetNumVertices(); ++i) {
+        float f[8];
+        std::memcpy(f, v.data() + static_cast<size_t>(i) * stride, sizeof f);
+        const int axis = std::abs(f[3]) > 0.5f ? 2 : std::abs(f[4]) > 0.5f ? 0 : 4;  // +y, -y, +x, -x, +z, -z
+        const int which = axis + ((f[3] + f[4] + f[5]) < 0 ? 1 : 0);
+        u[which] += f[6];
+        w[which] += f[7];
+        ++n[which];
+    }
+    int cellOfNormal[6];
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(n[i], 4);
+        // The cell under the middle of the face's texture rectangle.
+        cellOfNormal[i] = static_cast<int>(u[i] / 4 * 3) + 3 * static_cast<int>(w[i] / 4 * 2);
+    }
+    const int want[6] = {0, 5, 3, 2, 1, 4};  // faces 1, 6, 4, 3, 2, 5 as cells 0-5
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(cellOfNormal[i], want[i]) << i;
+}
+
+}  // namespace

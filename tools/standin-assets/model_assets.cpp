@@ -1,0 +1,198 @@
+// Stand-in models of the table scene, as text .x files of our own, and the textures they name:
+// the tile (its bounding box gives the tile metrics: 2.6 wide, 2.0 thick, 3.5 deep, centred on the
+// origin, lying face up), the riichi stick, the die, the table (its top at y = 0) and the
+// first-dealer marker.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/image.h"
+#include "platform/text_encoding.h"
+#include "platform/xfile_writer.h"
+#include "resources/archive_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using platform::Vec3;
+using platform::Vec4;
+using platform::XMaterialDesc;
+using platform::XMeshDesc;
+
+struct Texture {
+    platform::Image image;
+    Texture(int w, int h, uint32_t colour) {
+        image.width = w;
+        image.height = h;
+        image.pixels.assign(static_cast<size_t>(w) * h, colour);
+    }
+    void Fill(int left, int top, int right, int bottom, uint32_t colour) {
+        for (int y = std::max(0, top); y < std::min(bottom, image.height); ++y)
+            for (int x = std::max(0, left); x < std::min(right, image.width); ++x)
+                image.pixels[static_cast<size_t>(y) * image.width + x] = colour;
+    }
+    void Disc(float cx, float cy, float r, uint32_t colour) {
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+                if (dx * dx + dy * dy <= r * r) image.pixels[static_cast<size_t>(y) * image.width + x] = colour;
+            }
+    }
+    // One character centred in the picture in the Gothic face (nothing when no Japanese face is
+    // installed).
+    void Glyph(const char* utf8, int height, uint32_t colour) {
+        auto font = platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), height);
+        if (!font) return;
+        const std::u32string text = platform::Utf8ToUtf32(utf8);
+        const int w = image.width, h = image.height;
+        std::vector<uint32_t> grey(static_cast<size_t>(w) * h, 0);
+        const platform::Canvas canvas{grey.data(), w, h, w};
+        font->DrawLine(canvas, (w - font->Extent(text).cx) / 2, (h - font->Metrics().height) / 2, text);
+        for (size_t i = 0; i < grey.size(); ++i) {
+            const uint32_t level = grey[i] & 0xFF;
+            if (level == 0) continue;
+            uint32_t& px = image.pixels[i];
+            uint32_t out = px & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t a = (px >> shift) & 0xFF, b = (colour >> shift) & 0xFF;
+                out |= ((a * (255 - level) + b * level) / 255) << shift;
+            }
+            px = out;
+        }
+    }
+    Bytes Png() const { return platform::EncodePng(image); }
+};
+
+XMaterialDesc Colour(float r, float g, float b, const char* texture = "", float power = 0) {
+    XMaterialDesc m;
+    m.diffuse[0] = r, m.diffuse[1] = g, m.diffuse[2] = b, m.diffuse[3] = 1;
+    m.power = power;
+    m.texture = texture;
+    return m;
+}
+
+Bytes ModelFile(XMeshDesc mesh) {
+    const auto text = platform::WriteXText({platform::XHeaderObject(), platform::XMeshObject(mesh)});
+    return Bytes(text.begin(), text.end());
+}
+
+// Faces in XBoxMesh order: +y, -y, +x, -x, +z, -z.
+
+Bytes TileModel() {
+    const uint32_t faces[6] = {0, 2, 1, 1, 1, 1};
+    XMeshDesc m = platform::XBoxMesh("tile", {-1.3f, -1.0f, -1.75f}, {1.3f, 1.0f, 1.75f}, faces, nullptr);
+    m.materials = {Colour(1, 1, 1, "mjtx0201.png", 10), Colour(0.95f, 0.92f, 0.8f), Colour(0.1f, 0.45f, 0.25f)};
+    return ModelFile(m);
+}
+
+Bytes StickModel() {
+    // Long along y and thin along z in its own space: the scene turns it by (90, 90, 0) so that it
+    // lies along x on the table, its -z face up.
+    const uint32_t faces[6] = {1, 1, 1, 1, 1, 0};
+    XMeshDesc m = platform::XBoxMesh("stick", {-0.4f, -5.0f, -0.3f}, {0.4f, 5.0f, 0.0f}, faces, nullptr);
+    m.materials = {Colour(1, 1, 1, "mjtx0108.png"), Colour(0.95f, 0.95f, 0.95f)};
+    return ModelFile(m);
+}
+
+// The die's faces from its atlas of 3 x 2 cells: 1 2 3 on the top row, 4 5 6 below. Up (+y) shows
+// 1, -y 6, +x 4, -x 3, +z 2, -z 5, so opposite faces add up to 7.
+Bytes DieModel() {
+    auto cell = [](int n) {
+        const float u = static_cast<float>((n - 1) % 3) / 3.0f, v = static_cast<float>((n - 1) / 3) / 2.0f;
+        return Vec4{u, v, u + 1.0f / 3.0f, v + 0.5f};
+    };
+    const uint32_t faces[6] = {0, 0, 0, 0, 0, 0};
+    const Vec4 uv[6] = {cell(1), cell(6), cell(4), cell(3), cell(2), cell(5)};
+    XMeshDesc m = platform::XBoxMesh("die", {-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}, faces, uv);
+    m.materials = {Colour(1, 1, 1, "dice.png", 20)};
+    return ModelFile(m);
+}
+
+Bytes TableModel() {
+    const uint32_t faces[6] = {0, 1, 1, 1, 1, 1};
+    XMeshDesc m = platform::XBoxMesh("table", {-55, -3, -55}, {55, 0, 55}, faces, nullptr);
+    m.uvs.clear();
+    m.materials = {Colour(0.15f, 0.5f, 0.25f), Colour(0.35f, 0.2f, 0.1f)};
+    return ModelFile(m);
+}
+
+Bytes DealerMarkerModel() {
+    const uint32_t faces[6] = {0, 1, 1, 1, 1, 1};
+    XMeshDesc m = platform::XBoxMesh("marker", {-2.5f, -0.25f, -2.5f}, {2.5f, 0.25f, 2.5f}, faces, nullptr);
+    m.materials = {Colour(1, 1, 1, "mjtx0005.png"), Colour(0.6f, 0.1f, 0.1f)};
+    return ModelFile(m);
+}
+
+Bytes DiceTexture() {
+    constexpr int kCell = 64;
+    Texture t(kCell * 3, kCell * 2, 0xFFF8F8F8u);
+    // Pip positions on a 3 x 3 grid (column, row) for each number.
+    static const int kPips[6][6][2] = {
+        {{1, 1}},
+        {{0, 0}, {2, 2}},
+        {{0, 0}, {1, 1}, {2, 2}},
+        {{0, 0}, {2, 0}, {0, 2}, {2, 2}},
+        {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}},
+        {{0, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {2, 2}},
+    };
+    for (int n = 1; n <= 6; ++n) {
+        const int cx = ((n - 1) % 3) * kCell, cy = ((n - 1) / 3) * kCell;
+        t.Fill(cx, cy, cx + kCell, cy + 1, 0xFFB0B0B0u);
+        t.Fill(cx, cy, cx + 1, cy + kCell, 0xFFB0B0B0u);
+        for (int p = 0; p < n; ++p) {
+            const float x = cx + 14.0f + kPips[n - 1][p][0] * 18.0f, y = cy + 14.0f + kPips[n - 1][p][1] * 18.0f;
+            t.Disc(x, y, n == 1 ? 10.0f : 6.0f, n == 1 ? 0xFFD01010u : 0xFF202020u);
+        }
+    }
+    return t.Png();
+}
+
+Bytes TileFaceTexture() {
+    Texture t(64, 86, 0xFFF4F0E0u);
+    t.Glyph("東", 48, 0xFF101010u);
+    return t.Png();
+}
+
+Bytes StickTexture() {
+    Texture t(16, 128, 0xFFFFFFFFu);
+    t.Disc(8, 64, 5, 0xFFD01010u);
+    return t.Png();
+}
+
+Bytes MarkerTexture(const char* wind) {
+    Texture t(64, 64, 0xFFF0D060u);
+    t.Fill(0, 0, 64, 3, 0xFF802020u);
+    t.Fill(0, 61, 64, 64, 0xFF802020u);
+    t.Glyph(wind, 40, 0xFF802020u);
+    return t.Png();
+}
+
+}  // namespace
+
+bool AddModelAssets(ArchiveWriter& archive) {
+    const struct {
+        const char* utf8Name;
+        Bytes bytes;
+    } files[] = {
+        {"雀牌.x", TileModel()},
+        {"点棒.x", StickModel()},
+        {"サイコロ.x", DieModel()},
+        {"table.x", TableModel()},
+        {"起家マーク.x", DealerMarkerModel()},
+        {"mjtx0201.png", TileFaceTexture()},
+        {"mjtx0108.png", StickTexture()},
+        {"mjtx0005.png", MarkerTexture("東")},
+        {"mjtx0006.png", MarkerTexture("南")},
+        {"mjtx0008.png", MarkerTexture("西")},
+        {"mjtx0007.png", MarkerTexture("北")},
+        {"dice.png", DiceTexture()},
+    };
+    for (const auto& f : files)
+        if (f.bytes.empty() || !archive.Add(platform::Utf8ToCp932(f.utf8Name), f.bytes)) return false;
+    return true;
+}
