@@ -191,9 +191,9 @@ protected:
         return Bar()->open && Bar()->slidIn;
     }
 
-    // Ticks until the bar has closed and slid out.
+    // Ticks until the bar has closed and slid out (the menu keeps it where it is).
     void WaitBarOut(int n = 50) {
-        for (int i = 0; i < n && (Bar()->open || Bar()->IsSliding()); ++i) Tick();
+        for (int i = 0; i < n && (Bar()->open || (Bar()->slide > 0.0f && Bar()->pressedCode != kBarMenu)); ++i) Tick();
     }
 
     // Runs from the fade-in through the dice and the deal to the first turn start.
