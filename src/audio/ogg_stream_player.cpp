@@ -75,7 +75,9 @@ bool OggStreamPlayer::Open(const char* name) {
         return 0;
     };
     callbacks.close_func = nullptr;
-    callbacks.tell_func = [](void* self) { return static_cast<long>(static_cast<OggStreamPlayer*>(self)->readPosition_); };
+    callbacks.tell_func = [](void* self) {
+        return static_cast<long>(static_cast<OggStreamPlayer*>(self)->readPosition_);
+    };
     if (ov_open_callbacks(this, vorbisFile_.get(), nullptr, 0, callbacks) != 0) {
         // The library has cleared its state already.
         *vorbisFile_ = OggVorbis_File{};
@@ -185,7 +187,8 @@ int OggStreamPlayer::DecodeAndQueue() {
         generation = volumeGeneration_;
         if (fading) {
             to = fadeTo_;
-            step = (fadeTo_ - fadeFrom_) / (static_cast<float>(fadeDuration_) * 0.001f) * (1.0f / static_cast<float>(rate_));
+            const float seconds = static_cast<float>(fadeDuration_) * 0.001f;
+            step = (fadeTo_ - fadeFrom_) / seconds * (1.0f / static_cast<float>(rate_));
         }
     }
 
@@ -195,10 +198,11 @@ int OggStreamPlayer::DecodeAndQueue() {
     int frames = 0;
     int holes = 0;
     bool emptyPass = false;  // the stream was rewound and has given nothing since
-    while (frames < kBufferFrames) {
+    const int bufferFrames = BufferFrames();
+    while (frames < bufferFrames) {
         float** pcm = nullptr;
         int link = 0;
-        const long n = ov_read_float(vorbisFile_.get(), &pcm, kBufferFrames - frames, &link);
+        const long n = ov_read_float(vorbisFile_.get(), &pcm, bufferFrames - frames, &link);
         if (n == OV_HOLE) {
             if (++holes > kMaxHolesPerDecode) break;
             continue;
@@ -213,7 +217,9 @@ int OggStreamPlayer::DecodeAndQueue() {
         }
         emptyPass = false;
         const vorbis_info* info = ov_info(vorbisFile_.get(), link);
-        const size_t linkChannels = info != nullptr && info->channels > 0 ? static_cast<size_t>(info->channels) : channels;
+        // A chained stream may change its channel count; a missing channel repeats the last one.
+        const size_t linkChannels =
+            info != nullptr && info->channels > 0 ? static_cast<size_t>(info->channels) : channels;
         for (long j = 0; j < n; ++j) {
             for (size_t c = 0; c < channels; ++c) {
                 const int16_t s = ToSample(pcm[std::min(c, linkChannels - 1)][j]);

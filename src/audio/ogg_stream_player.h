@@ -12,6 +12,7 @@
 // Test seam: with SetManualStreaming(true), players open without a thread and a test runs each
 // wake-up of the streaming thread by hand with StreamStep.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -30,9 +31,12 @@ struct OggVorbis_File;
 class OggStreamPlayer {
 public:
     static constexpr int kBufferCount = 4;
-    // Frames decoded into one buffer: four buffers keep about 0.7 s (at 44100 Hz) queued ahead of
-    // the device, well past the thread's 100 ms wake-ups.
+    // Frames decoded into one buffer at 44100 Hz (in proportion at other rates): four buffers keep
+    // about 0.7 s queued ahead of the device, well past the thread's 100 ms wake-ups.
     static constexpr int kBufferFrames = 8192;
+    int BufferFrames() const {
+        return rate_ <= 0 ? kBufferFrames : std::max(512, static_cast<int>(int64_t{kBufferFrames} * rate_ / 44100));
+    }
     static constexpr int kInitialLoopCount = 0xFFFF;
 
     OggStreamPlayer();

@@ -34,8 +34,11 @@ inline Bytes ToneTrack(double hz, double seconds, int channels, int rate, float 
     std::vector<float> pcm(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double v = 0.5 * std::sin(2 * 3.14159265358979 * hz * t) * (0.75 + 0.25 * std::sin(2 * 3.14159265358979 * 3 * t));
-        for (int c = 0; c < channels; ++c) pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<float>(c == 0 ? v : -v);
+        const double twoPi = 2 * 3.14159265358979;
+        const double v = 0.5 * std::sin(twoPi * hz * t) * (0.75 + 0.25 * std::sin(twoPi * 3 * t));
+        for (int c = 0; c < channels; ++c) {
+            pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<float>(c == 0 ? v : -v);
+        }
     }
     return OggVorbisWriter::Encode(pcm, channels, rate, quality).value();
 }

@@ -11,13 +11,15 @@
 
 namespace {
 
+constexpr int kRest = -99;
+
 struct Tune {
     const char* name;
     int rate;
     int channels;
     double beatSeconds;
     double rootHz;
-    std::vector<int> melody;  // semitones above the root, one per beat; -99 is a rest
+    std::vector<int> melody;  // semitones above the root, one per beat, or a rest
     std::vector<int> bass;    // semitones below the root, one per bar of four beats
     double brightness;        // weight of the second and third partials
 };
@@ -36,7 +38,7 @@ std::vector<float> Render(const Tune& tune) {
         const double t = static_cast<double>(i % beatFrames) / tune.rate;
         const double beatLength = tune.beatSeconds;
         double lead = 0.0;
-        if (tune.melody[beat] != -99) {
+        if (tune.melody[beat] != kRest) {
             const double f = Note(tune.rootHz, tune.melody[beat]);
             const double env = std::min(1.0, t / 0.01) * std::exp(-3.0 * t / beatLength);
             lead = env * (std::sin(twoPi * f * t) + tune.brightness * 0.5 * std::sin(twoPi * 2 * f * t) +
@@ -59,17 +61,25 @@ std::vector<float> Render(const Tune& tune) {
     return out;
 }
 
+constexpr int R = kRest;
+
 const Tune kTunes[] = {
     // Title menu: a bright major figure.
-    {"doublecircle.ogg", 44100, 2, 0.30, 392.0, {0, 4, 7, 12, 7, 4, 9, 7, 5, 9, 12, 14, 12, 7, 4, -99, 0, 4, 7, 12, 14, 12, 9, 7, 5, 4, 2, 4, 0, -99, 0, -99}, {0, 5, 7, 0, 0, 5, 7, 0}, 0.6},
+    {"doublecircle.ogg", 44100, 2, 0.30, 392.0,
+     {0, 4, 7, 12, 7, 4, 9, 7, 5, 9, 12, 14, 12, 7, 4, R, 0, 4, 7, 12, 14, 12, 9, 7, 5, 4, 2, 4, 0, R, 0, R},
+     {0, 5, 7, 0, 0, 5, 7, 0}, 0.6},
     // Character select and gallery: a calm minor walk.
-    {"select.ogg", 44100, 2, 0.40, 330.0, {0, 3, 7, 3, 5, 8, 12, 8, 7, 3, 0, -99, 2, 5, 8, 5, 3, 7, 10, 7, 5, 2, -1, -99}, {0, 4, 7, 2, 0, 4}, 0.3},
+    {"select.ogg", 44100, 2, 0.40, 330.0,
+     {0, 3, 7, 3, 5, 8, 12, 8, 7, 3, 0, R, 2, 5, 8, 5, 3, 7, 10, 7, 5, 2, -1, R},
+     {0, 4, 7, 2, 0, 4}, 0.3},
     // Match: a quick pentatonic pattern.
-    {"play.ogg", 44100, 2, 0.22, 294.0, {0, 2, 4, 7, 9, 7, 4, 2, 0, 2, 4, 2, 0, -3, 0, -99, 7, 9, 12, 9, 7, 4, 2, 4, 7, 4, 2, 0, -3, 0, -99, -99}, {0, 3, 5, 0, 0, 3, 5, 7}, 0.8},
+    {"play.ogg", 44100, 2, 0.22, 294.0,
+     {0, 2, 4, 7, 9, 7, 4, 2, 0, 2, 4, 2, 0, -3, 0, R, 7, 9, 12, 9, 7, 4, 2, 4, 7, 4, 2, 0, -3, 0, R, R},
+     {0, 3, 5, 0, 0, 3, 5, 7}, 0.8},
     // System menu: slow and low.
-    {"config.ogg", 44100, 2, 0.50, 262.0, {0, -99, 7, -99, 5, 4, 2, -99, 0, -99, 4, -99, 2, 0, -1, -99}, {0, 7, 5, 0}, 0.2},
+    {"config.ogg", 44100, 2, 0.50, 262.0, {0, R, 7, R, 5, 4, 2, R, 0, R, 4, R, 2, 0, -1, R}, {0, 7, 5, 0}, 0.2},
     // Gallery picture and showcase: a music-box line, mono at half rate.
-    {"singlecircle.ogg", 22050, 1, 0.35, 523.0, {0, 7, 12, 7, 4, 7, 11, 7, 2, 9, 14, 9, 0, 7, 12, -99}, {0, 5, 7, 0}, 0.1},
+    {"singlecircle.ogg", 22050, 1, 0.35, 523.0, {0, 7, 12, 7, 4, 7, 11, 7, 2, 9, 14, 9, 0, 7, 12, R}, {0, 5, 7, 0}, 0.1},
 };
 
 }  // namespace
