@@ -119,5 +119,8 @@ public:
 
 private:
     void ResetScript();
-    void DispatchCommand(int32_t frame, bool busy, int click);
+    // The command of frame c when no channel is busy, and when one is.
+    void RunCommand(int32_t c, const FrameCommand& cmd);
+    void RunBusyCommand(const FrameCommand& cmd, int click);
+    void ClickPrompt(int top);
 };

@@ -1,6 +1,326 @@
-// The event script of .pg8 animations viewed as gallery pictures.
-#include "graphics/pg8_animation.h"
+// The event script of .pg8 animations viewed as gallery pictures: a title phase, then the frames
+// walked one logic step at a time. Command frames open message bars, wait for clicks, run timed
+// sections with a countdown, gather clicks for a charge or a rapid-click section, and loop a
+// stretch of pictures while the script waits. The wait flag and the return index belong to this
+// player alone.
+#include <algorithm>
 
-void Pg8Animation::UpdateEvent() {}
-void Pg8Animation::DrawEvent(float) {}
-void Pg8Animation::DispatchCommand(int32_t, bool, int) {}
+#include "graphics/pa8_cache.h"
+#include "graphics/pg8_animation.h"
+#include "graphics/renderer.h"
+#include "input/mouse.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr uint32_t kTickMs = 50;
+constexpr int kMessageFontHeight = 32;
+constexpr int kLineWidth = 44;
+constexpr const char* kPromptBottom = "zrv_hitanykey_d.pa8";
+constexpr const char* kPromptTop = "zrv_hitanykey_u.pa8";
+constexpr const char* kCharge = "zrv_charge.pa8";
+constexpr const char* kCountdown = "zrv_countdown.pa8";
+
+enum Command : int32_t {
+    kMessage = 1,
+    kTimedMessage = 2,
+    kEndTimedMessage = 3,
+    kCountdown_ = 4,
+    kEndTimeLimit = 5,
+    kCharge_ = 6,
+    kRapidClick = 7,
+    kEndRapidClick = 8,
+    kLoop = 9,
+    kPause = 10,
+    kSkippableMessage = 11,
+    kMark = 12,
+};
+
+}  // namespace
+
+void Pg8Animation::RunCommand(int32_t c, const FrameCommand& cmd) {
+    Renderer* renderer = Renderer::GetInstance();
+    ScriptChannel* ch = channels;
+    switch (cmd.type) {
+        case kMessage:
+            ch[1].Begin(kMessage, cmd.p4, cmd.p1, cmd.text, c, wait);
+            ch[2].Clear();
+            renderer->messageCanvas.ClearAndBlank();
+            break;
+        case kTimedMessage:
+            ch[2].Begin(kTimedMessage, cmd.p4, cmd.p1, cmd.text, 0, wait);
+            ch[1].Clear();
+            renderer->messageCanvas.ClearAndBlank();
+            ++current;
+            break;
+        case kEndTimedMessage:
+            ch[2].Clear();
+            ++current;
+            break;
+        case kCountdown_:
+            if (!countdownDone) {
+                countdownActive = 1;
+                break;
+            }
+            countdownActive = 0;
+            chargeCount = 0;
+            current = c + 1;
+            ch[4].Begin(kCountdown_, cmd.p4, 0, "", 0, wait);
+            Pa8Cache::GetInstance()->Rewind(kCharge);
+            countdownDone = 0;
+            break;
+        case kEndTimeLimit:
+            ch[4].Clear();
+            countdownDone = 0;
+            ++current;
+            break;
+        case kCharge_:
+            chargeCount = 0;
+            // The channel's value keeps the charge's own frame, where the script resumes.
+            ch[6].Begin(kCharge_, c, cmd.p4, "", c, wait);
+            countdownDone = 0;
+            break;
+        case kRapidClick:
+            rapidCount = 0;
+            chargeCount = 0;
+            ch[7].Begin(kRapidClick, cmd.p1, c, "", 0, wait);
+            ++current;
+            break;
+        case kEndRapidClick:
+            ch[7].Clear();
+            ++current;
+            break;
+        case kLoop: {
+            // The loop region runs from the p4-th picture frame to the frame before the command;
+            // it starts only when that region lies inside the frames and begins with a picture.
+            const int32_t n = FindPictureFrame(cmd.p4);
+            if (n >= 1 && n <= c && IsPictureFrame(n - 1)) {
+                ch[9].Begin(kLoop, 0, n, "", c, wait);
+                ch[9].loopStart = c;
+                ch[9].loopPosition = n - 1;
+                ch[9].loopEndRequest = 0;
+                wait.waitFlag = 0;
+            }
+            ++current;
+            break;
+        }
+        case kPause:
+            ch[10].Begin(kPause, cmd.p4, 0, "", c, wait);
+            break;
+        case kSkippableMessage:
+            renderer->messageCanvas.ClearAndBlank();
+            ch[11].Begin(kSkippableMessage, cmd.p4, cmd.p1, cmd.text, c, wait);
+            ++current;
+            break;
+        case kMark:
+            if (renderer->IsMessageComplete(ch[11].text) && !ch[11].GetType(wait)) ++current;
+            break;
+        default:  // an unknown command holds the script
+            break;
+    }
+}
+
+void Pg8Animation::RunBusyCommand(const FrameCommand& cmd, int click) {
+    ScriptChannel* ch = channels;
+    switch (cmd.type) {
+        case kMessage:
+            if (!ch[1].GetType(wait)) ++current;
+            break;
+        case kTimedMessage: RunCommand(current, cmd); break;
+        case kEndTimedMessage:
+            ch[2].Clear();
+            ++current;
+            break;
+        case kCountdown_:
+        case kCharge_:
+        case kRapidClick:
+        case kLoop:
+        case kSkippableMessage: ++current; break;
+        case kEndTimeLimit:
+            ch[4].Clear();
+            ++current;
+            break;
+        case kEndRapidClick:
+            ch[7].Clear();
+            ch[4].Clear();
+            break;
+        case kPause: break;
+        case kMark:
+            if (click && Renderer::GetInstance()->IsMessageComplete(ch[11].text)) {
+                ch[11].Clear();
+                ++current;
+            }
+            break;
+        default: break;
+    }
+}
+
+void Pg8Animation::UpdateEvent() {
+    Renderer* renderer = Renderer::GetInstance();
+    if (IsPictureFrame(current)) shownFrame = current;
+    countdownActive = 0;
+    tick = 0;
+    const uint32_t now = platform::TimeGetTime();
+    if (now - lastTickTime > kTickMs) {
+        lastTickTime = now;
+        tick = 1;
+    }
+    Mouse* mouse = Mouse::GetInstance();
+    mouse->cursorKind = kCursorNormal;
+    const int click = mouse->clickLeft != 0 ? 1 : 0;
+
+    if (titlePhase) {
+        if (renderer->IsMessageComplete(caption)) {
+            if (click) titlePhase = 0;
+            return;
+        }
+        // The caption is typed on the message canvas here; the draw step shows it.
+        if (tick) renderer->messageCanvas.DrawTextIncremental(caption, kMessageFontHeight, click, kLineWidth);
+        tick = 0;
+        return;
+    }
+    if (!Frame(current)) return;
+
+    ScriptChannel* ch = channels;
+    bool busy = false;
+    int32_t taken = -1;
+
+    if (ch[1].GetType(wait)) {
+        busy = true;
+        if (renderer->IsMessageComplete(ch[1].text) && click) {
+            ch[1].Clear();
+            ch[9].loopEndRequest = 1;
+            ++current;
+            renderer->ResetTextCanvases();
+            busy = false;
+        }
+    }
+    if (ch[2].GetType(wait)) ch[2].Tick();
+    if (ch[10].GetType(wait)) {
+        busy = true;
+        if (ch[10].Tick()) {
+            ch[9].loopEndRequest = 1;
+            ++current;
+        }
+    }
+    if (ch[9].GetType(wait)) {
+        busy = true;
+        // The region holds a picture, so this ends within one round of it; the bound guards the rest.
+        for (int32_t guard = 0; guard <= frameCount + 1; ++guard) {
+            current = ch[9].NextLoopFrame(wait);
+            if (!wait.waitFlag || IsPictureFrame(current)) break;
+        }
+        taken = current;
+    }
+    if (ch[4].GetType(wait) && ch[4].Tick()) {
+        busy = true;
+        current = std::clamp(current, 0, frameCount - 1);
+        while (current < frameCount - 1) {
+            const FrameRecord* f = Frame(current);
+            if (!f->IsPicture() && f->command.type == kEndTimeLimit) break;
+            ++current;
+        }
+        taken = current;
+        ch[7].Clear();
+        ch[4].Clear();
+    }
+    if (ch[6].GetType(wait)) {
+        busy = true;
+        if (click) chargeCount += 7;
+        if (chargeCount >= ch[6].value2) {
+            const int32_t own = ch[6].value;
+            ch[6].Clear();
+            ch[9].loopEndRequest = 1;
+            current = own;
+            taken = own;
+        }
+    }
+    if (ch[7].GetType(wait)) {
+        busy = true;
+        if (click) rapidCount += 7;
+        if (rapidCount > 0) --rapidCount;
+        if (rapidCount != 0) {
+            current = std::min(current + 1, frameCount - 1);
+        } else if (ch[7].value != 0) {
+            current = std::max(current - 1, ch[7].value2 + 1);
+        }
+        taken = current;
+    }
+    if (ch[11].GetType(wait) && click) {
+        ch[11].Clear();
+        renderer->ResetTextCanvases();
+        int32_t mark = -1;
+        for (int32_t i = std::max(current, 0); i < frameCount; ++i) {
+            const FrameRecord* f = Frame(i);
+            if (!f->IsPicture() && f->command.type == kMark) {
+                mark = i;
+                break;
+            }
+        }
+        current = mark >= 0 ? mark - 1 : frameCount - 1;
+        taken = mark >= 0 ? mark : frameCount - 1;
+    }
+
+    if (!busy) {
+        const FrameRecord* f = Frame(current);
+        if (!f) return;
+        if (f->IsPicture()) {
+            ++current;
+            return;
+        }
+        commandFrame = current;
+        RunCommand(current, f->command);
+        return;
+    }
+    // Only the frame a channel took in this step is examined, else the one at current (the
+    // holding command itself).
+    if (ch[9].GetType(wait)) return;
+    const FrameRecord* f = Frame(taken >= 0 ? taken : current);
+    if (!f || f->IsPicture()) return;
+    RunBusyCommand(f->command, click);
+}
+
+void Pg8Animation::ClickPrompt(int top) {
+    if (top)
+        Pa8Cache::GetInstance()->PlayAt(kPromptTop, 0, -470, 0);
+    else
+        Pa8Cache::GetInstance()->Play(kPromptBottom, 0);
+}
+
+void Pg8Animation::DrawEvent(float alpha) {
+    Renderer* renderer = Renderer::GetInstance();
+    Mouse* mouse = Mouse::GetInstance();
+    mouse->cursorKind = kCursorNormal;
+    const int click = mouse->clickLeft != 0 ? 1 : 0;
+    ScriptChannel* ch = channels;
+
+    if (titlePhase) {
+        DrawFrame(shownFrame, alpha);
+        renderer->DrawCenterMessageBar(title, alpha, &titleExtent.x);
+        if (renderer->IsMessageComplete(caption)) {
+            renderer->DrawMessageBar(0, 0, 1.0f);
+            Pa8Cache::GetInstance()->Play(kPromptBottom, 0);
+        } else if (tick) {
+            renderer->DrawMessageBarText(caption, 0, 0, click, alpha);
+        } else {
+            renderer->DrawMessageBar(0, 0, alpha);
+        }
+        return;
+    }
+    DrawFrame(shownFrame, alpha);
+    if (ch[1].GetType(wait)) {
+        if (tick)
+            renderer->DrawMessageBarText(ch[1].text, ch[1].value2, 0, click, 1.0f);
+        else
+            renderer->DrawMessageBar(ch[1].value2, 0, 1.0f);
+        if (renderer->IsMessageComplete(ch[1].text)) ClickPrompt(ch[1].value2);
+    }
+    if (ch[2].GetType(wait)) renderer->DrawMessageBarText(ch[2].text, ch[2].value2, 1, 1, 1.0f);
+    if (ch[11].GetType(wait)) {
+        renderer->DrawMessageBarText(ch[11].text, ch[11].value2, 0, click, 1.0f);
+        if (renderer->IsMessageComplete(ch[11].text)) ClickPrompt(ch[11].value2);
+    }
+    if (ch[6].GetType(wait)) Pa8Cache::GetInstance()->Play(kCharge, 0);
+    if (ch[7].GetType(wait)) Pa8Cache::GetInstance()->Play(kCharge, 0);
+    if (countdownActive) countdownDone = Pa8Cache::GetInstance()->Play(kCountdown, 0);
+}

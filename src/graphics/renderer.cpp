@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "options/config.h"
+#include "graphics/pg8_cache.h"
 #include "graphics/texture_manager.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
@@ -380,12 +381,11 @@ int Renderer::Present() {
 }
 
 int Renderer::RenderAnimationFrame(const char* name) {
-    static_cast<void>(name);
     if (!CheckDevice()) return 0;
     Device* dev = GetDevice();
     dev->BeginScene();
     Clear(1);
-    // Pg8Cache: draw the animation's current frame and step it.
+    Pg8Cache::GetInstance()->DrawAndStep(name);
     dev->EndScene();
     dev->Present();
     return 1;

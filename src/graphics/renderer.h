@@ -55,6 +55,19 @@ public:
     // the loading-screen threads). 1 when presented, 0 when the device could not be used.
     int RenderAnimationFrame(const char* name);
 
+    // Message bars over .pg8 pictures: a translucent black band at the top (top != 0) or bottom,
+    // 64 pixels high for oneLine == 1 and 96 otherwise, with "MESSAGETEXTURE" drawn over it.
+    // The band and the texture as they are, without layout; returns 1.
+    int DrawMessageBar(int top, int oneLine, float alpha);
+    // Types one more character of the text on the message canvas (all of it when all != 0) and
+    // draws the band; 1 once the text is completely typed out.
+    int DrawMessageBarText(const char* text, int top, int oneLine, int all, float alpha);
+    // A band across the middle with a large text laid out again on every call (null: whatever the
+    // message texture holds), centred with the given width (clamped to the screen) or full width.
+    void DrawCenterMessageBar(const char* text, float alpha, const int* width = nullptr);
+    int IsMessageComplete(const char* text) const;
+    void ResetTextCanvases();
+
     // Hooks of the holders that live outside the graphics core: their release and reload calls
     // run at their fixed places in the sequences around every reset and re-creation.
     static void SetDeviceResourceHooks(DeviceResourceHolder holder, std::function<void()> release,
@@ -94,6 +107,7 @@ private:
     int ChooseDisplayMode(platform::Format format);
     void SwitchMode(bool toFullscreen);
     void CreateBlankTextures();
+    void DrawMessageBand(float y0, float y1, float alpha);
 };
 
 // Sets the D3DRS_AMBIENT render state.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "audio/sound_effect_player.h"
 #include "graphics/texture_manager.h"
 #include "platform/threads.h"
 #include "resources/lzss_decoder.h"
@@ -13,6 +14,14 @@ static_assert(std::endian::native == std::endian::little, "file records are read
 namespace {
 constexpr int kPackedImageLevel = 2;
 }  // namespace
+
+int PackedSoundLoad(const char* name, const uint8_t* data, size_t size) {
+    return SoundEffectPlayer::GetInstance()->LoadFromMemory(name, data, size) ? 1 : 0;
+}
+
+int PackedSoundPlay(const char* name) { return SoundEffectPlayer::GetInstance()->Play(name); }
+
+int PackedSoundRelease(const char* name) { return SoundEffectPlayer::GetInstance()->Release(name); }
 
 PackedSoundHooks& GetPackedSoundHooks() {
     static PackedSoundHooks hooks;

@@ -37,12 +37,15 @@ struct ResourceTableEntry {
 static_assert(sizeof(ResourceTableEntry) == ResourceTableEntry::kSize);
 
 // Where the sounds packed in files go: the sound-effect player's registration from memory (which
-// copies the data), play by name and release by name. Filled at start-up; unset hooks register
-// nothing and play nothing.
+// copies the data), play by name and release by name. The defaults call the sound-effect player;
+// tests put recorders in their place.
+int PackedSoundLoad(const char* name, const uint8_t* data, size_t size);
+int PackedSoundPlay(const char* name);
+int PackedSoundRelease(const char* name);
 struct PackedSoundHooks {
-    int (*loadFromMemory)(const char* name, const uint8_t* data, size_t size) = nullptr;
-    int (*play)(const char* name) = nullptr;
-    int (*release)(const char* name) = nullptr;
+    int (*loadFromMemory)(const char* name, const uint8_t* data, size_t size) = &PackedSoundLoad;
+    int (*play)(const char* name) = &PackedSoundPlay;
+    int (*release)(const char* name) = &PackedSoundRelease;
 };
 PackedSoundHooks& GetPackedSoundHooks();
 // Plays a sound by name through the hooks (the frame layers that select a sound entry).

@@ -1,0 +1,276 @@
+#include <set>
+
+#include "animation_fixture.h"
+#include "graphics/pg8_animation.h"
+#include "input/mouse.h"
+#include "platform/clock.h"
+
+namespace {
+
+FrameRecord P() { return MakePictureFrame({MakeLayer(0)}); }
+FrameRecord Cmd(int32_t type, int32_t p1 = 0, int32_t p4 = 0, const char* text = "") {
+    return MakeCommandFrame(type, p1, p4, text);
+}
+
+class EventScriptTest : public AnimationTest {
+protected:
+    void SetUp() override {
+        AnimationTest::SetUp();
+        clock_ = std::make_unique<platform::FakeClock>(1000);
+    }
+    void TearDown() override {
+        players_.clear();
+        Mouse::DestroyInstance();
+        clock_.reset();
+        AnimationTest::TearDown();
+    }
+    Pg8Animation& Build(std::vector<FrameRecord> frames, const char* caption = "") {
+        Pg8Writer w;
+        w.title = "T";
+        w.caption = caption;
+        w.resources.AddImage("ev.png", Png(4, 4));
+        w.frames = std::move(frames);
+        auto file = w.Build();
+        players_.push_back(std::make_unique<Pg8Animation>());
+        players_.back()->Parse(file.data(), file.size());
+        return *players_.back();
+    }
+    // One 30 ms logic step with or without a left click: the update, then the draw.
+    void Step(Pg8Animation& a, bool click = false) {
+        clock_->Advance(30);
+        Mouse* m = Mouse::GetInstance();
+        m->clickLeft = click ? 1 : 0;
+        a.UpdateEvent();
+        a.DrawEvent(1.0f);
+        m->ConsumeEvents();
+    }
+    // Leaves the title phase (an empty caption is complete at once) and returns the frames
+    // current stands on after each of the following steps, clicking on the steps listed.
+    std::vector<int32_t> Run(Pg8Animation& a, int steps, std::set<int> clicks = {}, bool shown = false) {
+        if (a.titlePhase) Step(a, true);
+        std::vector<int32_t> out;
+        for (int i = 0; i < steps; ++i) {
+            Step(a, clicks.count(i) != 0);
+            out.push_back(shown ? a.shownFrame : a.current);
+        }
+        return out;
+    }
+
+    std::unique_ptr<platform::FakeClock> clock_;
+    std::vector<std::unique_ptr<Pg8Animation>> players_;
+};
+
+TEST_F(EventScriptTest, TitlePhaseTypesTheCaptionAndEndsOnAClick) {
+    Pg8Animation& a = Build({P(), P()}, "abcd");
+    EXPECT_EQ(a.titlePhase, 1);
+    Step(a);        // 30 ms: no tick yet
+    Step(a, true);  // a click while typing with the tick completes the caption at once
+    EXPECT_EQ(a.titlePhase, 1);
+    EXPECT_TRUE(Renderer::GetInstance()->IsMessageComplete("abcd"));
+    Step(a);
+    EXPECT_EQ(a.titlePhase, 1);
+    Step(a, true);
+    EXPECT_EQ(a.titlePhase, 0);
+    EXPECT_EQ(a.current, 0);
+
+    // Without clicks the caption types one character per 50 ms tick.
+    Pg8Animation& b = Build({P()}, "abcd");
+    int steps = 0;
+    while (!Renderer::GetInstance()->IsMessageComplete("abcd") && steps < 100) {
+        Step(b);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 8);  // a tick every second 30 ms step
+}
+
+TEST_F(EventScriptTest, MessageHoldsUntilTypedAndClicked) {
+    Pg8Animation& a = Build({P(), Cmd(1, 0, 0, "abcdef"), P(), P()});
+    // 0 -> 1 (the message starts and holds); typing needs ticks; an early click with the tick
+    // completes the text, the next click dismisses it.
+    EXPECT_EQ(Run(a, 4), (std::vector<int32_t>{1, 1, 1, 1}));
+    EXPECT_TRUE(a.channels[1].type == 1);
+    EXPECT_EQ(a.wait.waitFlag, 1);
+    EXPECT_EQ(a.wait.returnIndex, 1);
+    clock_->Advance(60);
+    Step(a, true);  // tick and click: complete at once, still held
+    EXPECT_EQ(a.current, 1);
+    EXPECT_TRUE(Renderer::GetInstance()->IsMessageComplete("abcdef"));
+    Step(a, true);
+    EXPECT_EQ(a.channels[1].type, 0);
+    // Past the message, and the picture at 2 dispatched in the same step.
+    EXPECT_EQ(a.current, 3);
+    Step(a);
+    EXPECT_EQ(a.shownFrame, 3);
+}
+
+TEST_F(EventScriptTest, LoopCyclesItsRegionWhileAMessageWaits) {
+    // [A B C][loop p4 = 2 at 3][D][message at 5][E]
+    Pg8Animation& a = Build({P(), P(), P(), Cmd(9, 0, 2), P(), Cmd(1, 0, 0, "m"), P()});
+    auto shown = Run(a, 12, {}, true);
+    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 2, 4, 4, 4, 2, 1, 2, 1, 2}));
+    // Let the text complete, then click: the script continues at index 6.
+    for (int i = 0; i < 4; ++i) Step(a);
+    Step(a, true);
+    EXPECT_EQ(a.current, 6);
+    EXPECT_EQ(a.wait.waitFlag, 0);
+    EXPECT_EQ(a.channels[9].type, 0);
+    Step(a);
+    EXPECT_EQ(a.shownFrame, 6);
+}
+
+TEST_F(EventScriptTest, PausesEndAfterTheirCountOrNever) {
+    Pg8Animation& a = Build({Cmd(10, 0, 1), P(), P()});
+    EXPECT_EQ(Run(a, 3), (std::vector<int32_t>{0, 1, 2}));
+    // p4 = 0 wraps to the largest count: the pause holds, and the right click stays for the caller.
+    Pg8Animation& b = Build({Cmd(10, 0, 0), P(), P()});
+    Run(b, 200);
+    EXPECT_EQ(b.current, 0);
+    Mouse::GetInstance()->clickRight = 1;
+    b.UpdateEvent();
+    EXPECT_EQ(Mouse::GetInstance()->clickRight, 1);
+}
+
+TEST_F(EventScriptTest, ChargeNeedsClicksUpToItsTarget) {
+    Pg8Animation& a = Build({P(), Cmd(6, 0, 20), P(), P(), P()});
+    auto path = Run(a, 8, {3, 4, 5});
+    // The charge starts, is passed over to the picture behind it, which holds; the third click
+    // (21 >= 20) resumes from the charge's own frame.
+    EXPECT_EQ(path, (std::vector<int32_t>{1, 1, 2, 2, 2, 2, 3, 4}));
+    EXPECT_EQ(a.channels[6].type, 0);
+    EXPECT_EQ(a.chargeCount, 21);
+}
+
+TEST_F(EventScriptTest, RapidClicksAdvanceThenFallBack) {
+    std::vector<FrameRecord> frames = {Cmd(7, 1)};
+    for (int i = 0; i < 12; ++i) frames.push_back(P());
+    Pg8Animation& a = Build(frames);
+    auto path = Run(a, 12, {1});
+    // Step 0 starts the section (-> 1), the click gives 7 credits: six advances, then one frame
+    // back per step down to the frame after the command.
+    EXPECT_EQ(path, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2}));
+    EXPECT_EQ(Run(a, 3), (std::vector<int32_t>{1, 1, 1}));
+}
+
+TEST_F(EventScriptTest, TimeLimitJumpsToItsEnd) {
+    // The countdown prompt has no file here, so countdown done is set by hand where the draw
+    // would have played it to its end.
+    struct Case {
+        const char* what;
+        std::vector<FrameRecord> frames;
+        int32_t landing;  // current after the limit runs out and the next step
+    } cases[] = {
+        {"to command 5", {Cmd(4, 0, 3), P(), P(), P(), P(), P(), P(), Cmd(5), P()}, 8},
+        {"no command 5: the last frame", {Cmd(4, 0, 3), P(), P(), P(), P(), P(), P(), P()}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pg8Animation& a = Build(c.frames);
+        Run(a, 2);
+        EXPECT_EQ(a.current, 0);  // waiting for the countdown
+        a.countdownDone = 1;
+        Step(a);
+        EXPECT_EQ(a.channels[4].type, 4);
+        EXPECT_EQ(a.current, 1);
+        Run(a, 3);
+        EXPECT_EQ(a.channels[4].type, 0);
+        EXPECT_EQ(a.current, c.landing);
+    }
+}
+
+TEST_F(EventScriptTest, TimedMessageEndsWithoutHolding) {
+    std::vector<FrameRecord> frames = {Cmd(2, 1, 40, "timed")};
+    for (int i = 0; i < 60; ++i) frames.push_back(P());
+    Pg8Animation& a = Build(frames);
+    Run(a, 1);
+    EXPECT_EQ(a.current, 1);
+    EXPECT_EQ(a.channels[2].type, 2);
+    Run(a, 39);
+    EXPECT_EQ(a.channels[2].type, 2);
+    Run(a, 1);
+    EXPECT_EQ(a.channels[2].type, 0);
+    EXPECT_EQ(a.current, 41);
+}
+
+TEST_F(EventScriptTest, UnknownCommandsHold) {
+    for (int32_t type : {0, 13, -5}) {
+        Pg8Animation& a = Build({P(), Cmd(type), P(), P()});
+        Run(a, 5);
+        EXPECT_EQ(a.current, 1) << type;
+        EXPECT_FALSE(a.IsFinished()) << type;
+    }
+}
+
+TEST_F(EventScriptTest, SkippableMessageJumpsToItsMark) {
+    Pg8Animation& a = Build({Cmd(11, 0, 0, "skip me"), P(), P(), P(), Cmd(12), P()});
+    Run(a, 2);
+    EXPECT_EQ(a.channels[11].type, 11);
+    EXPECT_EQ(a.current, 2);
+    Step(a, true);  // to the frame before the mark, which is dispatched at once
+    EXPECT_EQ(a.channels[11].type, 0);
+    EXPECT_EQ(a.current, 4);
+    Run(a, 2);
+    EXPECT_EQ(a.current, 6);
+}
+
+TEST_F(EventScriptTest, HostileLoopsEndInBoundedSteps) {
+    struct Case {
+        const char* what;
+        std::vector<FrameRecord> frames;
+    } cases[] = {
+        {"region of commands only", {Cmd(3), Cmd(3), Cmd(9, 0, 1), Cmd(1, 0, 0, "x"), P()}},
+        {"picture number past the frames", {P(), Cmd(9, 0, 50), Cmd(10, 0, 3), P()}},
+        {"picture number 0", {P(), Cmd(9, 0, 0), Cmd(10, 0, 3), P()}},
+        {"negative picture number", {P(), Cmd(9, 0, -7), Cmd(10, 0, 3), P()}},
+        {"region after the loop", {Cmd(9, 0, 1), P(), Cmd(10, 0, 3), P()}},
+        {"loop waits on a pause", {P(), P(), Cmd(9, 0, 1), Cmd(10, 0, 5), P()}},
+        {"loop inside a loop", {P(), Cmd(9, 0, 1), P(), Cmd(9, 0, 2), Cmd(10, 0, 4), P()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pg8Animation& a = Build(c.frames);
+        if (a.titlePhase) Step(a, true);
+        int steps = 0;
+        while (a.current < a.frameCount - 1 && steps < 100) {
+            Step(a, steps % 3 == 0);
+            ++steps;
+        }
+        EXPECT_LT(steps, 100);
+        EXPECT_GE(a.current, 0);
+    }
+}
+
+TEST_F(EventScriptTest, EachPlayerKeepsItsOwnWait) {
+    Pg8Animation& a = Build({P(), P(), P(), Cmd(9, 0, 2), P(), Cmd(1, 0, 0, "m"), P()});
+    Run(a, 8);
+    EXPECT_EQ(a.wait.waitFlag, 1);
+    // Building and running another animation leaves the first one waiting in its loop.
+    Pg8Animation& b = Build({P(), Cmd(9, 0, 1), P()});
+    Run(b, 4);
+    EXPECT_EQ(a.wait.waitFlag, 1);
+    EXPECT_EQ(a.wait.returnIndex, 5);
+    auto shown = Run(a, 4, {}, true);
+    EXPECT_EQ(shown, (std::vector<int32_t>{1, 2, 1, 2}));
+}
+
+TEST(ScriptChannelTest, TickCountsUnsignedAndClears) {
+    ScriptWaitState w;
+    ScriptChannel c;
+    c.Begin(10, 2, 5, "hello", 7, w);
+    EXPECT_EQ(w.waitFlag, 1);
+    EXPECT_EQ(w.returnIndex, 7);
+    EXPECT_EQ(c.Tick(), 0);
+    EXPECT_EQ(c.Tick(), 1);
+    EXPECT_EQ(c.type, 0);
+    EXPECT_STREQ(c.text, "");
+    c.Begin(2, 0, 0, "", 0, w);
+    EXPECT_EQ(c.Tick(), 0);
+    EXPECT_EQ(static_cast<uint32_t>(c.value), 0xFFFFFFFFu);
+    // A loop channel counts as active only while the wait flag is set.
+    c.Begin(9, 0, 2, "", 3, w);
+    w.waitFlag = 0;
+    EXPECT_EQ(c.GetType(w), 0);
+    w.waitFlag = 1;
+    EXPECT_EQ(c.GetType(w), 9);
+}
+
+}  // namespace
