@@ -3,7 +3,11 @@
 #include <atomic>
 #include <thread>
 
+#include "graphics/pg8_animation.h"
+#include "graphics/pg8_writer.h"
 #include "graphics_fixture.h"
+#include "input/mouse.h"
+#include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/text_encoding.h"
 
@@ -167,6 +171,44 @@ TEST(GlMainWindow, RendererOnTheMainWindow) {
     Config::DestroyInstance();
     platform::DestroyMainWindow();
     platform::ResetMessageQueue();
+}
+
+// Title and caption go through the one message texture; both bars show in the same frame.
+TEST_F(GlRendererTest, TitleBarAndCaptionBarShowInOneFrame) {
+    platform::FakeClock clock(1000);
+    Pg8Writer w;
+    w.title = "TITLE";
+    w.caption = "CAPTION TEXT";
+    w.frames = {MakePictureFrame({})};
+    auto file = w.Build();
+    Pg8Animation a;
+    a.Parse(file.data(), file.size());
+    clock.Advance(60);
+    Mouse::GetInstance()->clickLeft = 1;  // types the whole caption at once
+    a.UpdateEvent();
+    Mouse::GetInstance()->ConsumeEvents();
+    ASSERT_TRUE(renderer_->IsMessageComplete(a.caption));
+
+    ASSERT_EQ(renderer_->CheckDevice(), 1);
+    Dev()->BeginScene();
+    renderer_->Clear(1);
+    a.DrawEvent(1.0f);
+    Dev()->EndScene();
+    uint32_t wpx = 0, hpx = 0;
+    auto px = Read(&wpx, &hpx);
+    ASSERT_EQ(wpx, 800u);
+    auto lit = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 800; ++x) n += (px[y * 800 + x] & 0xFF) > 0xC0;
+        return n;
+    };
+    EXPECT_GT(lit(270, 330), 200);  // the title
+    EXPECT_GT(lit(504, 584), 200);  // the caption
+    EXPECT_EQ(lit(120, 250), 0);
+    // The bands are black at half alpha over the black clear.
+    EXPECT_EQ(px[265 * 800 + 799] & 0xFFFFFF, 0u);
+    Mouse::DestroyInstance();
 }
 
 }  // namespace
