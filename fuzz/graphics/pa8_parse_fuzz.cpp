@@ -1,5 +1,5 @@
-// .pa8 parse: the input is laid over the header and counts, the first image names and the frames
-// of a valid file, then played through a few calls.
+// .pa8 parse: the input is laid over the counts, the first image name and the frames of a valid
+// file, which may also be cut short.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
