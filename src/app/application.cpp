@@ -8,6 +8,7 @@
 #include "resources/lzss_packer.h"
 #include "input/mouse.h"
 #include "app/win_main.h"
+#include "graphics/pg8_cache.h"
 #include "graphics/renderer.h"
 #include "characters/user_manager.h"
 #include "match/match_game.h"
@@ -152,7 +153,7 @@ void Application::DestroyInstance() {
 
 void Application::Start() {
     state = kScreenSplash;
-    // Pg8Cache: play "credit.pg8".
+    Pg8Cache::GetInstance()->Play("credit.pg8");
     // TitleMenu: reset.
 }
 
@@ -160,7 +161,8 @@ int Application::Update() {
     int result = 0;
     switch (state) {
         case kScreenSplash:
-            // Result 1 once "credit.pg8" has reached its last frame (Pg8Cache).
+            // 1 once "credit.pg8" has reached its last picture frame.
+            result = Pg8Cache::GetInstance()->IsFinished("credit.pg8") ? 1 : 0;
             break;
         case kScreenTitleMenu:
             // The title menu's chosen item.

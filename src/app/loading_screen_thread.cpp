@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "graphics/pg8_cache.h"
 #include "graphics/renderer.h"
 #include "platform/clock.h"
 
@@ -32,7 +33,8 @@ int LoadingAnimationThread(std::atomic<int>* runFlag) {
 }
 
 void RunWithLoadingThread(LoadingThreadProcedure procedure, const std::function<void()>& work) {
-    // Pg8Cache: play "nowload.pg8" and set it looping.
+    Pg8Cache::GetInstance()->Play(kLoadingAnimation);
+    Pg8Cache::GetInstance()->SetLoop(kLoadingAnimation, 1);
     // The thread draws through the device from its first call on; the calling thread gives the
     // GL context up and takes it back with its next drawing call after the thread has ended.
     if (platform::Device* dev = GetDevice()) dev->ReleaseContext();

@@ -17,6 +17,8 @@
 #include "input/mouse.h"
 #include "resources/resource_archive.h"
 #include "graphics/model_cache.h"
+#include "graphics/pa8_cache.h"
+#include "graphics/pg8_cache.h"
 #include "graphics/renderer.h"
 #include "graphics/resource_table.h"
 #include "graphics/texture_manager.h"
@@ -111,7 +113,8 @@ int WinMain() {
     ConnectCharacters();
     // (No COM on this platform.)
     if (!CreateMainWindow()) return NoDisplayAtStart();
-    // Pa8Cache: load "zrv_cursor01.pa8" and "zrv_cursor02.pa8".
+    Pa8Cache::GetInstance()->Load("zrv_cursor01.pa8");
+    Pa8Cache::GetInstance()->Load("zrv_cursor02.pa8");
     Mouse::GetInstance()->Poll(platform::MainSdlWindow(), LiveMouseState());
     ConnectRenderer();
     // The device is always created for full screen first.
@@ -137,6 +140,13 @@ void ConnectRenderer() {
     // Drawing the cursor also turns its position into logical units at the sprite scale.
     Mouse::CursorHooks().resolutionScale = [] { return Renderer::GetInstance()->sprites.scale; };
     Renderer::SetCursorDrawer([] { Mouse::GetInstance()->DrawCursor(); });
+    Mouse::CursorHooks().playCursorAnimation = [](const char* name, int x, int y) {
+        Pa8Cache::GetInstance()->PlayAt(name, x, y, 0);
+    };
+    // The .pg8 players go and come back at their place in the device reset.
+    Renderer::SetDeviceResourceHooks(
+        DeviceResourceHolder::Pg8Animations, [] { Pg8Cache::GetInstance()->ReleaseAll(); },
+        [] { Pg8Cache::GetInstance()->ReloadAll(); });
     // A recovered device loss lets the current screen redraw its text textures.
     Renderer::SetDeviceResetHook([] { Application::GetInstance()->OnDeviceReset(); });
 }
@@ -259,7 +269,8 @@ void RunShutdownSequence() {
     CharacterRegistry::DestroyInstance();
     Mouse::DestroyInstance();
     Config::DestroyInstance();
-    // Pg8Cache: destroy; then Pa8Cache.
+    Pg8Cache::DestroyInstance();
+    Pa8Cache::DestroyInstance();
     // ScrollingBackground: destroy; then GalleryScreen.
     // ShowcaseScene: forget the instance.
     // CharacterSelect: destroy.
