@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,9 @@
 #include "app/main_window.h"
 #include "input/mouse.h"
 #include "graphics/graphics_fixture.h"
+#include "graphics/pa8_cache.h"
+#include "graphics/pa8_writer.h"
+#include "platform/image.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -186,6 +190,50 @@ TEST_F(StartupDisplayMode, ConnectedCursorUsesTheSpriteScale) {
     EXPECT_EQ(mouse->logicalY, 300);
     Mouse::DestroyInstance();
     Mouse::CursorHooks() = MouseCursorHooks();
+}
+
+// The connected cursor plays its .pa8 animation at the mouse position, one frame per present.
+TEST_F(StartupDisplayMode, ConnectedCursorPlaysItsAnimation) {
+    char tmpl[] = "/tmp/zorv_cursor_XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl), old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    platform::Image img;
+    img.width = 64;
+    img.height = 32;
+    img.pixels.assign(64 * 32, 0xFFFFFFFF);
+    auto png = platform::EncodePng(img);
+    Pa8Writer w;
+    w.images = {"arrow.png"};
+    for (int i = 0; i < 2; ++i) w.frames.push_back(MakePa8Frame({MakePa8Layer("arrow.png", {i * 32, 0, i * 32 + 32, 32}, {0, 0, 32, 32})}));
+    auto pa8 = w.Build();
+    std::ofstream("arrow.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream("zrv_cursor01.pa8", std::ios::binary).write(reinterpret_cast<const char*>(pa8.data()), pa8.size());
+
+    ASSERT_TRUE(CreateRenderer());
+    ConnectRenderer();
+    Pa8Cache::GetInstance()->Load("zrv_cursor01.pa8");
+    Mouse* mouse = Mouse::GetInstance();
+    mouse->OnMove(100, 200);
+    mouse->cursorKind = kCursorNormal;
+    std::vector<float> lefts, us;
+    for (int i = 0; i < 2; ++i) {
+        Dev()->ClearCalls();
+        EXPECT_EQ(renderer_->Present(), 1);
+        auto draws = CallsOf(platform::GpuCallKind::DrawPrimitive);
+        ASSERT_EQ(draws.size(), 1u);
+        auto v = Vertices(draws[0]);
+        lefts.push_back(v[0].x);
+        us.push_back(v[0].u);
+    }
+    // The animation's origin is 13, 15 units up-left of the screen centre's offset.
+    EXPECT_FLOAT_EQ(lefts[0], 100 - 387 + 400 + 0.5f);
+    EXPECT_EQ(lefts[1], lefts[0]);
+    EXPECT_NE(us[0], us[1]);  // the second frame cuts the next cell
+    Pa8Cache::DestroyInstance();
+    Mouse::DestroyInstance();
+    Mouse::CursorHooks() = MouseCursorHooks();
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
 }
 
 // The roads out of the message loop each run in a process of their own: the shutdown runs once

@@ -25,6 +25,7 @@
 
 bool AddMatchOverlayAssets(ArchiveWriter& archive);  // match_overlay_assets.cpp
 bool AddModelAssets(ArchiveWriter& archive);         // model_assets.cpp
+bool AddAnimationAssets(ArchiveWriter& archive);     // animation_assets.cpp
 
 namespace {
 
@@ -97,6 +98,7 @@ const ArchiveContent kArchiveContents[] = {
     {"local-yaku texts", AddLocalYakuText},
     {"match overlays", AddMatchOverlayAssets},
     {"models", AddModelAssets},
+    {"animations and cursors", AddAnimationAssets},
 };
 
 bool WriteResourceArchive(const std::string& dir) {
