@@ -643,7 +643,10 @@ int MatchGame::Update() {
         }
         case kStateQuitFade:
             counter += 2;
-            if (counter > 100) return 1;
+            if (counter > 100) {
+                counter = 100;
+                return 1;
+            }
             break;
         default: break;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "match/match_game.h"
 #include "options/config.h"
 #include "resources/lzss_packer.h"
 #include "graphics/graphics_fixture.h"
@@ -115,6 +116,26 @@ TEST(Application, StartsInTheSplash) {
     // Without a title menu in the program the splash is not left.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(app->Update(), 1);
     EXPECT_EQ(app->state, kScreenSplash);
+    Application::DestroyInstance();
+}
+
+TEST(Application, TheMatchStateStepsTheMatchAndItsDeviceReset) {
+    platform::FakeClock clock(1000);
+    Application* app = Application::GetInstance();
+    MatchGame* match = MatchGame::GetInstance();
+    match->Begin();
+    app->state = kScreenMatch;
+    EXPECT_EQ(app->Update(), 1);
+    EXPECT_EQ(match->counter, 98);  // one step of the match's fade-in
+    int resets = 0;
+    MatchGame::Hooks().showcaseDeviceReset = [&resets] { ++resets; };
+    app->OnDeviceReset();
+    EXPECT_EQ(resets, 0);
+    match->state = MatchGame::kStateShowcase;
+    app->OnDeviceReset();
+    EXPECT_EQ(resets, 1);
+    MatchGame::Hooks() = MatchHooks{};
+    MatchGame::DestroyInstance();
     Application::DestroyInstance();
 }
 

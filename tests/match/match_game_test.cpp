@@ -240,6 +240,51 @@ TEST_F(MatchGameTest, PlayerInfoOverlayFadesClampAndACardSlidesInAndOut) {
     EXPECT_EQ(match->state, G::kStateHumanDiscard);
 }
 
+// The fade-in and the quit fade stop at their ends: the counter never leaves 0..100.
+TEST_F(MatchGameTest, FadeInAndQuitFadeStayWithinTheirRange) {
+    BeginMatch();
+    int ticks = 0;
+    while (match->state == G::kStateFadeIn && ticks < 100) {
+        Tick();
+        ++ticks;
+        ASSERT_GE(match->counter, 0);
+    }
+    EXPECT_EQ(ticks, 50);
+    EXPECT_EQ(match->state, G::kStateDeal);
+    match->state = G::kStateQuitFade;
+    match->counter = 51;
+    int result = 0;
+    for (ticks = 0; ticks < 100 && result == 0; ++ticks) {
+        result = Tick();
+        ASSERT_LE(match->counter, 100);
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ticks, 25);
+}
+
+// The character select's seat set-up: winds from the shuffled table, turned back n times.
+TEST_F(MatchGameTest, SeatWindsFromTheTableAndRotatedBack) {
+    match->Begin();
+    table->SeatWindTiles[0] = kTileWest;
+    table->SeatWindTiles[1] = kTileEast;
+    table->SeatWindTiles[2] = kTileNorth;
+    table->SeatWindTiles[3] = kTileSouth;
+    for (int seat = 1; seat <= 4; ++seat) match->SetSeatWind(seat);
+    EXPECT_EQ(CountSounds("zrv_wav09.wav"), 4);
+    EXPECT_EQ(match->GetSeatWind(1), static_cast<int>(kTileWest));
+    EXPECT_EQ(match->GetSeatWind(2), static_cast<int>(kTileEast));
+    match->RotateSeats(2);
+    // West -> South -> East; East -> North -> West.
+    EXPECT_EQ(match->players[0].seatWind, 1);
+    EXPECT_EQ(match->players[1].seatWind, 3);
+    EXPECT_EQ(match->players[2].seatWind, 2);
+    EXPECT_EQ(match->players[3].seatWind, 4);
+    match->UpdateSeatPositions();
+    EXPECT_EQ(match->players[0].tablePosition, 0);
+    EXPECT_EQ(match->players[2].tablePosition, 1);
+    EXPECT_EQ(match->players[1].tablePosition, 2);
+}
+
 TEST_F(MatchGameTest, HandStartLinesFollowTheMatchLengthRoundAndHand) {
     BeginMatch();
     struct Case {
