@@ -2,6 +2,7 @@
 
 #include "audio/sound_effect_player.h"
 #include "characters/user_manager.h"
+#include "graphics/pg8_cache.h"
 #include "match/match_game.h"
 #include "match/seat_speech.h"
 
@@ -26,5 +27,13 @@ void InstallMatchServices() {
         }
     };
     h.recordExhaustiveDraw = [](int tenpai) { UserManager::GetInstance()->RecordExhaustiveDraw(tenpai); };
+    // The result animations step here, from the logic step, so the standings never wait on a
+    // frame being drawn; the frames draw them without stepping.
+    h.startAnimation = [](const char* name) { Pg8Cache::GetInstance()->Play(name); };
+    h.stepAnimation = [](const char* name) {
+        Pg8Cache* cache = Pg8Cache::GetInstance();
+        cache->Step(name);
+        return cache->IsFinished(name) ? 1 : 0;
+    };
     SeatSpeech::Install();
 }

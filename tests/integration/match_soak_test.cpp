@@ -6,7 +6,8 @@
 // unless the hand was aborted, and every live draw made by the seat after the last discarder.
 // Every match ends within a tick budget.
 //
-// ZORV_MATCH_SOAK_MATCHES sets the number of matches per option set (a long run).
+// ZORV_MATCH_SOAK_MATCHES sets the number of matches per option set and ZORV_MATCH_SOAK_SEED
+// varies the seeds (a long run).
 
 #include <gtest/gtest.h>
 
@@ -359,8 +360,10 @@ protected:
     SoakTotals Run(const SoakSetting& setting) {
         setting_ = &setting;
         totals_ = SoakTotals{};
-        rng_.seed(setting.seed);
-        clock_->Set(setting.seed);
+        uint32_t seed = setting.seed;
+        if (const char* env = std::getenv("ZORV_MATCH_SOAK_SEED")) seed ^= static_cast<uint32_t>(std::strtoul(env, nullptr, 10));
+        rng_.seed(seed);
+        clock_->Set(seed);
         Config::DestroyInstance();
         for (const OptionValue& o : setting.options) SetOptionField(o.field, o.value);
         int matches = setting.matches;
