@@ -1,5 +1,6 @@
 #include "match/guidance_overlay.h"
 
+#include "graphics/pg8_cache.h"
 #include "input/geometry.h"
 #include "input/mouse.h"
 
@@ -60,7 +61,11 @@ int GuidanceOverlay::Update() {
     }
     if (mouse->clickRight) phase = kFadingOut;
 
-    if (Hooks().advanceWrap) Hooks().advanceWrap(buttonAnimation);
+    if (Hooks().advanceWrap) {
+        Hooks().advanceWrap(buttonAnimation);
+    } else {
+        Pg8Cache::GetInstance()->AdvanceWrap(buttonAnimation, 1);
+    }
 
     if (phase == kFadingIn) {
         alpha += kFadeStep;
@@ -82,7 +87,12 @@ int GuidanceOverlay::Update() {
 
 void GuidanceOverlay::Draw() const {
     const GuidanceAnimationHooks& hooks = Hooks();
-    if (!hooks.draw) return;
-    hooks.draw(kPicture, alpha);
-    hooks.draw(buttonAnimation, alpha);
+    if (hooks.draw) {
+        hooks.draw(kPicture, alpha);
+        hooks.draw(buttonAnimation, alpha);
+        return;
+    }
+    Pg8Cache* cache = Pg8Cache::GetInstance();
+    cache->Draw(kPicture, alpha);
+    cache->Draw(buttonAnimation, alpha);
 }

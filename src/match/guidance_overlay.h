@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// The .pg8 animations the overlay plays, by file name. Unset entries do nothing, so the overlay
-// runs without the animation cache.
+// The .pg8 animations the overlay plays, by file name, replaceable by tests. Unset entries go to
+// the .pg8 cache.
 struct GuidanceAnimationHooks {
     // Moves the named animation on by one frame, back to frame 0 past its end.
     std::function<void(const char* name)> advanceWrap;

@@ -7,6 +7,8 @@
 #include "graphics/confirm_dialog.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/pg8_animation.h"
+#include "graphics/pg8_cache.h"
+#include "input/mouse.h"
 #include "match/action_bar.h"
 #include "match/guidance_overlay.h"
 #include "platform/files.h"
@@ -29,6 +31,9 @@ protected:
         platform::SetExecutableDir(dir_);
     }
     void TearDown() override {
+        GuidanceOverlay::DestroyInstance();
+        Pg8Cache::DestroyInstance();
+        Mouse::DestroyInstance();
         ResourceArchive::DestroyInstance();
         TextureManager::DeleteInstance();
         platform::SetExecutableDir("");
@@ -69,6 +74,30 @@ TEST_F(OverlayAssetsTest, PanelsDialogAndGuidanceAreThere) {
         animation.Draw(1.0f);
         EXPECT_EQ(CallsOf(platform::GpuCallKind::DrawPrimitive).size(), 1u);
     }
+}
+
+TEST_F(OverlayAssetsTest, TheGuidancePlaysThroughTheAnimationCache) {
+    ASSERT_TRUE(CreateRenderer());
+    GuidanceOverlay* overlay = GuidanceOverlay::GetInstance();
+    Mouse* mouse = Mouse::GetInstance();
+    mouse->logicalX = 100;
+    mouse->logicalY = 100;
+    overlay->Open();
+    overlay->Update();
+    Pg8Animation* button = Pg8Cache::GetInstance()->Find(GuidanceOverlay::kButtonNormal);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->current, 1);
+    overlay->Update();
+    EXPECT_EQ(button->current, 0);  // two frames: back to the first past the end
+
+    Dev()->ClearCalls();
+    overlay->Draw();
+    auto draws = CallsOf(platform::GpuCallKind::DrawPrimitive);
+    ASSERT_EQ(draws.size(), 2u);  // the picture, then the close button
+    auto v = Vertices(draws[1]);
+    EXPECT_NEAR(v[0].x, 673.5f, 1e-3f);
+    EXPECT_NEAR(v[0].y, 33.5f, 1e-3f);
+    EXPECT_EQ(v[0].diffuse >> 24, AlphaByte(overlay->alpha));
 }
 
 }  // namespace
