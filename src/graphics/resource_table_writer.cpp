@@ -77,7 +77,7 @@ FrameRecord MakeCommandFrame(int32_t type, int32_t p1, int32_t p4, std::string_v
     f.command.type = type;
     f.command.p1 = p1;
     f.command.p4 = p4;
-    std::memcpy(f.command.text, text.data(), std::min(text.size(), FrameCommand::kTextSize - 1));
+    if (!text.empty()) std::memcpy(f.command.text, text.data(), std::min(text.size(), FrameCommand::kTextSize - 1));
     return f;
 }
 
