@@ -51,6 +51,12 @@ std::optional<std::vector<uint8_t>> ReadPackedBlock(const uint8_t* data, size_t 
 
 void Terminate(char* text, size_t size) { text[size - 1] = '\0'; }
 
+// Copies at most limit bytes of a decoded block (which may be empty) to out.
+void CopyBlock(void* out, const std::vector<uint8_t>& block, size_t limit) {
+    const size_t n = std::min(block.size(), limit);
+    if (n != 0) std::memcpy(out, block.data(), n);
+}
+
 }  // namespace
 
 CharacterData::~CharacterData() { animations_.clear(); }
@@ -92,7 +98,7 @@ void CharacterData::Parse(const uint8_t* data, size_t size) {
     profile_ = CharacterProfile{};
     if (oldVersion_) {
         std::vector<uint8_t> old(OldCharacterProfileLayout::kSize, 0);
-        std::memcpy(old.data(), profileBlock->data(), std::min(profileBlock->size(), old.size()));
+        CopyBlock(old.data(), *profileBlock, old.size());
         std::memcpy(profile_.displayName, old.data() + OldCharacterProfileLayout::kDisplayName,
                     CharacterProfile::kTextSize);
         std::memcpy(profile_.idName, old.data() + OldCharacterProfileLayout::kIdName, CharacterProfile::kTextSize);
@@ -102,7 +108,7 @@ void CharacterData::Parse(const uint8_t* data, size_t size) {
         for (int i = 3; i <= 6; ++i) profile_.params[i] = 2;
         for (int i = 7; i <= 16; ++i) profile_.params[i] = 0;
     } else {
-        std::memcpy(&profile_, profileBlock->data(), std::min(profileBlock->size(), sizeof(CharacterProfile)));
+        CopyBlock(&profile_, *profileBlock, sizeof(CharacterProfile));
     }
     Terminate(profile_.displayName, sizeof(profile_.displayName));
     Terminate(profile_.idName, sizeof(profile_.idName));
@@ -114,7 +120,7 @@ void CharacterData::Parse(const uint8_t* data, size_t size) {
     auto voiceBlock = ReadPackedBlock(data, size, pos);
     if (!voiceBlock) return;
     const size_t records = oldVersion_ ? kOldVoiceRecords : kVoiceRecords;
-    std::memcpy(voices_, voiceBlock->data(), std::min(voiceBlock->size(), records * sizeof(VoiceLineRecord)));
+    CopyBlock(voices_, *voiceBlock, records * sizeof(VoiceLineRecord));
     for (VoiceLineRecord& record : voices_)
         for (VoiceLine& line : record.lines) Terminate(line.text, sizeof(line.text));
     voiceBlock.reset();

@@ -155,6 +155,25 @@ TEST_F(CharacterDataTest, ShortOldProfileAndVoiceBlocksReadOnlyWhatWasDecoded) {
     EXPECT_EQ(data.AnimationCount(), 2);
 }
 
+TEST_F(CharacterDataTest, EmptyProfileAndVoiceBlocksGiveAnEmptyProfile) {
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old);
+        CharacterFileWriter w = MakeCharacter("empty", "", old);
+        CharacterFileWriter::Layout layout;
+        std::vector<uint8_t> bytes = w.Build(&layout);
+        std::vector<uint8_t> tail(bytes.begin() + static_cast<long>(layout.voiceEnd), bytes.end());
+        bytes.resize(layout.resourcesEnd);
+        bytes.insert(bytes.end(), 16, 0);  // two blocks of unpacked size 0, packed size 0
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        CharacterData data;
+        data.Parse(bytes.data(), bytes.size());
+        EXPECT_STREQ(data.Profile().displayName, "");
+        EXPECT_EQ(data.Profile().params[3], old ? 2 : 0);
+        EXPECT_STREQ(data.Voice(0).lines[3].text, "");
+        EXPECT_EQ(data.AnimationCount(), 2);
+    }
+}
+
 TEST_F(CharacterDataTest, HostileFieldsAreBounded) {
     CharacterFileWriter w = MakeCharacter("h");
     std::memset(w.profile.displayName, 'A', 256);
