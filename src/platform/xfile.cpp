@@ -1,7 +1,10 @@
 #include "platform/xfile.h"
 
+#include <zlib.h>
+
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -306,6 +309,50 @@ bool TokenizeBinary(const uint8_t* p, size_t n, bool doubles, std::vector<Token>
         }
     }
     return true;
+}
+
+// The compressed forms ("tzip", "bzip"): after the 16-byte header a 32-bit size of the whole
+// uncompressed file, then blocks of a 16-bit uncompressed size, a 16-bit compressed size and
+// "CK" followed by a raw deflate stream that may refer back to the previous block's output.
+// The output is bounded by the stated sizes and by kMaxXInflated.
+constexpr size_t kMaxXInflated = 64u << 20;
+
+bool Inflate(const uint8_t* p, size_t n, std::vector<uint8_t>* out) {
+    if (n < 4) return false;
+    const uint32_t total = Le32(p);
+    if (total < 16 || total > kMaxXInflated) return false;
+    const size_t payload = total - 16;
+    out->clear();
+    out->reserve(payload);
+    size_t i = 4;
+    while (i < n && out->size() < payload) {
+        if (i + 6 > n) return false;
+        const uint32_t rawSize = p[i] | (p[i + 1] << 8);
+        const uint32_t packedSize = p[i + 2] | (p[i + 3] << 8);
+        i += 4;
+        if (p[i] != 'C' || p[i + 1] != 'K') return false;
+        i += 2;
+        if (rawSize == 0 || out->size() + rawSize > payload) return false;
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+        if (!out->empty()) {
+            const size_t keep = std::min<size_t>(out->size(), 32768);
+            inflateSetDictionary(&z, out->data() + out->size() - keep, static_cast<uInt>(keep));
+        }
+        const size_t start = out->size();
+        out->resize(start + rawSize);
+        z.next_in = const_cast<Bytef*>(p + i);
+        z.avail_in = static_cast<uInt>(std::min<size_t>(n - i, packedSize + 2));
+        z.next_out = out->data() + start;
+        z.avail_out = rawSize;
+        const int r = inflate(&z, Z_FINISH);
+        const size_t used = z.total_in, made = z.total_out;
+        inflateEnd(&z);
+        if (r != Z_STREAM_END || made != rawSize) return false;
+        // The next block follows the end of this deflate stream.
+        i += used;
+    }
+    return out->size() == payload;
 }
 
 enum class Primitive { None, Integer, Float, String };
@@ -653,12 +700,18 @@ bool XFile::ParseInto(const uint8_t* data, size_t size, bool templatesOnly) {
     if (floats != "0032" && floats != "0064") return false;
     std::vector<Token> tokens;
     bool ok;
-    if (format == "txt ")
+    std::vector<uint8_t> inflated;
+    if (format == "txt ") {
         ok = TokenizeText(data + 16, size - 16, &tokens);
-    else if (format == "bin ")
+    } else if (format == "bin ") {
         ok = TokenizeBinary(data + 16, size - 16, floats == "0064", &tokens);
-    else
-        ok = false;  // the compressed forms are not read
+    } else if (format == "tzip" || format == "bzip") {
+        ok = Inflate(data + 16, size - 16, &inflated);
+        if (ok && format == "tzip") ok = TokenizeText(inflated.data(), inflated.size(), &tokens);
+        if (ok && format == "bzip") ok = TokenizeBinary(inflated.data(), inflated.size(), floats == "0064", &tokens);
+    } else {
+        ok = false;
+    }
     if (!ok) return false;
     // A failed parse leaves the templates as they were.
     TemplateMap templates = templates_;

@@ -1,6 +1,7 @@
 #pragma once
 // A reader of DirectX .x files in place of the DirectX file services: the text form
-// ("xof 0303txt 0032") and the binary form ("xof 0303bin 0032"), 32- or 64-bit floats.
+// ("xof 0303txt 0032") and the binary form ("xof 0303bin 0032"), 32- or 64-bit floats, and
+// both compressed with deflate ("tzip", "bzip").
 //
 // A file is a list of templates and data objects. Templates say how a data object's values are
 // laid out; the standard retained-mode templates and the three skinning templates are known

@@ -1,5 +1,8 @@
 #include "platform/xfile_writer.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -168,6 +171,41 @@ std::vector<uint8_t> WriteXBinary(const std::vector<XWriteObject>& objects) {
     const char header[] = "xof 0303bin 0032";
     std::vector<uint8_t> out(header, header + 16);
     for (const XWriteObject& o : objects) BinaryObject(o, &out);
+    return out;
+}
+
+std::vector<uint8_t> CompressX(const std::vector<uint8_t>& file) {
+    if (file.size() < 16 || file.size() > 0xFFFFFFFFu) return {};
+    const std::string format(file.begin() + 8, file.begin() + 12);
+    if (format != "txt " && format != "bin ") return {};
+    std::vector<uint8_t> out(file.begin(), file.begin() + 16);
+    out[8] = format == "txt " ? 't' : 'b';
+    out[9] = 'z', out[10] = 'i', out[11] = 'p';
+    Put32(&out, static_cast<uint32_t>(file.size()));
+    constexpr size_t kBlock = 32768;
+    for (size_t at = 16; at < file.size(); at += kBlock) {
+        const size_t n = std::min(kBlock, file.size() - at);
+        z_stream z{};
+        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+        if (at > 16) {
+            const size_t keep = std::min<size_t>(at - 16, 32768);
+            deflateSetDictionary(&z, file.data() + at - keep, static_cast<uInt>(keep));
+        }
+        std::vector<uint8_t> packed(deflateBound(&z, static_cast<uLong>(n)));
+        z.next_in = const_cast<Bytef*>(file.data() + at);
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = packed.data();
+        z.avail_out = static_cast<uInt>(packed.size());
+        const int r = deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        if (r != Z_STREAM_END || packed.size() + 2 > 0xFFFF) return {};
+        Put16(&out, static_cast<uint16_t>(n));
+        Put16(&out, static_cast<uint16_t>(packed.size() + 2));
+        out.push_back('C');
+        out.push_back('K');
+        out.insert(out.end(), packed.begin(), packed.end());
+    }
     return out;
 }
 

@@ -35,6 +35,9 @@ struct XWriteObject {
 std::vector<uint8_t> WriteXText(const std::vector<XWriteObject>& objects, const std::string& templates = {});
 // "xof 0303bin 0032": integers as integer lists, floats as 32-bit float lists.
 std::vector<uint8_t> WriteXBinary(const std::vector<XWriteObject>& objects);
+// A text or binary file in its compressed form ("tzip", "bzip"): blocks of up to 32 KiB, each
+// deflated with the previous block as its dictionary. Empty for anything else.
+std::vector<uint8_t> CompressX(const std::vector<uint8_t>& file);
 
 struct XMaterialDesc {
     float diffuse[4] = {1, 1, 1, 1};

@@ -122,7 +122,7 @@ TEST(XFileText, ObjectKindsNestingReferencesAndBadData) {
 
 TEST(XFileText, HeaderIsChecked) {
     for (const char* h : {"xof 0303zip 0032", "xof 0303txt 0016", "xog 0303txt 0032", "xof 0303txt 003", "",
-                          "xof 0303tzip0032"}) {
+                          "xof 0303tzip0032", "xof 0303bzip0032"}) {
         auto bytes = Bytes(std::string(h) + "\nHeader {1;0;1;}");
         XFile f;
         EXPECT_FALSE(f.Parse(bytes.data(), bytes.size())) << h;
@@ -453,6 +453,84 @@ TEST(XMesh, BoundingBoxOfNothingIsZero) {
     EXPECT_FALSE(ComputeBoundingBox(nullptr, 0, 12, &lo, &hi));
     EXPECT_EQ(lo.x, 0.0f);
     EXPECT_EQ(hi.z, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+XMeshDesc ManyBoxes(int count) {
+    XMeshDesc all;
+    all.name = "boxes";
+    for (int b = 0; b < count; ++b) {
+        const float x = static_cast<float>(b % 20) * 3, z = static_cast<float>(b / 20) * 3;
+        XMeshDesc one = XBoxMesh("", {x, 0, z}, {x + 1, 1 + b * 0.01f, z + 1}, nullptr, nullptr);
+        const uint32_t base = static_cast<uint32_t>(all.positions.size()), nbase = static_cast<uint32_t>(all.normals.size());
+        all.positions.insert(all.positions.end(), one.positions.begin(), one.positions.end());
+        all.uvs.insert(all.uvs.end(), one.uvs.begin(), one.uvs.end());
+        all.normals.insert(all.normals.end(), one.normals.begin(), one.normals.end());
+        for (size_t f = 0; f < one.faces.size(); ++f) {
+            std::vector<uint32_t> face, fn;
+            for (uint32_t i : one.faces[f]) face.push_back(base + i);
+            for (uint32_t i : one.faceNormals[f]) fn.push_back(nbase + i);
+            all.faces.push_back(face);
+            all.faceNormals.push_back(fn);
+        }
+    }
+    return all;
+}
+
+TEST(XFileCompressed, BothCompressedFormsGiveTheSameMesh) {
+    // Large enough for several 32 KiB blocks, each referring back to the one before.
+    const std::vector<XWriteObject> objects = {XHeaderObject(), XMeshObject(ManyBoxes(300))};
+    const auto text = WriteXText(objects), bin = WriteXBinary(objects);
+    const auto tzip = CompressX(text), bzip = CompressX(bin);
+    ASSERT_GT(text.size(), 4u * 32768);
+    ASSERT_FALSE(tzip.empty());
+    ASSERT_FALSE(bzip.empty());
+    EXPECT_EQ(std::string(tzip.begin(), tzip.begin() + 16), "xof 0303tzip0032");
+    EXPECT_EQ(std::string(bzip.begin(), bzip.begin() + 16), "xof 0303bzip0032");
+    EXPECT_LT(tzip.size(), text.size() / 3);
+    for (const auto& [unpacked, packed] : {std::pair{&text, &tzip}, std::pair{&bin, &bzip}}) {
+        auto plain = LoadFirstMesh(*unpacked);
+        ASSERT_EQ(plain.result, kMeshOk);
+        EXPECT_EQ(plain.mesh->GetNumVertices(), 300u * 24);
+        auto m = LoadFirstMesh(*packed);
+        ASSERT_EQ(m.result, kMeshOk);
+        EXPECT_EQ(m.mesh->Vertices(), plain.mesh->Vertices());
+        EXPECT_EQ(m.mesh->Indices(), plain.mesh->Indices());
+    }
+}
+
+TEST(XFileCompressed, DamagedCompressedFilesFail) {
+    const auto tzip = CompressX(WriteXText({XHeaderObject(), XMeshObject(ManyBoxes(40))}));
+    ASSERT_FALSE(tzip.empty());
+    auto sized = [&](uint32_t total) {
+        auto b = tzip;
+        for (int k = 0; k < 4; ++k) b[16 + k] = static_cast<uint8_t>(total >> (8 * k));
+        return b;
+    };
+    uint32_t total = 0;
+    for (int k = 0; k < 4; ++k) total |= uint32_t(tzip[16 + k]) << (8 * k);
+    auto noSignature = tzip;
+    noSignature[24] = 'X';  // the first block's "CK"
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cut short", std::vector<uint8_t>(tzip.begin(), tzip.end() - 10)},
+        {"size past the output", sized(total + 1)},
+        {"size short of the output", sized(total - 100)},
+        {"huge size", sized(0xFFFFFFF0u)},
+        {"no block signature", noSignature},
+        {"header only", std::vector<uint8_t>(tzip.begin(), tzip.begin() + 20)},
+    };
+    for (const auto& c : cases) {
+        XFile f;
+        EXPECT_FALSE(f.Parse(c.bytes.data(), c.bytes.size())) << c.what;
+    }
+    XFile ok;
+    EXPECT_TRUE(ok.Parse(tzip.data(), tzip.size()));
 }
 
 }  // namespace
