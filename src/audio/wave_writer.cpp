@@ -12,7 +12,9 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     PutU16(out, static_cast<uint16_t>(v >> 16));
 }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 }  // namespace
 
