@@ -6,7 +6,7 @@
 Pa8Layer MakePa8Layer(std::string_view textureName, std::array<int32_t, 4> src, std::array<int32_t, 4> dst,
                       uint8_t alpha, uint16_t angle, float scale) {
     Pa8Layer l;
-    std::memcpy(l.textureName, textureName.data(), std::min(textureName.size(), Pa8Layer::kNameSize - 1));
+    std::copy_n(textureName.begin(), std::min(textureName.size(), Pa8Layer::kNameSize - 1), l.textureName);
     std::copy(src.begin(), src.end(), l.src);
     std::copy(dst.begin(), dst.end(), l.dst);
     l.alpha = alpha;

@@ -26,7 +26,7 @@ bool ResourceTableWriter::Set(int index, int32_t type, std::string_view name, co
     s = Slot{};
     s.used = true;
     s.entry.type = type;
-    std::memcpy(s.entry.name, name.data(), name.size());
+    std::copy(name.begin(), name.end(), s.entry.name);
     s.entry.offsetX = offsetX;
     s.entry.offsetY = offsetY;
     if (s.entry.HasBlob()) {

@@ -127,3 +127,28 @@ TEST_F(Pg8CacheTest, EveryOperationCopesWithAReleasedPlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gallery scan reads only the header of a picture file.
+TEST_F(Pg8CacheTest, ReadHeaderTakesTitleCaptionAndKind) {
+    Pg8Writer w;
+    w.title = "picture";
+    w.caption = "words";
+    w.kind = 4;
+    w.resources.AddImage("header_only.png", Png(4, 4));
+    w.frames = {MakePictureFrame({MakeLayer(0)})};
+    Write("gallery.pg8", w.Build());
+    Pg8Animation a;
+    char title[256], caption[256];
+    int32_t kindPlusOne = 0;
+    EXPECT_EQ(a.ReadHeader("gallery.pg8", title, caption, &kindPlusOne), 1);
+    EXPECT_STREQ(title, "picture");
+    EXPECT_STREQ(caption, "words");
+    EXPECT_EQ(kindPlusOne, 5);
+    EXPECT_EQ(a.header.frameCount, 1);
+    EXPECT_EQ(a.frameCount, 0);  // no frames were read
+    EXPECT_EQ(RefCount("header_only.png"), 0);
+}
+
+}  // namespace
