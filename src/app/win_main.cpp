@@ -20,7 +20,6 @@
 #include "graphics/pa8_cache.h"
 #include "graphics/pg8_cache.h"
 #include "graphics/renderer.h"
-#include "graphics/resource_table.h"
 #include "graphics/texture_manager.h"
 #include "characters/character_registry.h"
 #include "characters/user_manager.h"
@@ -208,13 +207,6 @@ void ConnectAudio() {
     Config::ApplyHooks().enableMusic = [] { BgmManager::GetInstance()->EnableMusic(); };
     Config::ApplyHooks().disableMusic = [] { BgmManager::GetInstance()->DisableMusic(); };
     SetMusicRequestHook([](const char* name) { BgmManager::GetInstance()->PlayMusic(name); });
-    // Sounds packed in .pg8 and character files.
-    PackedSoundHooks& packed = GetPackedSoundHooks();
-    packed.loadFromMemory = [](const char* name, const uint8_t* data, size_t size) {
-        return SoundEffectPlayer::GetInstance()->LoadFromMemory(name, data, size) != nullptr ? 1 : 0;
-    };
-    packed.play = [](const char* name) { return SoundEffectPlayer::GetInstance()->Play(name); };
-    packed.release = [](const char* name) { return SoundEffectPlayer::GetInstance()->Release(name); };
 }
 
 void ApplyFullscreenOption() {
