@@ -287,7 +287,8 @@ int MatchGame::DialogUpdate() { return quitDialog.Update(); }
 // Update
 
 int MatchGame::Update() {
-    lastBarCode_ = BarUpdate();
+    // The bar's code stays in the bar; the states that need it read it there.
+    BarUpdate();
     wallAnimation.Step();
 
     if (BarIsOpen()) {
@@ -333,8 +334,9 @@ int MatchGame::Update() {
                 claimsOpen = 0;
                 humanTsumo = 0;
                 ronChecked = 0;
-                StartDrawingThread();
+                // The wall starts building before the drawing thread steps it.
                 wallAnimation.mode = 1;
+                StartDrawingThread();
                 for (int i = 1; i < kSeats; ++i) players[i].PlanTargetYaku();
                 StopDrawingThread();
                 turn = 0;

@@ -224,7 +224,6 @@ private:
     int DialogUpdate();
 
     std::thread drawThread_;
-    int lastBarCode_ = 0;
 
     static MatchGame* instance_;
 };
