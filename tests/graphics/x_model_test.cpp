@@ -332,6 +332,22 @@ TEST_F(XModelTest, TileTextureIsReplacedAndMaterialsFollowAlphaAndColour) {
     EXPECT_EQ(Draws()[0].texture, placeholder->pieces[0].texture.get());
 }
 
+TEST_F(XModelTest, TexturesAreFoundByNameWhenDrawn) {
+    // The texture manager lets go of every texture (as before a device reset) while the model
+    // lives on: its draw finds the texture again by name instead of using a freed one.
+    WritePng("mjtx0201.png", 0xFFFFFFFF);
+    auto m = LoadObjects({XHeaderObject(), XMeshObject(TileBox())});
+    TextureManager::GetInstance()->ReleaseLevel(3);
+    EXPECT_TRUE(TextureManager::GetInstance()->Entries().empty());
+    Dev()->ClearCalls();
+    const float at[3] = {0, 1, 0};
+    m->Draw(at);
+    TextureEntry* again = TextureManager::GetInstance()->Get("mjtx0201.png");
+    ASSERT_TRUE(again);
+    ASSERT_FALSE(Draws().empty());
+    EXPECT_EQ(Draws()[0].texture, again->pieces[0].texture.get());
+}
+
 TEST_F(XModelTest, ShadowIsFlattenedLiftedAndDrawnWithoutDepthWrites) {
     auto m = LoadObjects({XHeaderObject(), XMeshObject(TileBox())});
     const float above[3] = {2, 3, 4}, below[3] = {2, -0.5f, 4};
