@@ -285,6 +285,56 @@ TEST_F(MatchGameTest, SeatWindsFromTheTableAndRotatedBack) {
     EXPECT_EQ(match->players[1].tablePosition, 2);
 }
 
+// The table buttons and the guidance button in the human's draw: a click they use neither draws
+// nor discards.
+TEST_F(MatchGameTest, TableButtonsAndTheGuidanceButtonTakeTheirClick) {
+    BeginMatch();
+    DealFirstHand();
+    Player& h = match->Human();
+    match->state = G::kStateHumanDraw;
+    // Button A: hover bit, a click cycles the setting.
+    mouse->logicalX = 510;
+    mouse->logicalY = 330;
+    Tick();
+    uint16_t a = 0, b = 0;
+    match->GetViewToggles(&a, &b);
+    EXPECT_EQ(a & 0x8000, 0x8000);
+    EXPECT_EQ(b, 0);
+    Click();
+    EXPECT_EQ(match->ViewSetting(), 1);
+    EXPECT_EQ(match->state, G::kStateHumanDraw);
+    EXPECT_EQ(h.CountHandTiles(), 13);
+    // The wheel cycles it both ways.
+    mouse->wheel = -1;
+    Tick();
+    EXPECT_EQ(match->ViewSetting(), 0);
+    mouse->wheel = -1;
+    Tick();
+    EXPECT_EQ(match->ViewSetting(), 2);
+    // The guidance button opens the guidance, which returns to the draw.
+    mouse->logicalX = 750;
+    mouse->logicalY = 50;
+    Tick();
+    match->GetViewToggles(&a, &b);
+    EXPECT_EQ(a & 0x8800, 0x0800);
+    Click();
+    EXPECT_EQ(match->state, G::kStateGuidance);
+    EXPECT_EQ(match->returnState, G::kStateHumanDraw);
+    Tick(false, true);
+    for (int i = 0; i < 15 && match->state == G::kStateGuidance; ++i) Tick();
+    EXPECT_EQ(match->state, G::kStateHumanDraw);
+    EXPECT_EQ(h.CountHandTiles(), 13);
+    // Button B opens the bar (setting 1 goes back to 0).
+    match->viewWord = 1;
+    mouse->logicalX = 540;
+    mouse->logicalY = 330;
+    Click();
+    EXPECT_EQ(match->ViewSetting(), 0);
+    EXPECT_EQ(match->state, G::kStateActionBar);
+    EXPECT_EQ(Bar()->open, 1);
+    EXPECT_EQ(h.CountHandTiles(), 13);
+}
+
 TEST_F(MatchGameTest, HandStartLinesFollowTheMatchLengthRoundAndHand) {
     BeginMatch();
     struct Case {
