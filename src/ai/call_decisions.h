@@ -14,7 +14,8 @@ struct PonContext {
     int aimingScale;         // character parameter 6
     bool openTanyao;         // open tanyao allowed by the rules options
     int liveTilesLeft;
-    int visibleDiscardCopies;  // entries of the discard's identity among the visible tiles
+    int visibleDiscardCopies;  // earlier copies of the discard among the visible tiles (the
+                               // discard itself not counted)
 };
 
 // 1 to pon the discard, 0 to let it pass.

@@ -29,7 +29,10 @@ int DiscardSelector::Begin(const uint16_t* work, int count) {
 unsigned DiscardSelector::Choose(int count) {
     if (count <= 0) return 0;
     // From the last slot down; only a strictly lower weight replaces the choice, so among
-    // equal weights the last slot is discarded.
+    // equal weights the last slot is discarded. The working array comes sorted in tile order
+    // (characters, circles, bamboo, winds, dragons), so on a tie an honour goes before a suited
+    // tile. "The largest identity" of a tie is read as this last slot, not as the numerically
+    // largest identity.
     int slot = count - 1;
     minimum = weights[slot];
     for (int s = count - 2; s >= 0; --s) {

@@ -15,7 +15,11 @@ int Player::DecidePon() {
     context.aimingScale = params[CharacterParams::kAimingScale];
     context.openTanyao = Config::GetInstance()->GetOption(kOptionOpenTanyao) != 0;
     context.liveTilesLeft = table->LiveTilesLeft;
-    context.visibleDiscardCopies = static_cast<int>(table->VisibleTiles.count(static_cast<uint16_t>(discard)));
+    // The discard itself went into the visible tiles when it was made; "already visible" means
+    // an earlier copy, so the discard is not counted.
+    int copies = static_cast<int>(table->VisibleTiles.count(static_cast<uint16_t>(discard)));
+    if (copies > 0) copies -= 1;
+    context.visibleDiscardCopies = copies;
     return ai::DecidePonForTarget(context);
 }
 

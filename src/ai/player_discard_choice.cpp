@@ -12,6 +12,8 @@ unsigned Player::ChooseDiscard() {
     for (int i = 0; i < held; ++i) {
         if (TileIdentity(hand[i]) != 0) tiles[count++] = static_cast<uint16_t>(TileIdentity(hand[i]));
     }
+    // Tile order: the choosers discard the last slot among equal weights, which this order makes
+    // the honours before the suited tiles.
     SortTiles(tiles, count);
     std::set<uint16_t> safe;
     CollectSafeTiles(safe);

@@ -228,6 +228,9 @@ bool EstimateSanshokuOdds(const CompletionEstimator& est, const KindCounts& coun
             bestStart = start;
         }
     }
+    // The threshold asks for six of the nine tiles of the three runs held twice or more: nearly
+    // both copies of every run in hand, so this target is practically never chosen. Kept as
+    // the planning table gives it.
     if (best <= 5) return false;
     sanshokuStartTile = kCharacters + bestStart;
     RequiredBlock runs[3];

@@ -283,18 +283,39 @@ TEST_F(PlayerCpuTest, PonAndChiThroughTheRules) {
     EXPECT_EQ(q.melds[0].type, 1);
 }
 
+// Seats aiming high (scales 2-4) at toitoi, honitsu or chinitsu let a first copy pass while more
+// than 40 live tiles are left: the discard itself is among the visible tiles by the time the
+// claims are asked, and only an earlier copy counts as seen.
 TEST_F(PlayerCpuTest, AimingHighWaitsForLateOrSeenTiles) {
-    Player& p = Cpu("55p1234m789s2z3z44z", Params(3));
-    p.rankedTargets = {{1.0, 18}};
-    table->LiveTilesLeft = 60;
-    table->CurrentDiscard = Tile("5p");
-    table->LastDiscarder = seats[0].get();
-    EXPECT_EQ(p.DecidePon(), 0);  // not yet among the visible tiles
-    table->LiveTilesLeft = 40;
-    EXPECT_EQ(p.DecidePon(), 1);
-    table->LiveTilesLeft = 60;
-    table->VisibleTiles.insert(static_cast<uint16_t>(Tile("5p")));
-    EXPECT_EQ(p.DecidePon(), 1);
+    struct Case {
+        int target;
+        int scale;
+        int liveTiles;
+        bool seenBefore;  // a copy of the tile was discarded earlier
+        int pon;
+    };
+    std::vector<Case> cases;
+    for (int target : {5, 18, 20}) {
+        for (int scale : {2, 3, 4}) {
+            cases.push_back({target, scale, 60, false, 0});
+            cases.push_back({target, scale, 41, false, 0});
+            cases.push_back({target, scale, 40, false, 1});
+            cases.push_back({target, scale, 60, true, 1});
+        }
+        for (int scale : {0, 1}) cases.push_back({target, scale, 60, false, 1});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "target " << c.target << " scale " << c.scale << " live "
+                                        << c.liveTiles << (c.seenBefore ? " seen" : ""));
+        SetUp();
+        Player& p = Cpu("55p1234m789s2z3z44z", Params(c.scale));
+        p.rankedTargets = {{1.0, c.target}};
+        table->LiveTilesLeft = c.liveTiles;
+        if (c.seenBefore) Discard(2, "5p");
+        Discard(0, "5p");
+        EXPECT_EQ(p.DecidePon(), c.pon);
+        TearDown();
+    }
 }
 
 TEST_F(PlayerCpuTest, ChiOptionsByPlanParameters) {
