@@ -137,8 +137,11 @@ TEST_F(PlayerCpuTest, NoPassingScoreLeavesTheRankingEmptyAndTheDefaultDiscards) 
     p.PlanTargetYaku();
     EXPECT_TRUE(p.rankedTargets.empty());
     EXPECT_EQ(p.FollowedTarget(), 0);
+    // No target, the neutral tendency and no two tiles that connect: every weight is 0, so the
+    // last slot in tile order goes, the red dragon in slot 12.
     const unsigned choice = p.ChooseDiscard();
-    EXPECT_NE(choice & 0xFFFF, 0u);
+    EXPECT_EQ(choice & 0xFFFF, Tile("7z"));
+    EXPECT_EQ(choice >> 16, 12u);
     EXPECT_EQ(p.DecidePon(), 0);
 }
 

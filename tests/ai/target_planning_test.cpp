@@ -79,6 +79,9 @@ struct ThresholdCase {
     const char* name;
     std::vector<int> passing;
     std::vector<int> failing;
+    // The estimator's odds on the passing hand. A score past the threshold need not leave the
+    // odds model a chance (the first kokushi hand, the honitsu hand): those odds are 0.
+    double odds = 0;
 };
 
 bool RunEstimator(const char* name, const Deal& d, double& odds, int& param) {
@@ -102,39 +105,40 @@ TEST(TargetPlanningTest, EstimatorThresholds) {
     const ThresholdCase cases[] = {
         // 9 orphan kinds; 8 kinds and no pair.
         {"kokushi", {M(1), M(9), P(1), P(9), S(1), S(9), kEast, kSouth, kWest, M(4), M(5), P(5), S(5)},
-         {M(1), M(9), P(1), P(9), S(1), S(9), kEast, kSouth, M(4), M(5), P(5), S(5), S(6)}},
+         {M(1), M(9), P(1), P(9), S(1), S(9), kEast, kSouth, M(4), M(5), P(5), S(5), S(6)}, 0},
         // 8 kinds and a pair also pass.
-        {"kokushi", {M(1), M(1), M(9), P(1), P(9), S(1), S(9), kEast, kSouth, M(5), P(5), S(5), S(6)}, {}},
+        {"kokushi", {M(1), M(1), M(9), P(1), P(9), S(1), S(9), kEast, kSouth, M(5), P(5), S(5), S(6)}, {},
+         3.2497339208568526e-05},
         // 9 tiles in kinds held twice or more; 8.
         {"suuankou", {M(1), M(1), M(1), P(2), P(2), P(2), S(3), S(3), S(3), kEast, kWest, kRed, M(5)},
-         {M(1), M(1), M(1), P(2), P(2), P(2), S(3), S(3), kEast, kWest, kRed, M(5), M(7)}},
+         {M(1), M(1), M(1), P(2), P(2), P(2), S(3), S(3), kEast, kWest, kRed, M(5), M(7)}, 0.0073298588079596513},
         // 6 dragons; 5.
         {"daisangen", {kWhite, kWhite, kGreen, kGreen, kRed, kRed, M(1), M(2), M(3), P(5), P(6), S(8), S(8)},
-         {kWhite, kWhite, kGreen, kGreen, kRed, M(1), M(2), M(3), P(5), P(6), S(8), S(8), S(9)}},
+         {kWhite, kWhite, kGreen, kGreen, kRed, M(1), M(2), M(3), P(5), P(6), S(8), S(8), S(9)}, 0.72576928379215944},
         // 9 simples; 8.
         {"pinfu", {M(2), M(3), M(4), P(5), P(6), P(7), S(2), S(3), S(8), M(1), M(9), kEast, kRed},
-         {M(2), M(3), M(4), P(5), P(6), P(7), S(2), S(3), M(1), M(9), P(9), kEast, kRed}},
+         {M(2), M(3), M(4), P(5), P(6), P(7), S(2), S(3), M(1), M(9), P(9), kEast, kRed}, 0.0042954052107497748},
         // Run counts 2, 2, 1; 2, 1, 1.
         {"iipeikou", {P(3), P(3), P(4), P(4), P(5), M(1), M(9), S(1), S(9), kEast, kSouth, kWest, kNorth},
-         {P(3), P(3), P(4), P(5), M(1), M(9), S(1), S(9), kEast, kSouth, kWest, kNorth, kRed}},
+         {P(3), P(3), P(4), P(5), M(1), M(9), S(1), S(9), kEast, kSouth, kWest, kNorth, kRed}, 0.0014449951484951404},
         // 7 tiles in kinds held twice or more; 6.
         {"toitoi", {M(1), M(1), M(1), P(2), P(2), S(3), S(3), kEast, kWest, kRed, M(5), M(7), P(9)},
-         {M(1), M(1), P(2), P(2), S(3), S(3), kEast, kWest, kRed, M(5), M(7), P(9), S(6)}},
+         {M(1), M(1), P(2), P(2), S(3), S(3), kEast, kWest, kRed, M(5), M(7), P(9), S(6)}, 0.027359651766899903},
         // 3 complete + 3 partial blocks = 9 + 6; 4 partials x 2 = 8.
         {"chanta", {M(1), M(2), M(3), P(7), P(8), P(9), kEast, kEast, kEast, S(1), S(2), kRed, M(5)},
-         {M(1), M(2), P(8), P(9), S(1), S(3), kEast, kEast, M(5), P(5), S(5), M(6), P(4)}},
+         {M(1), M(2), P(8), P(9), S(1), S(3), kEast, kEast, M(5), P(5), S(5), M(6), P(4)}, 0.027454279234038211},
         // 6 of the nine 4-5-6 kinds held twice; 5.
         {"sanshoku", {M(4), M(4), M(5), M(5), P(4), P(4), P(5), P(5), S(4), S(4), S(5), S(5), kEast},
-         {M(4), M(4), M(5), M(5), P(4), P(4), P(5), P(5), S(4), S(4), S(5), kEast, kWest}},
+         {M(4), M(4), M(5), M(5), P(4), P(4), P(5), P(5), S(4), S(4), S(5), kEast, kWest}, 0.0010517111811214456},
         // 6 kinds of bamboo; 5.
         {"ittsu", {S(1), S(2), S(3), S(4), S(5), S(6), M(1), M(2), P(3), P(4), kEast, kRed, kRed},
-         {S(1), S(2), S(3), S(4), S(5), M(1), M(2), P(3), P(4), kEast, kRed, kRed, kWhite}},
+         {S(1), S(2), S(3), S(4), S(5), M(1), M(2), P(3), P(4), kEast, kRed, kRed, kWhite}, 0.0054632787940028576},
         // 4 pairs (8); 3 pairs (6).
         {"chiitoitsu", {M(1), M(1), P(3), P(3), S(5), S(5), kEast, kEast, M(7), P(8), S(9), kRed, kWhite},
-         {M(1), M(1), P(3), P(3), S(5), S(5), kEast, M(7), P(8), S(9), kRed, kWhite, kGreen}},
+         {M(1), M(1), P(3), P(3), S(5), S(5), kEast, M(7), P(8), S(9), kRed, kWhite, kGreen}, 0.01044621608661425},
         // 6 kinds of circles + a pair of red = 8; 5 kinds + 2 = 7.
         {"honitsu", {P(1), P(2), P(4), P(6), P(7), P(9), kRed, kRed, M(1), M(5), S(3), S(7), kEast},
-         {P(1), P(2), P(4), P(6), P(7), kRed, kRed, M(1), M(5), S(3), S(7), kEast, kWest}},
+         {P(1), P(2), P(4), P(6), P(7), kRed, kRed, M(1), M(5), S(3), S(7), kEast, kWest}, 0},
         // A suit holds at most nine kinds: never more than nine.
         {"chinitsu", {}, {P(1), P(2), P(3), P(4), P(5), P(6), P(7), P(8), P(9), P(9), P(9), P(1), P(5)}},
     };
@@ -144,7 +148,7 @@ TEST(TargetPlanningTest, EstimatorThresholds) {
             double odds = -1;
             int param = 0;
             EXPECT_TRUE(RunEstimator(c.name, d, odds, param)) << c.name;
-            EXPECT_GE(odds, 0.0) << c.name;
+            EXPECT_NEAR(odds, c.odds, 1e-12 * c.odds) << c.name;
         }
         if (!c.failing.empty()) {
             Deal d(c.failing);

@@ -505,14 +505,13 @@ TEST_F(EvaluationTest, ThirteenSidedWaitFuriten) {
 
 namespace {
 
-// Needs the standard yakuman checks; skipped while they are not built.
 TEST_F(EvaluationTest, TheDecompositionWithTheMostYakumanIsKept) {
     Player& p = P(1);
     // As runs (234s three times, 666s) only all-green; as triplets also four concealed triplets.
     LayOutWin(p, *table, {"222333444666s8s", "8s"}, P(0));
     p.PrepareMeldsWork();
     ASSERT_TRUE(p.DecomposeWith(12, 0));
-    if (p.CheckRyuuiisou() == 0) GTEST_SKIP() << "the standard yakuman checks are not built";
+    ASSERT_EQ(p.CheckRyuuiisou(), 1) << "the all-green check on an all-green hand";
     EXPECT_EQ(p.EvaluateWin(), 258);
     EXPECT_EQ(p.bestResult[1], 258);
     EXPECT_EQ(p.bestResult[5], 64000);
