@@ -99,13 +99,14 @@ int ListArrangements(uint8_t counts[kTileKinds], int groups, GroupPick (*out)[4]
 }
 
 bool IsStandardComplete(const uint8_t counts[kTileKinds]) {
-    // Each honour kind is a triplet or the pair; each suit's tile count is 0 mod 3, except the
-    // one suit holding the pair, at 2 mod 3.
+    // Each honour kind is a triplet, the pair, or (a fifth copy counted with four held, as the
+    // decomposition reads it) both; each suit's tile count is 0 mod 3, except the one suit
+    // holding the pair, at 2 mod 3.
     int pairSuit = -1;
     bool pairFound = false;
     for (int k = 27; k < kTileKinds; ++k) {
-        if (counts[k] == 1 || counts[k] == 4) return false;
-        if (counts[k] == 2) {
+        if (counts[k] % 3 == 1) return false;
+        if (counts[k] % 3 == 2) {
             if (pairFound) return false;
             pairFound = true;
         }

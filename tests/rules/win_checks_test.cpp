@@ -519,6 +519,32 @@ TEST_F(WinChecksTest, TenpaiAtDraw) {
     EXPECT_EQ(P(3).CheckTenpaiAtDraw(), 1);
 }
 
+// A hand whose only wait is a fifth copy of a tile it holds four times is tenpai at the draw: the
+// decomposition does not count copies. The complete-hand test reads it the same way, with and
+// without jokers in the set.
+TEST_F(WinChecksTest, AWaitOnAFifthCopyIsTenpaiForBothTests) {
+    const struct {
+        const char* hand;
+        const char* wait;
+    } cases[] = {{"5555z123m456m789m", "5z"}, {"1111m234p567p789s", "1m"}};
+    for (uint32_t jokers : {0u, 0x200000u}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.hand << (jokers ? " with jokers" : ""));
+            SetUp();
+            SetOptionField(kOptionJokers, jokers);
+            table->InitTileSet();
+            Player& p = P(1);
+            SetHand(p, c.hand);
+            for (int k = 0; k < kTileKinds; ++k) {
+                const TileCode q = TileIndexToCode(k);
+                EXPECT_EQ(p.IsCompleteHand(q) != 0, q == Tile(c.wait)) << "kind " << k;
+            }
+            EXPECT_EQ(p.CheckTenpaiAtDraw(), 1);
+            TearDown();
+        }
+    }
+}
+
 TEST_F(WinChecksTest, NineTerminals) {
     struct Case {
         const char* hand;
