@@ -8,6 +8,7 @@
 #include "graphics_fixture.h"
 #include "input/mouse.h"
 #include "platform/clock.h"
+#include "platform/gl_context_check.h"
 #include "platform/image.h"
 #include "platform/text_encoding.h"
 
@@ -17,16 +18,16 @@ namespace {
 class GlRendererTest : public NullRendererTest {
 protected:
     void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ZORV_GL_UNAVAILABLE("no video driver: " << SDL_GetError());
         window_ = SDL_CreateWindow("renderer test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        if (!window_) ZORV_GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
         Config::GetInstance()->LoadSystemOptions(nullptr);
         renderer_ = Renderer::GetInstance();
         if (renderer_->Create(window_, 1) != 0) {
             renderer_->Shutdown();
             renderer_ = nullptr;
-            GTEST_SKIP() << "no OpenGL 3.3 core device on this system";
+            ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
         }
     }
     void TearDown() override {
@@ -152,7 +153,7 @@ TEST(GlMainWindow, RendererOnTheMainWindow) {
     if (r->Create(platform::MainSdlWindow(), 0) != 0) {
         r->Shutdown();
         platform::DestroyMainWindow();
-        GTEST_SKIP() << "no OpenGL 3.3 core device on this system";
+        ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
     }
     EXPECT_EQ(GetDeviceState().windowed, 0);
     r->ToggleFullscreen();  // start-up switches to a window when the option says so

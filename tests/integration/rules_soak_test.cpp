@@ -5,11 +5,15 @@
 // end of the match with its final ranking. After every step the harness checks that no tile is
 // lost or made, that no point is lost or made, that hands keep their size, and that every win
 // holds a yaku. A fixed seed repeats the same matches.
+//
+// ZORV_SOAK_MATCHES sets the number of matches of every option set (the default keeps CI short),
+// so that long soaks can run outside CI; a failure names the seed that replays its match alone.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,15 @@ struct SoakSetting {
 };
 
 enum class HandEnd { kNone, kTsumo, kRon, kExhaustiveDraw, kAbortiveDraw };
+
+// Matches of each option set: ZORV_SOAK_MATCHES when it holds a positive count, else `fallback`.
+int SoakMatches(int fallback) {
+    const char* text = std::getenv("ZORV_SOAK_MATCHES");
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return *end == '\0' && n > 0 && n <= 10000000 ? static_cast<int>(n) : fallback;
+}
 
 class RulesSoakTest : public RulesTest {
 protected:
@@ -132,8 +145,13 @@ protected:
 
     void ExpectWinHasYaku(const Player& winner, const std::string& where) {
         const int han = winner.bestResult[kWordHan];
+        if (winner.bestResult[kWordMirrorDiscard] != 0) {
+            // A mirror-discard win scores its fixed points and no han.
+            EXPECT_EQ(winner.bestResult[kWordPoints], 8000) << where;
+            return;
+        }
         EXPECT_GT(han, 0) << where;
-        if (han < 257 && winner.bestResult[kWordMirrorDiscard] == 0) {
+        if (han < 257) {
             // Dora alone make no win.
             int yaku = 0;
             for (int w = kWordMenzenTsumo; w < YakuResult::kWords; ++w) {
@@ -310,6 +328,10 @@ protected:
             }
             if (winner) {
                 EXPECT_NE(winner->seatWind, 1) << where << " mirror win by the dealer";
+                // The match evaluates the win before it settles it.
+                EXPECT_EQ(winner->EvaluateWin(), 1) << where << " mirror win";
+                EXPECT_EQ(winner->bestResult[kWordMirrorDiscard], 1) << where;
+                EXPECT_EQ(winner->ronFlag, 1) << where << " the dealer pays a mirror win";
                 ++totals.mirrorWins;
                 end = HandEnd::kRon;
                 break;
@@ -426,6 +448,8 @@ protected:
         for (const OptionValue& o : setting.options) SetOptionField(o.field, o.value);
         platform::FakeClock clock(setting.seed);
         for (int m = 0; m < setting.matches; ++m) {
+            // A match depends on the clock at its start only: this seed replays it alone.
+            const uint32_t matchSeed = clock.Now();
             for (int s = 0; s < kSeats; ++s) {
                 P(s).isCpu = 1;
                 P(s).ResetForNewGame();
@@ -437,7 +461,8 @@ protected:
             int hands = 0;
             while (!over && hands < kMaxHandsPerMatch) {
                 const std::string tag = std::string(setting.name) + " match " + std::to_string(m) +
-                                        " hand " + std::to_string(hands);
+                                        " (seed " + std::to_string(matchSeed) + ") hand " +
+                                        std::to_string(hands);
                 const int winsBefore = TotalWins();
                 PlayHand(clock, totals, tag);
                 if (HasFatalFailure()) return totals;
@@ -489,10 +514,10 @@ protected:
 
 const std::vector<SoakSetting>& Settings() {
     static const std::vector<SoakSetting> settings = {
-        {"east-south", 1000, 24, {{kOptionMatchLength, 0x2}, {kOptionBust, kOptionBust}}},
-        {"east-red-fives", 424242, 32,
+        {"east-south", 1000, SoakMatches(24), {{kOptionMatchLength, 0x2}, {kOptionBust, kOptionBust}}},
+        {"east-red-fives", 424242, SoakMatches(32),
          {{kOptionMatchLength, 0x1}, {0x20000007, 0x7}, {kOptionUraDora, kOptionUraDora}}},
-        {"four-rounds", 31337, 8,
+        {"four-rounds", 31337, SoakMatches(8),
          {{kOptionMatchLength, 0x8},
           {kOptionStartingPoints, 0x80},
           {kOptionPlacementBonus, 0x10},
@@ -501,7 +526,7 @@ const std::vector<SoakSetting>& Settings() {
           {kOptionRevealOnFourVisible, kOptionRevealOnFourVisible},
           {kOptionRiichiAfterOnePon, kOptionRiichiAfterOnePon},
           {kOptionFiveDealerDiscards, kOptionFiveDealerDiscards}}},
-        {"jokers", 2718, 20,
+        {"jokers", 2718, SoakMatches(20),
          {{kOptionMatchLength, 0x2},
           {kOptionJokers, 0x200000},
           {kOptionExtension, 0x100000},

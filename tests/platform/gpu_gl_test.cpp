@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/d3dx.h"
+#include "platform/gl_context_check.h"
 #include "platform/gpu.h"
 #include "platform/window.h"
 
@@ -28,9 +29,9 @@ struct LitV {
 class GlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ZORV_GL_UNAVAILABLE("no video driver: " << SDL_GetError());
         window_ = SDL_CreateWindow("gpu test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        if (!window_) ZORV_GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         adapter_ = Adapter::Create(GpuBackend::OpenGL);
         PresentParams pp;
         pp.backBufferWidth = 800;
@@ -38,7 +39,7 @@ protected:
         pp.windowed = true;
         pp.enableAutoDepthStencil = true;
         device_ = adapter_->CreateDevice(DeviceType::Hal, window_, pp);
-        if (!device_) GTEST_SKIP() << "no OpenGL 3.3 core context on this system: " << SDL_GetError();
+        if (!device_) ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core context on this system: " << SDL_GetError());
     }
     void TearDown() override {
         device_.reset();

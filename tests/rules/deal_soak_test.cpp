@@ -1,8 +1,11 @@
 // Whole hands played out at random: deals, draws, calls, kans and discards until the wall runs
 // out, with every complete hand evaluated. Checks the hand-size invariants and that the
-// evaluation agrees with the complete-hand test.
+// evaluation agrees with the complete-hand test. ZORV_SOAK_DEALS sets the number of deals (the
+// default keeps CI short), so that long soaks can run outside CI.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -17,6 +20,15 @@ using rules_test::SetOptionOn;
 using DealSoakTest = RulesTest;
 
 int MeldTiles(const Player& p) { return 3 * p.GetMeldCount(); }
+
+// ZORV_SOAK_DEALS when it holds a positive count, else `fallback`.
+int SoakDeals(int fallback) {
+    const char* text = std::getenv("ZORV_SOAK_DEALS");
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return *end == '\0' && n > 0 && n <= 10000000 ? static_cast<int>(n) : fallback;
+}
 
 // The slot (1-based) of the least connected tile: fewest equal or neighbouring tiles.
 int LeastUsefulSlot(const Player& p) {
@@ -46,7 +58,8 @@ TEST_F(DealSoakTest, RandomHandsKeepTheirShape) {
     SetOptionOn(kOptionRevealOnFourVisible, true);
     platform::FakeClock clock(1000);
     int evaluations = 0;
-    for (int deal = 0; deal < 150; ++deal) {
+    const int deals = SoakDeals(150);
+    for (int deal = 0; deal < deals; ++deal) {
         clock.Advance(37);
         table->SetUpWall();
         for (int s = 0; s < 4; ++s) {
