@@ -74,6 +74,20 @@ const char kNoLineStartSingle[] = "!),.:;?]}\xA1\xA3\xA4\xA5\xB0\xDE\xDF";
 const char kNoLineEndDouble[] = "\x81\x69\x81\x6D\x81\x6F\x81\x75\x81\x77";  // （［｛「『
 const char kNoLineEndSingle[] = "([{\xA2";
 
+// Canvas pixel of each glyph coverage level: level i (1..64) is grey 191 + i, level 0 black
+// (other levels wrap in the byte as the drawing always did).
+const std::array<uint32_t, 256>& GreyOfLevel() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (int level = 1; level < 256; ++level) {
+            const uint32_t grey = static_cast<uint32_t>((level - 65) & 0xFF);
+            t[level] = (grey << 16) | (grey << 8) | grey;
+        }
+        return t;
+    }();
+    return table;
+}
+
 int InList(const char* ch, const char* dbl, const char* sgl) {
     if (IsTextLeadByte(ch)) {
         for (const char* p = dbl; p[0] && p[1]; p += 2)
@@ -177,7 +191,7 @@ void TextSurface::Destroy() {
 }
 
 void TextSurface::Clear() {
-    std::fill(pixels.begin(), pixels.end(), 0u);
+    if (!pixels.empty()) std::memset(pixels.data(), 0, pixels.size() * sizeof(pixels[0]));
     cursorX = cursorY = 0;
     textPos = 0;
     column = 0;
@@ -236,13 +250,19 @@ TextPoint TextSurface::MeasureText(const char* text, int fontHeight) {
 }
 
 TextPoint TextSurface::MeasureGlyph(uint32_t code, int fontHeight) {
-    FontEntry* f = FontCache::Find(fontHeight);
+    return MeasureGlyphWith(FontCache::Find(fontHeight), code);
+}
+
+TextPoint TextSurface::MeasureGlyphWith(const FontEntry* f, uint32_t code) const {
     if (!f) return {};
     return {f->font->Advance(CodeToChar(code)), f->metrics.height};
 }
 
 TextPoint TextSurface::DrawGlyph(uint32_t code, TextPoint pos, int fontHeight) {
-    FontEntry* f = FontCache::Find(fontHeight);
+    return DrawGlyphWith(FontCache::Find(fontHeight), code, pos);
+}
+
+TextPoint TextSurface::DrawGlyphWith(const FontEntry* f, uint32_t code, TextPoint pos) {
     if (!f) return {};
     const platform::Glyph* found = f->font->FindGlyph(CodeToChar(code));
     if (!found) return {0, f->metrics.height};
@@ -253,16 +273,20 @@ TextPoint TextSurface::DrawGlyph(uint32_t code, TextPoint pos, int fontHeight) {
     // (1..64) becomes grey 191 + i and level 0 black.
     const int boxW = (g.boxWidth + 3) & ~3;
     const int x0 = pos.x + g.originX, y0 = pos.y + f->metrics.ascent - g.top;
-    for (int row = 0; row < g.boxHeight; ++row) {
-        const int y = y0 + row;
-        if (y < 0 || y >= height) continue;
-        uint32_t* line = pixels.data() + static_cast<size_t>(y) * width;
-        for (int col = 0; col < boxW; ++col) {
-            const int x = x0 + col;
-            if (x < 0 || x >= width) continue;
-            const uint8_t level = col < g.boxWidth ? g.levels[static_cast<size_t>(row) * g.boxWidth + col] : 0;
-            const uint32_t grey = level ? static_cast<uint32_t>((level - 65) & 0xFF) : 0;
-            line[x] = (grey << 16) | (grey << 8) | grey;
+    // Only the part of the box inside the canvas is visited: the glyph's columns through the
+    // grey table, then the widening columns in black.
+    const int rowFirst = std::max(0, -y0), rowEnd = std::min(g.boxHeight, height - y0);
+    const int colFirst = std::max(0, -x0), colEnd = std::min(boxW, width - x0);
+    if (rowFirst >= rowEnd || colFirst >= colEnd) return {g.advance, f->metrics.height};
+    const int levelEnd = std::min(colEnd, g.boxWidth);
+    const std::array<uint32_t, 256>& grey = GreyOfLevel();
+    for (int row = rowFirst; row < rowEnd; ++row) {
+        uint32_t* line = pixels.data() + static_cast<size_t>(y0 + row) * width;
+        const uint8_t* levels = g.levels.data() + static_cast<size_t>(row) * g.boxWidth;
+        for (int col = colFirst; col < levelEnd; ++col) line[x0 + col] = grey[levels[col]];
+        const int blackFirst = std::max(colFirst, levelEnd);
+        if (colEnd > blackFirst) {
+            std::memset(line + x0 + blackFirst, 0, static_cast<size_t>(colEnd - blackFirst) * sizeof(uint32_t));
         }
     }
     return {g.advance, f->metrics.height};
@@ -305,7 +329,8 @@ TextPoint TextSurface::Walk(const char* text, size_t length, int fontHeight, int
             if (column == lineWidth && IsNoLineEnd(p)) lineBreak();
             if (column > lineWidth && !IsNoLineStart(p)) lineBreak();
             const uint32_t code = lead ? (uint32_t(b) << 8) | static_cast<uint8_t>(p[1]) : b;
-            TextPoint adv = measure ? MeasureGlyph(code, fontHeight) : DrawGlyph(code, {cursorX, cursorY}, fontHeight);
+            // The font was looked up once for the whole text.
+            TextPoint adv = measure ? MeasureGlyphWith(f, code) : DrawGlyphWith(f, code, {cursorX, cursorY});
             x() += adv.x;
             if (lead) {
                 column += 2;

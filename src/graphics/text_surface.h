@@ -91,6 +91,9 @@ public:
 private:
     enum class WalkMode { IncrementalOne, IncrementalAll, Width80, Wrapped, Measure };
     TextPoint Walk(const char* text, size_t length, int fontHeight, int lineWidth, WalkMode mode);
+    // MeasureGlyph and DrawGlyph with the font already looked up (null: no font).
+    TextPoint MeasureGlyphWith(const FontEntry* font, uint32_t code) const;
+    TextPoint DrawGlyphWith(const FontEntry* font, uint32_t code, TextPoint position);
     void CopyInto(TextureEntry* entry, int rows);
     platform::Canvas CanvasView();
 };

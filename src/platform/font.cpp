@@ -246,13 +246,14 @@ void Font::DrawLine(const Canvas& canvas, int x, int y, std::u32string_view text
         if (!found) continue;
         const Glyph& g = *found;
         int gx = pen + g.originX, gy = y + metrics_.ascent - g.top;
-        for (int row = 0; row < g.boxHeight; ++row) {
+        // Only the part of the box inside the clip is visited.
+        const int rowFirst = std::max(0, r.top - gy), rowEnd = std::min(g.boxHeight, r.bottom - gy);
+        const int colFirst = std::max(0, r.left - gx), colEnd = std::min(g.boxWidth, r.right - gx);
+        for (int row = rowFirst; row < rowEnd && colFirst < colEnd; ++row) {
             int py = gy + row;
-            if (py < r.top || py >= r.bottom) continue;
             uint32_t* line = canvas.pixels + static_cast<ptrdiff_t>(py) * canvas.pitch;
-            for (int col = 0; col < g.boxWidth; ++col) {
+            for (int col = colFirst; col < colEnd; ++col) {
                 int px = gx + col;
-                if (px < r.left || px >= r.right) continue;
                 uint8_t level = g.levels[static_cast<size_t>(row) * g.boxWidth + col];
                 if (!level) continue;
                 uint32_t grey = static_cast<uint32_t>(std::min(255, level * 4));
