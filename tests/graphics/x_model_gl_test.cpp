@@ -6,6 +6,7 @@
 
 #include "graphics/x_model.h"
 #include "model_fixture.h"
+#include "platform/gl_context_check.h"
 
 namespace {
 
@@ -15,16 +16,16 @@ class XModelGlTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ZORV_GL_UNAVAILABLE("no video driver: " << SDL_GetError());
         window_ = SDL_CreateWindow("model test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        if (!window_) ZORV_GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
         Config::GetInstance()->LoadSystemOptions(nullptr);
         renderer_ = Renderer::GetInstance();
         if (renderer_->Create(window_, 1) != 0) {
             renderer_->Shutdown();
             renderer_ = nullptr;
-            GTEST_SKIP() << "no OpenGL 3.3 core device on this system";
+            ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
         }
     }
     void TearDown() override {
