@@ -512,20 +512,23 @@ protected:
     int startTotal_ = 0;
 };
 
+std::vector<OptionValue> FourRoundsOptions() {
+    return {{kOptionMatchLength, 0x8},
+            {kOptionStartingPoints, 0x80},
+            {kOptionPlacementBonus, 0x10},
+            {kOptionNoWinSettlement, 0},
+            {kOptionNineTerminals, 0x1000},
+            {kOptionRevealOnFourVisible, kOptionRevealOnFourVisible},
+            {kOptionRiichiAfterOnePon, kOptionRiichiAfterOnePon},
+            {kOptionFiveDealerDiscards, kOptionFiveDealerDiscards}};
+}
+
 const std::vector<SoakSetting>& Settings() {
     static const std::vector<SoakSetting> settings = {
         {"east-south", 1000, SoakMatches(24), {{kOptionMatchLength, 0x2}, {kOptionBust, kOptionBust}}},
         {"east-red-fives", 424242, SoakMatches(32),
          {{kOptionMatchLength, 0x1}, {0x20000007, 0x7}, {kOptionUraDora, kOptionUraDora}}},
-        {"four-rounds", 31337, SoakMatches(8),
-         {{kOptionMatchLength, 0x8},
-          {kOptionStartingPoints, 0x80},
-          {kOptionPlacementBonus, 0x10},
-          {kOptionNoWinSettlement, 0},
-          {kOptionNineTerminals, 0x1000},
-          {kOptionRevealOnFourVisible, kOptionRevealOnFourVisible},
-          {kOptionRiichiAfterOnePon, kOptionRiichiAfterOnePon},
-          {kOptionFiveDealerDiscards, kOptionFiveDealerDiscards}}},
+        {"four-rounds", 31337, SoakMatches(8), FourRoundsOptions()},
         {"jokers", 2718, SoakMatches(20),
          {{kOptionMatchLength, 0x2},
           {kOptionJokers, 0x200000},
@@ -549,6 +552,17 @@ TEST_F(RulesSoakTest, ComputerMatchesKeepTilesAndPoints) {
                     "%d riichi, %d pon, %d chi, %d mirror wins\n",
                     setting.name, t.matches, t.hands, t.tsumoWins, t.ronWins, t.exhaustiveDraws,
                     t.abortiveDraws, t.riichiDeclared, t.pons, t.chis, t.mirrorWins);
+    }
+}
+
+// Matches of long soaks that end in a mirror-discard win, replayed alone by their seeds: the
+// win is evaluated before it is checked and settled, and the dealer pays it.
+TEST_F(RulesSoakTest, MirrorDiscardWinsOfLongSoaks) {
+    for (uint32_t seed : {191694894u, 450804574u, 512802425u}) {
+        const SoakSetting setting{"mirror", seed, 1, FourRoundsOptions()};
+        const SoakTotals t = PlayMatches(setting);
+        if (HasFatalFailure()) return;
+        EXPECT_GT(t.mirrorWins, 0) << "seed " << seed;
     }
 }
 
