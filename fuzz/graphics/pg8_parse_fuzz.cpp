@@ -1,6 +1,7 @@
 // .pg8 parse and a few play steps. The input is laid over a valid file: byte 0 picks the version
 // and looping, bytes 1-4 the frame count, the next 1136 bytes the first four table entries, and
-// the rest follows the table (packed resources, then frames).
+// the rest follows the table (packed resources, then frames). The last bytes give the clicks of
+// the event-script steps; the first step clicks the title away.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "graphics/pg8_writer.h"
 #include "graphics/renderer.h"
 #include "graphics/text_surface.h"
+#include "input/mouse.h"
 #include "options/config.h"
 #include "platform/gpu.h"
 
@@ -42,13 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Pg8Animation a;
     a.Parse(file.data(), file.size());
     a.Start((data[0] & 2) ? 1 : 0);
-    for (int i = 0; i < 6; ++i) {
+    // The message bars redraw whole text canvases, so the event script is drawn in a few steps only.
+    for (int i = 0; i < 8; ++i) {
         a.DrawAndStep();
         a.Draw(0.5f);
         a.IsFinished();
         a.GetProgress();
+        Mouse::GetInstance()->clickLeft = i == 0 || (data[size - 1 - i % 4] >> (i % 8) & 1);
         a.UpdateEvent();
-        a.DrawEvent(1.0f);
+        if (i % 4 == 3) a.DrawEvent(1.0f);
         a.Advance(data[0] >> 4);
         a.AdvanceWrap(1);
     }
