@@ -218,6 +218,18 @@ struct GlBackend::Impl {
     Color uniformColor = 0;
     float uniformDepth = 0.0f;
     int presentedWidth = 0, presentedHeight = 0;  // the drawable size of the last present
+    // Draws held back that can change only the depth buffer, with the states they were made with.
+    struct DepthDraw {
+        PrimitiveType type = PrimitiveType::TriangleList;
+        uint32_t fvf = 0, stride = 0, vertexCount = 0;
+        std::vector<uint8_t> vertices;
+        std::vector<uint16_t> indices;
+        uint32_t renderStates[kRsCount] = {};
+        uint32_t stageStates[kTssCount] = {};
+        Viewport viewport;
+    };
+    static constexpr size_t kMaxPendingDepthDraws = 64;
+    std::vector<DepthDraw> pendingDepthDraws;
     // Vertices and indices stream through two buffers filled front to back and orphaned when
     // full, so that a frame of small draws allocates nothing.
     size_t vboUsed = 0, eboUsed = 0;
@@ -326,6 +338,7 @@ bool GlBackend::CreateTargets(uint32_t width, uint32_t height) {
     m.height = height;
     m.changedSincePresent = true;
     m.colorUniform = m.depthUniform = false;
+    m.pendingDepthDraws.clear();
     glGenFramebuffers(1, &m.fbo);
     glGenRenderbuffers(1, &m.colorBuffer);
     glGenRenderbuffers(1, &m.depthBuffer);
@@ -506,8 +519,18 @@ void GlBackend::ApplyState(Device& dev, uint32_t fvf) {
 }
 
 void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t flags, Color color, float z) {
-    if (!MakeCurrent()) return;
     Impl& m = *impl_;
+    // A clear to the value the whole buffer already holds changes nothing; it needs no context.
+    {
+        std::lock_guard<std::mutex> lock(m.ownerMutex);
+        const bool usable = m.owner == std::thread::id() || m.owner == std::this_thread::get_id();
+        if (!usable) return;  // another thread is drawing a frame
+        if ((flags & (kClearTarget | kClearZBuffer)) &&
+            (!(flags & kClearTarget) || (m.colorUniform && m.uniformColor == color)) &&
+            (!(flags & kClearZBuffer) || (m.depthUniform && m.uniformDepth == z)))
+            return;
+    }
+    if (!MakeCurrent()) return;
     DeleteDeadTextures(dev);
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     GLbitfield bits = 0;
@@ -529,7 +552,14 @@ void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t f
     const bool colorSame = !(flags & kClearTarget) || (m.colorUniform && m.uniformColor == color);
     const bool depthSame = !(flags & kClearZBuffer) || (m.depthUniform && m.uniformDepth == z);
     if (colorSame && depthSame) return;
+    if (colorSame) bits &= ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
+    if (depthSame) bits &= ~static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT);
     const bool whole = (!count || !rects) && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
+    // Held-back depth draws are overwritten by a whole depth clear, else they happen first.
+    if ((flags & kClearZBuffer) && whole)
+        m.pendingDepthDraws.clear();
+    else if (flags & kClearZBuffer)
+        FlushDepthDraws(dev);
     if ((flags & kClearTarget) && !colorSame) {
         m.changedSincePresent = true;
         m.colorUniform = whole;
@@ -558,15 +588,136 @@ void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t f
     glDisable(GL_SCISSOR_TEST);
 }
 
+namespace {
+
+// The alpha stage-0 gives with vertex diffuse alpha 0, if it is certainly 0 (the shader's rules).
+bool StageAlphaIsZero(const uint32_t* ts) {
+    auto diffuse = [](uint32_t arg) { const uint32_t k = arg & 15; return k != kTaTexture && k != kTaTFactor; };
+    const uint32_t op = ts[kTssAlphaOp], a = ts[kTssAlphaArg1], b = ts[kTssAlphaArg2];
+    switch (op) {
+        case kTopDisable: return true;
+        case kTopSelectArg1: return diffuse(a);
+        case kTopSelectArg2: return diffuse(b);
+        case kTopAdd: return diffuse(a) && diffuse(b);
+        default: return diffuse(a) || diffuse(b);  // products
+    }
+}
+
+bool AlphaTestPassesZero(uint32_t func, uint32_t ref) {
+    switch (func) {
+        case kCmpNever: return false;
+        case kCmpLess: return 0 < ref;
+        case kCmpEqual: return ref == 0;
+        case kCmpLessEqual: return true;
+        case kCmpGreater: return false;
+        case kCmpNotEqual: return ref != 0;
+        case kCmpGreaterEqual: return ref == 0;
+        default: return true;
+    }
+}
+
+}  // namespace
+
+bool GlBackend::LeavesColourAlone(const Device& dev, uint32_t fvf, const uint8_t* vertices, uint32_t stride,
+                                  uint32_t vertexCount, bool* depthMayChange) {
+    const uint32_t* rs = dev.renderStates_;
+    if (!(fvf & kFvfXyzRhw) || !(fvf & kFvfDiffuse) || !rs[kRsAlphaBlendEnable] || rs[kRsSrcBlend] != kBlendSrcAlpha ||
+        rs[kRsDestBlend] != kBlendInvSrcAlpha || !StageAlphaIsZero(dev.stageStates_))
+        return false;
+    const size_t diffuseAt = 16 + ((fvf & kFvfNormal) ? 12 : 0);
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        uint32_t colour;
+        std::memcpy(&colour, vertices + static_cast<size_t>(i) * stride + diffuseAt, 4);
+        if (colour >> 24) return false;
+    }
+    *depthMayChange = rs[kRsZEnable] && rs[kRsZWriteEnable] &&
+                      (!rs[kRsAlphaTestEnable] || AlphaTestPassesZero(rs[kRsAlphaFunc], rs[kRsAlphaRef]));
+    return true;
+}
+
 void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
                      const uint16_t* indices, uint32_t indexCount) {
-    if (!MakeCurrent()) return;
     Impl& m = *impl_;
-    DeleteDeadTextures(dev);
     const uint32_t fvf = dev.fvf_;
     if (!(fvf & (kFvfXyz | kFvfXyzRhw)) || FvfStride(fvf) > stride) return;
+    // A draw that cannot change a pixel's colour (every vertex fully transparent, blended over
+    // the frame) leaves the frame as it is; when it cannot write depth either it is skipped.
+    // One that may still write depth is held back: a whole depth clear that follows makes it
+    // pointless (as in a frame of fading sprites at alpha 0); anything else that depends on the
+    // depth buffer replays it first.
+    bool depthMayChange = true;
+    if (LeavesColourAlone(dev, fvf, vertices, stride, vertexCount, &depthMayChange)) {
+        if (!depthMayChange) return;
+        {
+            std::lock_guard<std::mutex> lock(m.ownerMutex);
+            const bool usable = m.owner == std::thread::id() || m.owner == std::this_thread::get_id();
+            if (!usable) return;  // another thread is drawing a frame
+            if (m.pendingDepthDraws.size() < Impl::kMaxPendingDepthDraws) {
+                Impl::DepthDraw d;
+                d.type = type;
+                d.fvf = fvf;
+                d.stride = stride;
+                d.vertexCount = vertexCount;
+                d.vertices.assign(vertices, vertices + static_cast<size_t>(vertexCount) * stride);
+                if (indices) d.indices.assign(indices, indices + indexCount);
+                std::memcpy(d.renderStates, dev.renderStates_, sizeof d.renderStates);
+                std::memcpy(d.stageStates, dev.stageStates_, sizeof d.stageStates);
+                d.viewport = dev.viewport_;
+                m.pendingDepthDraws.push_back(std::move(d));
+                m.depthUniform = false;
+                return;
+            }
+        }
+        // Too many held back: they and this one are drawn now (the colour stays as it is).
+        if (!MakeCurrent()) return;
+        DeleteDeadTextures(dev);
+        FlushDepthDraws(dev);
+        m.depthUniform = false;
+        Submit(dev, type, fvf, vertices, stride, vertexCount, indices, indexCount);
+        return;
+    }
+    if (!MakeCurrent()) return;
+    DeleteDeadTextures(dev);
+    FlushDepthDraws(dev);
     m.changedSincePresent = true;
     m.colorUniform = m.depthUniform = false;
+    Submit(dev, type, fvf, vertices, stride, vertexCount, indices, indexCount);
+}
+
+void GlBackend::FlushDepthDraws(Device& dev) {
+    Impl& m = *impl_;
+    if (m.pendingDepthDraws.empty()) return;
+    std::vector<Impl::DepthDraw> draws;
+    draws.swap(m.pendingDepthDraws);
+    // Replayed with the states they were made with and no texture (their alpha, which the alpha
+    // test reads, is 0 either way), the colour buffer masked off.
+    uint32_t rs[kRsCount], ts[kTssCount];
+    std::memcpy(rs, dev.renderStates_, sizeof rs);
+    std::memcpy(ts, dev.stageStates_, sizeof ts);
+    const Viewport vp = dev.viewport_;
+    const uint32_t fvf = dev.fvf_;
+    Texture* texture = dev.texture0_;
+    dev.texture0_ = nullptr;
+    for (const Impl::DepthDraw& d : draws) {
+        std::memcpy(dev.renderStates_, d.renderStates, sizeof rs);
+        std::memcpy(dev.stageStates_, d.stageStates, sizeof ts);
+        dev.viewport_ = d.viewport;
+        dev.fvf_ = d.fvf;
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        Submit(dev, d.type, d.fvf, d.vertices.data(), d.stride, d.vertexCount, d.indices.empty() ? nullptr : d.indices.data(),
+               static_cast<uint32_t>(d.indices.size()));
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    std::memcpy(dev.renderStates_, rs, sizeof rs);
+    std::memcpy(dev.stageStates_, ts, sizeof ts);
+    dev.viewport_ = vp;
+    dev.fvf_ = fvf;
+    dev.texture0_ = texture;
+}
+
+void GlBackend::Submit(Device& dev, PrimitiveType type, uint32_t fvf, const uint8_t* vertices, uint32_t stride,
+                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
+    Impl& m = *impl_;
     ApplyState(dev, fvf);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
@@ -621,13 +772,21 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
 }
 
 void GlBackend::Present(Device& dev) {
-    if (!MakeCurrent()) return;
     Impl& m = *impl_;
-    DeleteDeadTextures(dev);
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m.window, &dw, &dh);
     // Nothing drawn since the last present, the window neither exposed nor resized: the window
-    // still shows this frame, so it is not presented again.
+    // still shows this frame, so it is not presented again. When no GL call was needed for the
+    // frame, the context is not even taken.
+    {
+        std::lock_guard<std::mutex> lock(m.ownerMutex);
+        const bool free = m.owner == std::thread::id();
+        if (free && !m.changedSincePresent && dw == m.presentedWidth && dh == m.presentedHeight &&
+            !PeekWindowRepaint())
+            return;
+    }
+    if (!MakeCurrent()) return;
+    DeleteDeadTextures(dev);
     const bool repaint = TakeWindowRepaint();
     const bool unchanged = !m.changedSincePresent && !repaint && dw == m.presentedWidth && dh == m.presentedHeight;
     if (dw > 0 && dh > 0 && !unchanged) {

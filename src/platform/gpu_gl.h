@@ -33,6 +33,13 @@ private:
     void DeleteDeadTextures(Device& dev);
     void Upload(Texture* texture);  // binds it, uploading its pixels when they changed
     void ApplyState(Device& dev, uint32_t fvf);
+    void Submit(Device& dev, PrimitiveType type, uint32_t fvf, const uint8_t* vertices, uint32_t stride,
+                uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
+    void FlushDepthDraws(Device& dev);  // needs the context
+    // True when the draw cannot change any pixel's colour; depthMayChange tells whether it may
+    // still write depth.
+    static bool LeavesColourAlone(const Device& dev, uint32_t fvf, const uint8_t* vertices, uint32_t stride,
+                                  uint32_t vertexCount, bool* depthMayChange);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -330,6 +330,7 @@ bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight
 std::string MainWindowOpenError() { return g_openError; }
 
 bool TakeWindowRepaint() { return g_repaint.exchange(false); }
+bool PeekWindowRepaint() { return g_repaint.load(); }
 
 bool MainWindowExists() { return g_window.window != nullptr; }
 

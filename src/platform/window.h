@@ -82,6 +82,7 @@ bool MainWindowExists();
 // True once after the window system exposed, showed or resized the window (its shown pixels may
 // be gone): a present must then redraw it even when the frame has not changed. Any thread.
 bool TakeWindowRepaint();
+bool PeekWindowRepaint();  // the same without taking it
 // The window system's handle of the main window (null when there is none), for the GPU device.
 SDL_Window* MainSdlWindow();
 // Shows or hides the window. Showing it activates the program (an ActivateApp message follows).

@@ -126,7 +126,13 @@ TEST_F(GlDeviceTest, UnchangedFramesAreNotPresentedAgain) {
                              {10, 20, 0, 1, 0xFFFFFFFF, 0, 0, 0},
                              {20, 20, 0, 1, 0xFFFFFFFF, 0, 0, 0}};
     const Vec4 corner{0, 0, 4, 4};
-    enum Step { kClearBlack, kClearRed, kClearDepth, kDraw, kCornerRed, kCornerBlue, kExpose, kNothing };
+    SpriteV clear_quad[4];
+    for (int i = 0; i < 4; ++i) {
+        clear_quad[i] = quad[i];
+        clear_quad[i].diffuse = 0x00FFFFFF;  // fully transparent
+    }
+    enum Step { kClearBlack, kClearRed, kClearDepth, kDraw, kTransparent, kOpaqueBlended, kCornerRed, kCornerBlue,
+                kExpose, kNothing };
     const struct {
         Step step;
         bool presented;
@@ -135,6 +141,8 @@ TEST_F(GlDeviceTest, UnchangedFramesAreNotPresentedAgain) {
         {kClearBlack, false},  // black again over black: the window already shows it
         {kNothing, false},     {kClearDepth, false},
         {kDraw, true},         // a draw changes the frame even where it draws the same colours
+        {kTransparent, false},  // blended at alpha 0: no pixel can change
+        {kOpaqueBlended, true},
         {kClearBlack, true},   // black over the drawn quad
         {kClearRed, true},     {kCornerRed, false}, {kCornerBlue, true},
         {kClearRed, true},     // the blue corner goes
@@ -151,6 +159,18 @@ TEST_F(GlDeviceTest, UnchangedFramesAreNotPresentedAgain) {
             case kClearRed: device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFFFF0000, 1.0f, 0); break;
             case kClearDepth: device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0); break;
             case kDraw: device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)); break;
+            case kTransparent:
+            case kOpaqueBlended:
+                device_->SetRenderState(kRsAlphaBlendEnable, 1);
+                device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+                device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+                device_->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+                device_->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+                device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+                device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, f.step == kTransparent ? clear_quad : quad,
+                                         sizeof(SpriteV));
+                device_->SetRenderState(kRsAlphaBlendEnable, 0);
+                break;
             case kCornerRed: device_->Clear(1, &corner, kClearTarget, 0xFFFF0000, 1.0f, 0); break;
             case kCornerBlue: device_->Clear(1, &corner, kClearTarget, 0xFF0000FF, 1.0f, 0); break;
             case kExpose: {
@@ -178,6 +198,42 @@ TEST_F(GlDeviceTest, UnchangedFramesAreNotPresentedAgain) {
     auto px = Read();
     EXPECT_EQ(px[0], 0xFFFF0000u);
     EXPECT_EQ(px[15 * 800 + 15], 0xFFFF0000u);
+}
+
+// A fully transparent sprite still writes depth, as the alpha test passes alpha 0: a later draw
+// behind it stays hidden, unless a depth clear came between.
+TEST_F(GlDeviceTest, TransparentDrawsStillWriteDepth) {
+    device_->SetVertexShader(kSpriteFvf);
+    device_->SetRenderState(kRsZEnable, 1);
+    device_->SetRenderState(kRsZWriteEnable, 1);
+    device_->SetRenderState(kRsZFunc, kCmpLessEqual);
+    device_->SetRenderState(kRsAlphaTestEnable, 1);
+    device_->SetRenderState(kRsAlphaRef, 0);
+    device_->SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
+    device_->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+    device_->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+    device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    auto quad = [&](float z, uint32_t colour, bool blend) {
+        device_->SetRenderState(kRsAlphaBlendEnable, blend ? 1 : 0);
+        device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        const SpriteV v[4] = {{10, 10, z, 1, colour, 0, 0, 0},
+                              {30, 10, z, 1, colour, 0, 0, 0},
+                              {10, 30, z, 1, colour, 0, 0, 0},
+                              {30, 30, z, 1, colour, 0, 0, 0}};
+        device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(SpriteV));
+    };
+    for (bool clearBetween : {false, true}) {
+        device_->BeginScene();
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        quad(0.0f, 0x00FFFFFF, true);  // transparent, in front
+        if (clearBetween) device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0);
+        quad(0.5f, 0xFF00FF00, false);  // opaque green, behind
+        device_->EndScene();
+        device_->Present();
+        auto px = Read();
+        EXPECT_EQ(px[20 * 800 + 20], clearBetween ? 0xFF00FF00u : 0xFF000000u) << clearBetween;
+    }
 }
 
 TEST_F(GlDeviceTest, LitBoxSeenFromAbove) {
