@@ -44,7 +44,7 @@ const BlankTexture kBlankTextures[] = {
     {"SCORETEXTURE03", 256, 256},   {"SCORETEXTURE04", 256, 256},   {"SCORETEXTURE05", 256, 256},
     {"SCORETEXTURE06", 256, 256},   {"NAMETEXTURE", 256, 256},      {"TEXTURE512_256", 512, 256},
     {"TEXTURE512_512", 512, 512},   {"MESSAGE256_128_1", 256, 128}, {"MESSAGE256_128_2", 256, 128},
-    {"MESSAGE256_128_3", 256, 128}, {"MESSAGE256_128_4", 256, 128},
+    {"MESSAGE256_128_3", 256, 128}, {"MESSAGE256_128_4", 256, 128}, {"TITLENAMETEXTURE", 512, 256},
 };
 
 // The mouse is reported in back-buffer pixels.
@@ -262,6 +262,7 @@ void Renderer::Clear(int all) {
 }
 
 void Renderer::ReleaseDeviceResources() {
+    ++resetCount;
     Hooks& h = GetHooks();
     for (int i = 0; i < static_cast<int>(DeviceResourceHolder::Count); ++i)
         if (h.release[i]) h.release[i]();

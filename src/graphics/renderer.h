@@ -96,6 +96,23 @@ public:
     platform::Viewport viewport;
     platform::Matrix viewMatrix = platform::Matrix::Identity();
     platform::Light lights[3];
+    // Screen text textures: short lines written on the first text canvas into fixed-name blank
+    // textures. The caption goes to "TEXTURE512_256" unless a texture is named (the title menu's
+    // user name has "TITLENAMETEXTURE" of its own).
+    void BuildCaptionTexture(const char* text, const char* texture = kCaptionTexture);
+    void DrawCaption(int width, int height, float alpha, const char* texture = kCaptionTexture);
+    // names: ten 256-byte slots, row 0 first; caption: the line under the list.
+    void BuildLoginListTextures(const char (*names)[256], const char* caption);
+    void DrawListCaption(float alpha);
+    // chosenRow: the login screen's chosen user, drawn yellow (-1 for none).
+    void DrawLoginList(float alpha, int chosenRow);
+    static constexpr const char* kCaptionTexture = "TEXTURE512_256";
+    static constexpr const char* kTitleNameTexture = "TITLENAMETEXTURE";
+    // Counts the releases of the device resources (device loss, display switches, resolution
+    // changes), after which the fixed-name text textures are blank: a screen that wrote one
+    // writes it again when the count has moved.
+    uint32_t resetCount = 0;
+
     // Match drawing state (owned by the match frames).
     int overlayAlpha = 0;
 

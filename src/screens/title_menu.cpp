@@ -1,0 +1,141 @@
+#include "screens/title_menu.h"
+
+#include "audio/sound_effect_player.h"
+#include "characters/user_manager.h"
+#include "graphics/pg8_cache.h"
+#include "graphics/renderer.h"
+#include "input/geometry.h"
+#include "input/mouse.h"
+
+const TitleMenu::ItemImages TitleMenu::kItemImages[kItems] = {
+    {"ZORVタイトル画面ログイン通常.pg8", "ZORVタイトル画面ログインポイント.pg8", nullptr, 288, 320, 512, 352},
+    {"ZORVタイトル画面プレイゲーム通常.pg8", "ZORVタイトル画面プレイゲームポイント.pg8",
+     "ZORVタイトル画面プレイゲームOFF.pg8", 288, 384, 512, 416},
+    {"ZORVタイトル画面コレクション通常.pg8", "ZORVタイトル画面コレクションポイント.pg8",
+     "ZORVタイトル画面コレクションOFF.pg8", 288, 416, 512, 448},
+    {"ZORVタイトル画面レコード通常.pg8", "ZORVタイトル画面レコードポイント.pg8", "ZORVタイトル画面レコードOFF.pg8",
+     288, 448, 512, 480},
+    {"ZORVタイトル画面システムメニュー通常.pg8", "ZORVタイトル画面システムメニューポイント.pg8",
+     "ZORVタイトル画面システムメニューOFF.pg8", 288, 480, 512, 512},
+    {"ZORVタイトル画面QUIT通常.pg8", "ZORVタイトル画面QUITポイント.pg8", nullptr, 288, 512, 512, 544},
+};
+
+std::unique_ptr<TitleMenu> TitleMenu::instance_;
+
+bool TitleUserLoggedIn() { return UserManager::GetInstance()->CurrentUser() != nullptr; }
+
+TitleMenu* TitleMenu::GetInstance() {
+    if (!instance_) instance_.reset(new TitleMenu());
+    return instance_.get();
+}
+
+void TitleMenu::DestroyInstance() { instance_.reset(); }
+
+// Each item's image: the hover image for the hovered item (when asked), the OFF image for items
+// that need a user while nobody is logged in, else the normal image.
+void TitleMenu::SetImages(bool hoverFromState) {
+    const bool loggedIn = TitleUserLoggedIn();
+    for (int i = 0; i < kItems; ++i) {
+        const ItemImages& item = kItemImages[i];
+        if (item.off && !loggedIn) {
+            images[i] = item.off;
+        } else if (hoverFromState && hoveredItem == i + 1) {
+            images[i] = item.hover;
+        } else {
+            images[i] = item.normal;
+        }
+    }
+}
+
+void TitleMenu::Reset() {
+    state = 1;
+    hoveredItem = 0;
+    SetImages(false);
+}
+
+void TitleMenu::ReturnToMenu() { state = 2; }
+
+int TitleMenu::Update() {
+    Pg8Cache* cache = Pg8Cache::GetInstance();
+    Mouse* mouse = Mouse::GetInstance();
+    switch (state) {
+        case 1:
+            cache->Advance(kIntroAnimation, 1);
+            if (cache->IsFinished(kIntroAnimation)) {
+                SetImages(false);
+                state = 2;
+            }
+            mouse->cursorKind = kCursorNormal;
+            if (mouse->clickLeft) {
+                // A click skips the intro; it is not a menu choice in the same step.
+                SetImages(false);
+                state = 2;
+            }
+            return 0;
+        case 2:
+            cache->AdvanceWrap(kLoopAnimation, 1);
+            SetImages(true);
+            for (const std::string& image : images) cache->AdvanceWrap(image.c_str(), 1);
+            return HitTestItems();
+        case 3:
+            hoveredItem = 0;
+            return 0;
+        default: return 0;
+    }
+}
+
+int TitleMenu::HitTestItems() {
+    const int previous = hoveredItem;
+    hoveredItem = 0;
+    Mouse* mouse = Mouse::GetInstance();
+    const IntPoint cursor{mouse->logicalX, mouse->logicalY};
+    const bool loggedIn = TitleUserLoggedIn();
+    for (int i = 0; i < kItems; ++i) {
+        const ItemImages& item = kItemImages[i];
+        if (item.off && !loggedIn) continue;
+        if (PointInRect(cursor, Rect{item.left, item.top, item.right, item.bottom})) {
+            hoveredItem = i + 1;
+            break;
+        }
+    }
+    if (hoveredItem != 0 && hoveredItem != previous) SoundEffectPlayer::GetInstance()->Play("zrv_wav21.wav");
+    if (hoveredItem == 0) return 0;
+    mouse->cursorKind = kCursorNormal;
+    if (!mouse->clickLeft) return 0;
+    SoundEffectPlayer::GetInstance()->Play("ZRQ_SE_SELECT.WAV");
+    state = 3;
+    return hoveredItem;
+}
+
+void TitleMenu::Draw(float alpha) {
+    if (alpha <= 0.0f) return;
+    Pg8Cache* cache = Pg8Cache::GetInstance();
+    switch (state) {
+        case 1: cache->Draw(kIntroAnimation, 1.0f); return;
+        case 2:
+            cache->Draw(kLoopAnimation, 1.0f);
+            for (const std::string& image : images) cache->Draw(image.c_str(), 1.0f);
+            break;
+        default:
+            cache->Draw(UserManager::GetInstance()->UserCount() > 0 ? kLoopAnimation : kIntroAnimation, 1.0f);
+            for (const std::string& image : images) cache->Draw(image.c_str(), alpha);
+            break;
+    }
+    DrawUserName(alpha);
+}
+
+// The name lives in a texture of its own, written again only when it changed or the device's
+// textures were reset, so other screens' texts in the shared caption texture stay intact.
+void TitleMenu::DrawUserName(float alpha) {
+    Renderer* renderer = Renderer::GetInstance();
+    char name[256] = {};
+    UserManager::GetInstance()->GetCurrentName(name, sizeof(name));
+    if (!built_ || builtName_ != name || builtAtReset_ != renderer->resetCount) {
+        renderer->BuildCaptionTexture(name, Renderer::kTitleNameTexture);
+        builtName_ = name;
+        builtAtReset_ = renderer->resetCount;
+        built_ = true;
+    }
+    const TextPoint extent = renderer->messageCanvas.MeasureTextWrapped(name, 16);
+    renderer->DrawCaption(extent.x, extent.y, alpha, Renderer::kTitleNameTexture);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The title screen: an intro animation, then a menu of six items over a looping animation, with
+// the logged-in user's name below it. Its update returns the item chosen to the application.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum TitleMenuItem : int {
+    kTitleNone = 0,
+    kTitleLogin = 1,
+    kTitlePlay = 2,
+    kTitleCollection = 3,
+    kTitleRecords = 4,
+    kTitleSystemMenu = 5,
+    kTitleQuit = 6,
+};
+
+class TitleMenu {
+public:
+    static constexpr int kItems = 6;
+    static constexpr const char* kIntroAnimation = "ZORVタイトルアニメ起動時.pg8";
+    static constexpr const char* kLoopAnimation = "ZORVタイトルアニメ.pg8";
+    struct ItemImages {
+        const char* normal;
+        const char* hover;
+        const char* off;  // null: always available
+        int left, top, right, bottom;
+    };
+    static const ItemImages kItemImages[kItems];
+
+    static TitleMenu* GetInstance();
+    static void DestroyInstance();
+
+    void Reset();
+    void ReturnToMenu();
+    int Update();
+    void Draw(float alpha);
+    int HitTestItems();
+
+    int state = 1;         // 1 intro, 2 menu, 3 item chosen
+    int hoveredItem = 0;
+    std::string images[kItems];
+
+private:
+    TitleMenu() = default;
+    void SetImages(bool hoverFromState);
+    void DrawUserName(float alpha);
+
+    // The user name last written into its texture, and when (the renderer's reset count).
+    std::string builtName_;
+    uint32_t builtAtReset_ = 0;
+    bool built_ = false;
+
+    static std::unique_ptr<TitleMenu> instance_;
+};
+
+// Whether a user is logged in (a current user record exists).
+bool TitleUserLoggedIn();
