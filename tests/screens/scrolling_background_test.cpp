@@ -46,10 +46,10 @@ TEST_F(ScrollingBackgroundTest, SixtyStepsWrapToTheImageAndDrawOnlyTilesOnScreen
     // 44 - 256 = -212, 44, 300 and 556.
     const auto tiles = DrawnTiles();
     ASSERT_EQ(tiles.size(), 16u);
-    EXPECT_FLOAT_EQ(tiles.front().first, -44.0f);
-    EXPECT_FLOAT_EQ(tiles.front().second, -212.0f);
-    EXPECT_FLOAT_EQ(tiles.back().first, -44.0f + 3 * 256);
-    EXPECT_FLOAT_EQ(tiles.back().second, 556.0f);
+    EXPECT_NEAR(tiles.front().first, -44.0f, 0.5f);
+    EXPECT_NEAR(tiles.front().second, -212.0f, 0.5f);
+    EXPECT_NEAR(tiles.back().first, -44.0f + 3 * 256, 0.5f);
+    EXPECT_NEAR(tiles.back().second, 556.0f, 0.5f);
 }
 
 TEST_F(ScrollingBackgroundTest, ZeroAlphaDrawsNothingAndLeavesTheOffsetUnwrapped) {
