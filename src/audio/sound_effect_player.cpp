@@ -74,7 +74,14 @@ platform::AudioClip SoundEffectPlayer::LoadFromMemory(const char* name, const vo
     return Register(name, static_cast<const uint8_t*>(data), size);
 }
 
+namespace {
+void (*g_playObserver)(const char*) = nullptr;
+}  // namespace
+
+void SoundEffectPlayer::SetPlayObserver(void (*observer)(const char* name)) { g_playObserver = observer; }
+
 int SoundEffectPlayer::Play(const char* name) {
+    if (g_playObserver && name) g_playObserver(name);
     if (effectsEnabled_ == 0) return 1;
     if (name == nullptr || *name == '\0') return 0;
     platform::AudioClip clip;

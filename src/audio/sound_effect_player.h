@@ -50,6 +50,9 @@ public:
     static void SetEffectsEnabled(int enabled);
     static int EffectsEnabled();
 
+    // Sees the name of every play request before anything else (tests follow what screens play).
+    static void SetPlayObserver(void (*observer)(const char* name));
+
     // Registered sounds (for tests and diagnostics).
     size_t SoundCount() const;
     const SoundEffectEntry* Find(const char* name) const;
