@@ -1,0 +1,190 @@
+#include "screens/login_screen.h"
+
+#include "screens/screen_fixture.h"
+
+namespace {
+
+class LoginScreenTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        LoginScreen::DestroyInstance();
+    }
+    void TearDown() override {
+        LoginScreen::DestroyInstance();
+        ScreenTest::TearDown();
+    }
+    LoginScreen* Open() {
+        LoginScreen* s = LoginScreen::GetInstance();
+        s->Enter();
+        for (int i = 0; i < 11 && s->state == 1; ++i) Step(s, 0, 0);
+        EXPECT_EQ(s->state, 2);
+        return s;
+    }
+    int Step(LoginScreen* s, int x, int y, bool click = false, bool right = false, bool dbl = false) {
+        MouseAt(x, y, click, right, dbl);
+        const int r = s->Update();
+        EndStep();
+        return r;
+    }
+    void Type(LoginScreen* s, const std::string& bytes) {
+        for (unsigned char b : bytes) s->OnChar(b);
+    }
+    UserManager* Users() { return UserManager::GetInstance(); }
+    static std::string Repeat(const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    }
+};
+
+TEST_F(LoginScreenTest, FadesInInTenStepsAndOutWithResultOne) {
+    LoginScreen* s = LoginScreen::GetInstance();
+    s->Enter();
+    int steps = 0;
+    while (s->state == 1 && steps < 20) {
+        Step(s, 0, 0);
+        ++steps;
+    }
+    EXPECT_LE(steps, 11);
+    EXPECT_EQ(s->alpha, 1.0f);
+    EXPECT_EQ(Step(s, 466, 464, true), 0);  // cancel
+    EXPECT_EQ(s->state, 4);
+    int result = 0;
+    for (int i = 0; i < 12 && !result; ++i) result = Step(s, 0, 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(s->state, 1);
+}
+
+TEST_F(LoginScreenTest, WithNoUsersOnlyCreateAndCancelReact) {
+    LoginScreen* s = Open();
+    Step(s, 334, 416, true);  // select
+    Step(s, 334, 464, true);  // delete
+    EXPECT_EQ(s->state, 2);
+    EXPECT_EQ(s->buttonImages[0], "ZORVログイン画面セレクトOFF.pg8");
+    EXPECT_EQ(s->buttonImages[2], "ZORVログイン画面デリートOFF.pg8");
+    Step(s, 466, 416, true);  // create
+    EXPECT_EQ(s->state, 3);
+}
+
+TEST_F(LoginScreenTest, NineUsersTurnCreateOff) {
+    AddUsers(9, false);
+    LoginScreen* s = Open();
+    Step(s, 466, 416, true);
+    EXPECT_EQ(s->state, 2);
+    EXPECT_EQ(s->buttonImages[1], "ZORVログイン画面クリエイトOFF.pg8");
+}
+
+TEST_F(LoginScreenTest, RowsForSingleAndDoubleClicksAndTheirEdges) {
+    AddUsers(3, false);
+    struct Case {
+        int y;
+        bool dbl;
+        int chosen;
+        bool closes;
+    };
+    const Case cases[] = {
+        {82, true, 0, true},    // double-click rows lie 4 units higher
+        {82, false, -1, false}, // a single click there selects nothing
+        {98, false, 0, false},
+        {84, false, -1, false},  // the top edge itself is outside
+        {99, false, 0, false},  {101, false, 1, false}, {120, false, 2, false}, {140, false, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        Users()->Logout();
+        LoginScreen* s = Open();
+        s->chosenUser = -1;
+        Step(s, 400, c.y, !c.dbl, false, c.dbl);
+        EXPECT_EQ(s->chosenUser, c.chosen);
+        EXPECT_EQ(s->state, c.closes ? 4 : 2);
+        if (c.chosen >= 0) EXPECT_EQ(Users()->CurrentUser(), Users()->UserAt(c.chosen));
+    }
+}
+
+TEST_F(LoginScreenTest, ClickingARowLogsInAndCancelLogsOutAgain) {
+    AddUsers(2, false);
+    LoginScreen* s = Open();
+    Step(s, 400, 110, true);
+    EXPECT_EQ(Users()->CurrentUser(), Users()->UserAt(1));
+    Step(s, 466, 464, true);
+    EXPECT_EQ(Users()->CurrentUser(), nullptr);
+    EXPECT_EQ(s->state, 4);
+}
+
+TEST_F(LoginScreenTest, DeletingTheChosenUserLogsOut) {
+    AddUsers(3, true);
+    LoginScreen* s = Open();
+    Step(s, 400, 110, true);  // choose row 1
+    Step(s, 334, 464, true);  // delete
+    EXPECT_EQ(Users()->UserCount(), 2);
+    EXPECT_EQ(Users()->CurrentUser(), nullptr);
+    EXPECT_EQ(s->chosenUser, -1);
+    EXPECT_EQ(s->state, 2);
+}
+
+TEST_F(LoginScreenTest, TypedNames) {
+    const std::string kanji = "\x88\x9F";      // one double-byte character
+    const std::string lowTrail = "\x83\x41";   // trail byte below 0x80
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"twelve double-byte characters fit, a thirteenth is refused", Repeat(kanji, 13), Repeat(kanji, 12)},
+        {"23 single bytes", std::string(30, 'a'), std::string(23, 'a')},
+        {"22 bytes and a double-byte character", std::string(22, 'b') + kanji + "c", std::string(22, 'b') + kanji},
+        {"backspace removes a double-byte character whole", "ab" + lowTrail + "\x08", "ab"},
+        {"backspace over single bytes", "abc\x08\x08", "a"},
+        {"control bytes, DEL and unusable bytes are dropped", "a\x01\x1b\x7f\x80\xa0\xfd" "b", "ab"},
+        {"a lone backslash is refused, as a trail byte it is kept", "a\\b\x83\x5c", "ab\x83\x5c"},
+        {"backspace while a lead byte waits drops it first", "ab\x88\x08", "a"},
+        {"half-width katakana", "\xb1\xb2", "\xb1\xb2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoginScreen* s = Open();
+        Step(s, 466, 416, true);
+        ASSERT_EQ(s->state, 3);
+        Type(s, c.typed);
+        EXPECT_EQ(s->TypedName(), c.stored);
+        Step(s, 466, 464, true);  // cancel the entry
+    }
+    EXPECT_EQ(Users()->UserCount(), 0);
+}
+
+TEST_F(LoginScreenTest, OkAndEnterCreateValidNamesOnly) {
+    AddUsers(1, false);  // "user0"
+    LoginScreen* s = Open();
+    Step(s, 466, 416, true);
+    Step(s, 466, 416, true);  // OK on an empty name
+    EXPECT_EQ(s->state, 3);
+    Type(s, "user0\r");  // a duplicate
+    EXPECT_EQ(s->state, 3);
+    EXPECT_EQ(Users()->UserCount(), 1);
+    Type(s, "\x08x\x88");  // "userx" and a waiting lead byte
+    Step(s, 466, 416, true);  // OK refuses a name ending on a waiting lead byte
+    EXPECT_EQ(Users()->UserCount(), 1);
+    s->OnChar('\r');  // Enter drops the lead byte first, then creates "userx"
+    EXPECT_EQ(Users()->UserCount(), 2);
+    EXPECT_EQ(s->state, 2);
+    EXPECT_EQ(Users()->UserAt(1)->Name(), "userx");
+    EXPECT_EQ(Users()->CurrentUser(), Users()->UserAt(1));
+    EXPECT_EQ(s->chosenUser, 1);
+    // Outside name entry typing does nothing.
+    s->OnChar('z');
+    EXPECT_EQ(s->TypedName(), "userx");
+}
+
+TEST_F(LoginScreenTest, ATextureResetRebuildsTheList) {
+    AddUsers(2, true);
+    LoginScreen* s = Open();
+    s->Draw();
+    const uint64_t list = TextureHash("SCORETEXTURE01");
+    renderer_->ResetDevice();
+    s->Draw();
+    EXPECT_EQ(TextureHash("SCORETEXTURE01"), list);
+}
+
+}  // namespace

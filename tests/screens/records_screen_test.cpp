@@ -1,0 +1,99 @@
+#include "screens/records_screen.h"
+
+#include "screens/screen_fixture.h"
+
+namespace {
+
+TEST(FormatShareTest, SharesAndDecimals) {
+    struct Case {
+        int64_t total, part;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "(--.--)"},       {200, 1, "(  0.50)"},   {3, 1, "(33.33)"},         {100, 29, "(29.00)"},
+        {2, 3, "(150.00)"},      {100000, 4, "(00.00)"}, {1, 1, "(100.00)"},        {10000, 1, "(  0.01)"},
+        {-5, 3, "(--.--)"},      {100, -3, "(00.00)"},   {INT64_MAX, INT64_MAX, "(100.00)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatShare(c.total, c.part), c.text) << c.total << "/" << c.part;
+    EXPECT_EQ(FormatFixedDecimal(12.345, 2), "12.34");
+    EXPECT_EQ(FormatFixedDecimal(0.5, 2), "  0.50");
+    EXPECT_EQ(FormatFixedDecimal(100.0, 2), "100.00");
+}
+
+class RecordsScreenTest : public ScreenTest {};
+
+TEST_F(RecordsScreenTest, ANewUserShowsZerosNoSharesAndDashes) {
+    AddUsers(1, true);
+    RecordsScreen screen;
+    screen.Enter(UserManager::GetInstance()->CurrentUser());
+    const auto& t = screen.PieceTexts();
+    ASSERT_EQ(t.size(), screen.pieces.size());
+    ASSERT_EQ(screen.places[0].size() + screen.places[1].size(), t.size());
+    EXPECT_EQ(t[0], "user0");
+    int dashes = 0, noShares = 0;
+    for (const auto& s : t) {
+        dashes += s == "----";
+        noShares += s == "(--.--)";
+    }
+    EXPECT_EQ(dashes, 6);
+    EXPECT_GT(noShares, 60);
+    // Every piece lies on the canvas.
+    for (const auto& p : screen.pieces) {
+        EXPECT_GE(p.left, 0);
+        EXPECT_LE(p.right, 512);
+        EXPECT_LE(p.bottom, 512);
+    }
+}
+
+TEST_F(RecordsScreenTest, DamagedCountsAreClampedBeforeTheyAreShown) {
+    AddUsers(1, true);
+    UserRecord* r = UserManager::GetInstance()->CurrentUser();
+    r->matchesFinished = 4;
+    r->placings[0] = INT64_MAX;
+    r->placings[1] = -7;
+    r->handsPlayed = -1;
+    r->tsumoWins = INT64_MAX;
+    r->ronWins = INT64_MAX;
+    RecordsScreen screen;
+    screen.Enter(r);
+    for (const auto& s : screen.PieceTexts()) EXPECT_EQ(s.find('-') == 0 && s != "----", false) << s;
+}
+
+TEST_F(RecordsScreenTest, TabsSwitchOnHoverAndRightClickFadesOut) {
+    AddUsers(1, true);
+    RecordsScreen screen;
+    screen.Enter(UserManager::GetInstance()->CurrentUser());
+    int steps = 0;
+    while (screen.state == 0 && steps < 30) {
+        MouseAt(0, 0);
+        screen.Update();
+        EndStep();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 20);
+    MouseAt(350, 30);
+    screen.Update();
+    EndStep();
+    EXPECT_EQ(screen.page, 1);
+    EXPECT_EQ(PlayedSounds(), (std::vector<std::string>{"zrv_wav30.wav"}));
+    for (int i = 0; i < 10; ++i) {
+        MouseAt(350, 30);
+        screen.Update();
+        EndStep();
+    }
+    EXPECT_FLOAT_EQ(screen.pageAlpha[1], 1.0f);
+    EXPECT_FLOAT_EQ(screen.pageAlpha[0], 0.0f);
+    MouseAt(0, 0, false, true);
+    screen.Update();
+    EndStep();
+    EXPECT_EQ(screen.state, 2);
+    int result = 0;
+    for (int i = 0; i < 25 && !result; ++i) {
+        MouseAt(0, 0);
+        result = screen.Update();
+        EndStep();
+    }
+    EXPECT_EQ(result, 1);
+}
+
+}  // namespace
