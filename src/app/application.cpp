@@ -12,6 +12,9 @@
 #include "graphics/renderer.h"
 #include "characters/user_manager.h"
 #include "match/match_game.h"
+#include "screens/login_screen.h"
+#include "screens/records_screen.h"
+#include "screens/title_menu.h"
 #include "platform/clock.h"
 
 namespace {
@@ -72,9 +75,9 @@ bool IsScreenAvailable(int state) {
         // Each of these joins when its screen is part of the program.
         case kScreenTitleMenu:
         case kScreenLogin:
+        case kScreenRecords: return true;
         case kScreenCharacterSelect:
         case kScreenGallery:
-        case kScreenRecords:
         case kScreenSystemMenu:
         default: return false;
     }
@@ -154,7 +157,7 @@ void Application::DestroyInstance() {
 void Application::Start() {
     state = kScreenSplash;
     Pg8Cache::GetInstance()->Play("credit.pg8");
-    // TitleMenu: reset.
+    TitleMenu::GetInstance()->Reset();
 }
 
 int Application::Update() {
@@ -164,14 +167,12 @@ int Application::Update() {
             // 1 once "credit.pg8" has reached its last picture frame.
             result = Pg8Cache::GetInstance()->IsFinished("credit.pg8") ? 1 : 0;
             break;
-        case kScreenTitleMenu:
-            // The title menu's chosen item.
-            break;
+        case kScreenTitleMenu: result = TitleMenu::GetInstance()->Update(); break;
+        case kScreenLogin: result = LoginScreen::GetInstance()->Update(); break;
+        case kScreenRecords: result = records.Update(); break;
         case kScreenMatch: result = MatchGame::GetInstance()->Update(); break;
-        case kScreenLogin:
         case kScreenCharacterSelect:
         case kScreenGallery:
-        case kScreenRecords:
             // The screen's own update result.
             break;
         case kScreenSystemMenu:
@@ -202,21 +203,20 @@ void Application::EnterScreen(const ScreenTransition& t) {
     state = t.to;
     switch (t.entry) {
         case ScreenEntry::None: break;
-        case ScreenEntry::TitleBack:
-            // TitleMenu: return to the menu.
-            break;
+        case ScreenEntry::TitleBack: TitleMenu::GetInstance()->ReturnToMenu(); break;
         case ScreenEntry::TitleAfterMatch:
-            // TitleMenu: reset.
+            TitleMenu::GetInstance()->Reset();
             UserManager::GetInstance()->ExportCollection();
             SaveUserAndSystemFiles();
             break;
         case ScreenEntry::TitleAfterMenu:
-            // TitleMenu: return to the menu.
+            TitleMenu::GetInstance()->ReturnToMenu();
             UserManager::GetInstance()->StoreSettings();
             SaveUserAndSystemFiles();
             break;
         case ScreenEntry::Login:
-            // TitleMenu: reset; LoginScreen: enter.
+            TitleMenu::GetInstance()->Reset();
+            LoginScreen::GetInstance()->Enter();
             break;
         case ScreenEntry::CharacterSelect:
             // Renderer: ambient light 0xAAAAAA; CharacterSelect: enter.
@@ -228,9 +228,7 @@ void Application::EnterScreen(const ScreenTransition& t) {
         case ScreenEntry::Gallery:
             // GalleryScreen: enter.
             break;
-        case ScreenEntry::Records:
-            // RecordsScreen: enter with the current user's record.
-            break;
+        case ScreenEntry::Records: records.Enter(UserManager::GetInstance()->CurrentUser()); break;
         case ScreenEntry::SystemMenu:
             // Config: open the menu.
             break;
@@ -254,12 +252,19 @@ void Application::Draw() {
         // The splash is one frame of "credit.pg8" through the renderer, without the cursor; the
         // match and the records screen build and present their whole frame.
         if (state == kScreenSplash && renderer->RenderAnimationFrame("credit.pg8") != 0) NoteFramePresented();
+        if (state == kScreenRecords) records.Draw();
         return;
     }
     platform::Device* dev = GetDevice();
     dev->BeginScene();
     if (frame.clear) renderer->Clear(1);
-    // The title menu at frame.titleAlpha and the screen at frame.screenAlpha when not negative.
+    if (frame.titleAlpha >= 0.0f) TitleMenu::GetInstance()->Draw(frame.titleAlpha);
+    if (frame.screenAlpha >= 0.0f) {
+        switch (state) {
+            case kScreenLogin: LoginScreen::GetInstance()->Draw(); break;
+            default: break;
+        }
+    }
     dev->EndScene();
     if (renderer->Present() != 0) NoteFramePresented();
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "screens/records_screen.h"
+
 // The screen the application runs.
 enum ScreenState : int {
     kScreenSplash = 1,
@@ -113,7 +115,7 @@ public:
 
     int state = 0;  // a ScreenState, set by Start
     float quitFade = 0.0f;  // the title menu's alpha while the program fades out
-    // The records screen object joins here, embedded by value.
+    RecordsScreen records;
     LogicStepClock stepClock;
 
 private:

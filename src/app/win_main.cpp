@@ -28,6 +28,9 @@
 #include "rules/player.h"
 #include "match/match_game.h"
 #include "match/match_services.h"
+#include "screens/login_screen.h"
+#include "screens/scrolling_background.h"
+#include "screens/title_menu.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/random.h"
@@ -156,6 +159,8 @@ void ConnectUserManager() {
     Renderer::SetBeforeDisplaySwitchHook([] { SaveUserAndSystemFiles(); });
     Player::Hooks().recordWin = RecordWinToUser;
     Player::Hooks().recordMatchEnd = RecordMatchEndToUser;
+    // Typed characters go to the login screen, which takes them only during name entry.
+    SetCharacterInputHook([](uint32_t code, int32_t) { LoginScreen::GetInstance()->OnChar(code); });
 }
 
 void ConnectCharacters() {
@@ -264,15 +269,20 @@ void RunShutdownSequence() {
     Pg8Cache::DestroyInstance();
     Pa8Cache::DestroyInstance();
     // ScrollingBackground: destroy; then GalleryScreen.
+    // Pg8Cache: destroy; then Pa8Cache.
+    ScrollingBackground::DestroyInstance();
+    // GalleryScreen: destroy.
     // ShowcaseScene: forget the instance.
     // CharacterSelect: destroy.
     Application::DestroyInstance();
-    // TitleMenu: destroy.
+    TitleMenu::DestroyInstance();
     TextureManager::DeleteInstance();
     Renderer::GetInstance()->Shutdown();
     SoundEffectPlayer::Shutdown();
     ModelCache::DestroyInstance();
     // LoginScreen: destroy.
+    // ModelCache: destroy.
+    LoginScreen::DestroyInstance();
     UserManager::DestroyInstance();
     ResourceArchive::DestroyInstance();
 }
