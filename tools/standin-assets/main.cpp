@@ -26,6 +26,7 @@
 bool AddMatchOverlayAssets(ArchiveWriter& archive);  // match_overlay_assets.cpp
 bool AddModelAssets(ArchiveWriter& archive);         // model_assets.cpp
 bool AddAnimationAssets(ArchiveWriter& archive);     // animation_assets.cpp
+bool AddScreenAssets(ArchiveWriter& archive);        // screen_assets.cpp
 
 namespace {
 
@@ -99,6 +100,7 @@ const ArchiveContent kArchiveContents[] = {
     {"match overlays", AddMatchOverlayAssets},
     {"models", AddModelAssets},
     {"animations and cursors", AddAnimationAssets},
+    {"title, login and records screens", AddScreenAssets},
 };
 
 bool WriteResourceArchive(const std::string& dir) {

@@ -1,0 +1,109 @@
+// Stand-in pictures of the title menu, the login screen and the records pages: flat colours with
+// labels, each item placed on the rectangle its screen tests.
+
+#include <string>
+#include <vector>
+
+#include "resources/archive_writer.h"
+#include "standin_picture.h"
+
+namespace {
+
+using standin::AddAnimation;
+using standin::Bytes;
+using standin::Picture;
+
+struct Item {
+    const char* stem;  // file stem; "通常", "ポイント" and "OFF" follow
+    const char* label;
+    int left, top, right, bottom;
+    bool hasOff;
+};
+
+// A button in one of its three forms.
+Bytes Button(int w, int h, const char* label, int form) {
+    static const uint32_t kFill[3] = {0xFF24406A, 0xFF4C7CC8, 0xFF303030};
+    static const uint32_t kText[3] = {0xFFFFFFFF, 0xFFFFFF80, 0xFF707070};
+    Picture p(w, h, kFill[form]);
+    p.Box(0, 0, w, h, kFill[form], 0xFFC0C8E0);
+    p.Label(1, 1, w - 1, h - 1, label, 18, kText[form]);
+    return p.Png();
+}
+
+// Each item's three forms as one-frame animations centred on its rectangle.
+bool AddItems(ArchiveWriter& archive, const char* prefix, const Item* items, int count, const char* imagePrefix) {
+    static const char* const kForms[3] = {"通常", "ポイント", "OFF"};
+    for (int i = 0; i < count; ++i) {
+        const Item& it = items[i];
+        const int w = it.right - it.left, h = it.bottom - it.top;
+        const float x = (it.left + it.right) / 2.0f - 400.0f, y = (it.top + it.bottom) / 2.0f - 300.0f;
+        for (int form = 0; form < (it.hasOff ? 3 : 2); ++form) {
+            const std::string file = std::string(prefix) + it.stem + kForms[form] + ".pg8";
+            const std::string image = std::string(imagePrefix) + std::to_string(i) + "_" + std::to_string(form);
+            if (!AddAnimation(archive, file, {{image, Button(w, h, it.label, form)}}, x, y)) return false;
+        }
+    }
+    return true;
+}
+
+Bytes TitleBackground(int frame, int frames, const char* caption) {
+    const uint32_t g = 0x20 + 0x30 * frame / frames;
+    Picture p(800, 600, 0xFF000000u | (g / 2) << 16 | (g / 2) << 8 | g);
+    p.Label(100, 120, 700, 220, "ZORV", 72, 0xFFE8D8A0);
+    p.Label(100, 220, 700, 260, caption, 20, 0xFFB0B8D0);
+    return p.Png();
+}
+
+bool AddTitle(ArchiveWriter& archive) {
+    std::vector<std::pair<std::string, Bytes>> intro, loop;
+    for (int f = 0; f < 8; ++f) intro.push_back({"title_intro_" + std::to_string(f), TitleBackground(f, 8, "麻雀")});
+    for (int f = 0; f < 4; ++f) loop.push_back({"title_loop_" + std::to_string(f), TitleBackground(8 - f % 2, 8, "麻雀")});
+    if (!AddAnimation(archive, "ZORVタイトルアニメ起動時.pg8", intro, 0, 0)) return false;
+    if (!AddAnimation(archive, "ZORVタイトルアニメ.pg8", loop, 0, 0)) return false;
+    static const Item kItems[] = {
+        {"ログイン", "ログイン", 288, 320, 512, 352, false},
+        {"プレイゲーム", "プレイゲーム", 288, 384, 512, 416, true},
+        {"コレクション", "コレクション", 288, 416, 512, 448, true},
+        {"レコード", "レコード", 288, 448, 512, 480, true},
+        {"システムメニュー", "システムメニュー", 288, 480, 512, 512, true},
+        {"QUIT", "QUIT", 288, 512, 512, 544, false},
+    };
+    return AddItems(archive, "ZORVタイトル画面", kItems, 6, "title_item_");
+}
+
+bool AddLogin(ArchiveWriter& archive) {
+    // The panel, (256,36)-(544,496): the list area of rows y 80..240, the caption line at y 356..372
+    // and the buttons below.
+    Picture panel(288, 460, 0xF0182030);
+    panel.Box(0, 0, 288, 460, 0xF0182030, 0xFF8090C0);
+    panel.Label(0, 4, 288, 38, "ユーザー", 20, 0xFFFFFFFF);
+    panel.Box(40, 40, 280, 208, 0xFF0C1018, 0xFF506080);
+    panel.Box(40, 316, 280, 340, 0xFF0C1018, 0xFF506080);
+    if (!AddAnimation(archive, "ZORVログイン画面バック.pg8", {{"login_panel", panel.Png()}}, 0.0f, -34.0f))
+        return false;
+    static const Item kButtons[] = {
+        {"セレクト", "セレクト", 272, 400, 396, 432, true},
+        {"クリエイト", "クリエイト", 404, 400, 528, 432, true},
+        {"デリート", "デリート", 272, 448, 396, 480, true},
+        {"キャンセル", "キャンセル", 404, 448, 528, 480, false},
+    };
+    return AddItems(archive, "ZORVログイン画面", kButtons, 4, "login_button_");
+}
+
+Bytes RecordsPage(int page) {
+    Picture p(800, 600, page == 0 ? 0xE0101830 : 0xE0181030);
+    p.Box(160, 24, 288, 48, page == 0 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
+    p.Label(160, 24, 288, 48, "成績", 16, 0xFFFFFFFF);
+    p.Box(304, 24, 432, 48, page == 1 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
+    p.Label(304, 24, 432, 48, "役", 16, 0xFFFFFFFF);
+    p.Box(648, 552, 776, 576, 0xFF24406A, 0xFFC0C8E0);
+    p.Label(648, 552, 776, 576, "閉じる", 16, 0xFFFFFFFF);
+    return p.Png();
+}
+
+}  // namespace
+
+bool AddScreenAssets(ArchiveWriter& archive) {
+    if (!AddTitle(archive) || !AddLogin(archive)) return false;
+    return archive.Add("zorvr0302.png", RecordsPage(0)) && archive.Add("zorvr0303.png", RecordsPage(1));
+}
