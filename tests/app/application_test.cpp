@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "characters/user_manager.h"
+#include "graphics/pg8_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -113,10 +114,11 @@ TEST(Application, StartsInTheSplash) {
     Application* app = Application::GetInstance();
     app->Start();
     EXPECT_EQ(app->state, kScreenSplash);
-    // Without a title menu in the program the splash is not left.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(app->Update(), 1);
-    EXPECT_EQ(app->state, kScreenSplash);
+    // Without a "credit.pg8" the splash counts as finished: the title follows in the first step.
+    EXPECT_EQ(app->Update(), 1);
+    EXPECT_EQ(app->state, kScreenTitleMenu);
     Application::DestroyInstance();
+    Pg8Cache::DestroyInstance();
 }
 
 TEST(Application, TheMatchStateStepsTheMatchAndItsDeviceReset) {
@@ -383,8 +385,8 @@ TEST_F(ApplicationDraw, FramesByState) {
         {kScreenGallery, ownScene, 1},
         {kScreenSystemMenu, ownScene, 1},
         {kScreenQuitFade, ownScene, 1},
-        {kScreenMatch, {}, 0},    // the match presents its own frame
-        {kScreenRecords, {}, 0},  // and so does the records screen
+        {kScreenMatch, {}, 0},  // the match presents its own frame
+        {kScreenRecords, ownScene, 1},  // the records screen builds its whole frame too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);

@@ -111,7 +111,7 @@ TEST_F(GlRendererTest, LowResolutionBackBufferAndModeSwitch) {
     SDL_GetWindowSize(window_, &cw, &ch);
     EXPECT_EQ(cw, 800);
     EXPECT_EQ(ch, 600);
-    EXPECT_EQ(TextureManager::GetInstance()->Entries().size(), 14u);
+    EXPECT_EQ(TextureManager::GetInstance()->Entries().size(), 15u);
     EXPECT_EQ(renderer_->Present(), 1);
 }
 

@@ -79,9 +79,9 @@ TEST_F(RendererTest, DeviceStateAfterCreation) {
     platform::Matrix p = d->GetTransform(platform::TransformType::Projection);
     EXPECT_NEAR(p.m[1][1], 2.4142136f, 1e-5f);
     EXPECT_NEAR(p.m[2][2], 400.0f / 399.0f, 1e-6f);
-    // Fourteen blank textures at level 2, with the sizes of the canvases they receive.
+    // Fifteen blank textures at level 2, with the sizes of the canvases they receive.
     const auto& entries = TextureManager::GetInstance()->Entries();
-    EXPECT_EQ(entries.size(), 14u);
+    EXPECT_EQ(entries.size(), 15u);
     EXPECT_EQ(entries.at("MESSAGETEXTURE").imageWidth, 1024);
     EXPECT_EQ(entries.at("MESSAGE256_128_4").imageHeight, 128);
     EXPECT_EQ(entries.at("TEXTURE512_256").level, 2);
@@ -152,7 +152,7 @@ TEST_F(RendererTest, LostDeviceRecoveryOrder) {
                                            "reload characters T-", "reload pg8 T-", "speech bubbles TV"};
     EXPECT_EQ(t.steps, want);
     EXPECT_EQ(TextureManager::GetInstance()->Entries().count("OWN"), 0u);
-    EXPECT_EQ(TextureManager::GetInstance()->Entries().size(), 14u);
+    EXPECT_EQ(TextureManager::GetInstance()->Entries().size(), 15u);
     ASSERT_FALSE(CallsOf(GpuCallKind::Reset).empty());
     EXPECT_EQ(Dev()->GetRenderState(platform::kRsSrcBlend), platform::kBlendSrcAlpha);  // restored
     EXPECT_FALSE(platform::QuitRequested());
