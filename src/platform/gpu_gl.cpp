@@ -525,13 +525,26 @@ void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t f
         std::lock_guard<std::mutex> lock(m.ownerMutex);
         const bool usable = m.owner == std::thread::id() || m.owner == std::this_thread::get_id();
         if (!usable) return;  // another thread is drawing a frame
+        const Viewport& vp = dev.viewport_;
+        const bool whole = (!count || !rects) && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
+        // Held-back depth draws do not count against a whole depth clear, which drops them.
         if ((flags & (kClearTarget | kClearZBuffer)) &&
             (!(flags & kClearTarget) || (m.colorUniform && m.uniformColor == color)) &&
-            (!(flags & kClearZBuffer) || (m.depthUniform && m.uniformDepth == z)))
+            (!(flags & kClearZBuffer) ||
+             (m.depthUniform && m.uniformDepth == z && (whole || m.pendingDepthDraws.empty())))) {
+            if ((flags & kClearZBuffer) && whole) m.pendingDepthDraws.clear();
             return;
+        }
     }
     if (!MakeCurrent()) return;
     DeleteDeadTextures(dev);
+    const Viewport& vp = dev.viewport_;
+    const bool whole = (!count || !rects) && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
+    // Held-back depth draws are overwritten by a whole depth clear, else they happen first.
+    if ((flags & kClearZBuffer) && whole)
+        m.pendingDepthDraws.clear();
+    else if (flags & kClearZBuffer)
+        FlushDepthDraws(dev);
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     GLbitfield bits = 0;
     if (flags & kClearTarget) {
@@ -546,7 +559,6 @@ void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t f
         glClearDepth(z);
     }
     if (!bits) return;
-    const Viewport& vp = dev.viewport_;
     // A clear to the value the whole buffer already holds changes nothing: it is skipped, and so
     // is the present of a frame made only of such clears.
     const bool colorSame = !(flags & kClearTarget) || (m.colorUniform && m.uniformColor == color);
@@ -554,12 +566,6 @@ void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t f
     if (colorSame && depthSame) return;
     if (colorSame) bits &= ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
     if (depthSame) bits &= ~static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT);
-    const bool whole = (!count || !rects) && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
-    // Held-back depth draws are overwritten by a whole depth clear, else they happen first.
-    if ((flags & kClearZBuffer) && whole)
-        m.pendingDepthDraws.clear();
-    else if (flags & kClearZBuffer)
-        FlushDepthDraws(dev);
     if ((flags & kClearTarget) && !colorSame) {
         m.changedSincePresent = true;
         m.colorUniform = whole;
@@ -664,7 +670,6 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
                 std::memcpy(d.stageStates, dev.stageStates_, sizeof d.stageStates);
                 d.viewport = dev.viewport_;
                 m.pendingDepthDraws.push_back(std::move(d));
-                m.depthUniform = false;
                 return;
             }
         }
@@ -689,6 +694,7 @@ void GlBackend::FlushDepthDraws(Device& dev) {
     if (m.pendingDepthDraws.empty()) return;
     std::vector<Impl::DepthDraw> draws;
     draws.swap(m.pendingDepthDraws);
+    m.depthUniform = false;
     // Replayed with the states they were made with and no texture (their alpha, which the alpha
     // test reads, is 0 either way), the colour buffer masked off.
     uint32_t rs[kRsCount], ts[kTssCount];
