@@ -10,31 +10,53 @@
 #include "platform/text_encoding.h"
 #include "screens/title_menu.h"
 
+#include <vector>
+
 namespace {
 
 struct ButtonRect {
-    const char* normal;
-    const char* hover;
-    const char* off;
+    std::string normal;
+    std::string hover;
+    std::string off;  // empty: never off
     Rect rect;
 };
 
-const ButtonRect kButtons[4] = {
-    {"ZORVログイン画面セレクト通常.pg8", "ZORVログイン画面セレクトポイント.pg8", "ZORVログイン画面セレクトOFF.pg8",
-     {272, 400, 396, 432}},
-    {"ZORVログイン画面クリエイト通常.pg8", "ZORVログイン画面クリエイトポイント.pg8",
-     "ZORVログイン画面クリエイトOFF.pg8", {404, 400, 528, 432}},
-    {"ZORVログイン画面デリート通常.pg8", "ZORVログイン画面デリートポイント.pg8", "ZORVログイン画面デリートOFF.pg8",
-     {272, 448, 396, 480}},
-    {"ZORVログイン画面キャンセル通常.pg8", "ZORVログイン画面キャンセルポイント.pg8", nullptr, {404, 448, 528, 480}},
-};
+// The four buttons' pictures, named in CP932 as the archive holds them.
+const ButtonRect& ButtonPictures(int index) {
+    struct Source {
+        const char* stem;
+        bool hasOff;
+        Rect rect;
+    };
+    static const Source kSources[4] = {
+        {"セレクト", true, {272, 400, 396, 432}},
+        {"クリエイト", true, {404, 400, 528, 432}},
+        {"デリート", true, {272, 448, 396, 480}},
+        {"キャンセル", false, {404, 448, 528, 480}},
+    };
+    static const std::vector<ButtonRect> buttons = [] {
+        std::vector<ButtonRect> out;
+        for (const Source& src : kSources) {
+            const std::string stem = std::string("ZORVログイン画面") + src.stem;
+            out.push_back({platform::Utf8ToCp932(stem + "通常.pg8"), platform::Utf8ToCp932(stem + "ポイント.pg8"),
+                           src.hasOff ? platform::Utf8ToCp932(stem + "OFF.pg8") : std::string(), src.rect});
+        }
+        return out;
+    }();
+    return buttons[static_cast<size_t>(index)];
+}
+
+const char* Panel() {
+    static const std::string name = platform::Utf8ToCp932("ZORVログイン画面バック.pg8");
+    return name.c_str();
+}
 
 IntPoint Cursor() {
     Mouse* m = Mouse::GetInstance();
     return {m->logicalX, m->logicalY};
 }
 
-bool InButton(int button) { return PointInRect(Cursor(), kButtons[button - 1].rect) != 0; }
+bool InButton(int button) { return PointInRect(Cursor(), ButtonPictures(button - 1).rect) != 0; }
 
 bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 bool IsPrintableSingle(uint8_t b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF); }
@@ -61,7 +83,7 @@ LoginScreen* LoginScreen::GetInstance() {
 void LoginScreen::DestroyInstance() { instance_.reset(); }
 
 LoginScreen::LoginScreen() {
-    for (int b = 0; b < 4; ++b) buttonImages[b] = kButtons[b].normal;
+    for (int b = 0; b < 4; ++b) buttonImages[b] = ButtonPictures(b).normal;
     Enter();
 }
 
@@ -211,9 +233,9 @@ int LoginScreen::HandleMouse() {
 }
 
 const char* LoginScreen::ButtonImage(int button, bool off) const {
-    const ButtonRect& b = kButtons[button - 1];
-    if (off && b.off) return b.off;
-    return hoveredButton == button ? b.hover : b.normal;
+    const ButtonRect& b = ButtonPictures(button - 1);
+    if (off && !b.off.empty()) return b.off.c_str();
+    return (hoveredButton == button ? b.hover : b.normal).c_str();
 }
 
 void LoginScreen::UpdateButtonImages() {
@@ -279,22 +301,22 @@ void LoginScreen::Draw() {
     const bool loggedIn = TitleUserLoggedIn();
 
     // The title behind the panel.
-    cache->Draw(count > 0 ? TitleMenu::kLoopAnimation : TitleMenu::kIntroAnimation, 1.0f);
+    cache->Draw(count > 0 ? TitleMenu::LoopAnimation() : TitleMenu::IntroAnimation(), 1.0f);
     for (int i = 0; i < TitleMenu::kItems; ++i) {
-        const TitleMenu::ItemImages& item = TitleMenu::kItemImages[i];
-        const char* image = i == 0 ? item.hover : (item.off && !loggedIn ? item.off : item.normal);
-        cache->Draw(image, 1.0f);
+        const TitleMenu::ItemImages& item = TitleMenu::Item(i);
+        const std::string& image = i == 0 ? item.hover : (!item.off.empty() && !loggedIn ? item.off : item.normal);
+        cache->Draw(image.c_str(), 1.0f);
     }
     // The title darkens to half as the panel fades in.
     renderer->sprites.FillRect(nullptr, static_cast<int>(alpha * 50.0f), 0x000000);
-    cache->Draw(kPanel, alpha);
+    cache->Draw(Panel(), alpha);
 
     if (state == 3) {
         if (count < kCreateLimit) {
-            cache->Draw(kButtons[0].off, alpha);
-            cache->Draw(kButtons[2].off, alpha);
-            cache->Draw(kButtons[1].hover, alpha);
-            cache->Draw(kButtons[3].normal, alpha);
+            cache->Draw(ButtonPictures(0).off.c_str(), alpha);
+            cache->Draw(ButtonPictures(2).off.c_str(), alpha);
+            cache->Draw(ButtonPictures(1).hover.c_str(), alpha);
+            cache->Draw(ButtonPictures(3).normal.c_str(), alpha);
         }
         const std::string typed = TypedName();
         const TextPoint extent = renderer->messageCanvas.MeasureText(typed.c_str(), 16);

@@ -14,7 +14,6 @@ public:
     static constexpr int kListedUsers = 10;
     static constexpr int kCreateLimit = 9;      // create is offered while fewer users exist
     static constexpr size_t kNameBytes = 22;    // a name longer than this takes no new character
-    static constexpr const char* kPanel = "ZORVログイン画面バック.pg8";
 
     static LoginScreen* GetInstance();
     static void DestroyInstance();

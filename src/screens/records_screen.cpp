@@ -225,10 +225,10 @@ void RecordsScreen::LayOut(const UserRecord& r) {
 
 void RecordsScreen::AdvanceTitle() {
     Pg8Cache* cache = Pg8Cache::GetInstance();
-    cache->AdvanceWrap(TitleMenu::kLoopAnimation, 1);
+    cache->AdvanceWrap(TitleMenu::LoopAnimation(), 1);
     for (int i = 0; i < TitleMenu::kItems; ++i) {
-        const TitleMenu::ItemImages& item = TitleMenu::kItemImages[i];
-        cache->AdvanceWrap(i + 1 == kTitleRecords ? item.hover : item.normal, 1);
+        const TitleMenu::ItemImages& item = TitleMenu::Item(i);
+        cache->AdvanceWrap((i + 1 == kTitleRecords ? item.hover : item.normal).c_str(), 1);
     }
 }
 
@@ -285,10 +285,10 @@ void RecordsScreen::Draw() {
     renderer->Clear(1);
     const float m = std::max(pageAlpha[0], pageAlpha[1]);
     Pg8Cache* cache = Pg8Cache::GetInstance();
-    cache->Draw(TitleMenu::kLoopAnimation, 1.0f - 0.5f * m);
+    cache->Draw(TitleMenu::LoopAnimation(), 1.0f - 0.5f * m);
     for (int i = 0; i < TitleMenu::kItems; ++i) {
-        const TitleMenu::ItemImages& item = TitleMenu::kItemImages[i];
-        cache->Draw(i + 1 == kTitleRecords ? item.hover : item.normal, 1.0f - m);
+        const TitleMenu::ItemImages& item = TitleMenu::Item(i);
+        cache->Draw((i + 1 == kTitleRecords ? item.hover : item.normal).c_str(), 1.0f - m);
     }
     char name[256] = {};
     UserManager::GetInstance()->GetCurrentName(name, sizeof(name));

@@ -6,19 +6,49 @@
 #include "graphics/renderer.h"
 #include "input/geometry.h"
 #include "input/mouse.h"
+#include "platform/text_encoding.h"
 
-const TitleMenu::ItemImages TitleMenu::kItemImages[kItems] = {
-    {"ZORVタイトル画面ログイン通常.pg8", "ZORVタイトル画面ログインポイント.pg8", nullptr, 288, 320, 512, 352},
-    {"ZORVタイトル画面プレイゲーム通常.pg8", "ZORVタイトル画面プレイゲームポイント.pg8",
-     "ZORVタイトル画面プレイゲームOFF.pg8", 288, 384, 512, 416},
-    {"ZORVタイトル画面コレクション通常.pg8", "ZORVタイトル画面コレクションポイント.pg8",
-     "ZORVタイトル画面コレクションOFF.pg8", 288, 416, 512, 448},
-    {"ZORVタイトル画面レコード通常.pg8", "ZORVタイトル画面レコードポイント.pg8", "ZORVタイトル画面レコードOFF.pg8",
-     288, 448, 512, 480},
-    {"ZORVタイトル画面システムメニュー通常.pg8", "ZORVタイトル画面システムメニューポイント.pg8",
-     "ZORVタイトル画面システムメニューOFF.pg8", 288, 480, 512, 512},
-    {"ZORVタイトル画面QUIT通常.pg8", "ZORVタイトル画面QUITポイント.pg8", nullptr, 288, 512, 512, 544},
+#include <vector>
+
+namespace {
+
+struct ItemSource {
+    const char* stem;  // the file name between "ZORVタイトル画面" and the form
+    bool hasOff;
+    int left, top, right, bottom;
 };
+constexpr ItemSource kItemSources[TitleMenu::kItems] = {
+    {"ログイン", false, 288, 320, 512, 352},      {"プレイゲーム", true, 288, 384, 512, 416},
+    {"コレクション", true, 288, 416, 512, 448},    {"レコード", true, 288, 448, 512, 480},
+    {"システムメニュー", true, 288, 480, 512, 512}, {"QUIT", false, 288, 512, 512, 544},
+};
+
+std::string Name(const std::string& utf8) { return platform::Utf8ToCp932(utf8); }
+
+}  // namespace
+
+const TitleMenu::ItemImages& TitleMenu::Item(int index) {
+    static const std::vector<ItemImages> items = [] {
+        std::vector<ItemImages> out;
+        for (const ItemSource& src : kItemSources) {
+            const std::string stem = std::string("ZORVタイトル画面") + src.stem;
+            out.push_back({Name(stem + "通常.pg8"), Name(stem + "ポイント.pg8"), src.hasOff ? Name(stem + "OFF.pg8") : "",
+                           src.left, src.top, src.right, src.bottom});
+        }
+        return out;
+    }();
+    return items[static_cast<size_t>(index < 0 ? 0 : index % kItems)];
+}
+
+const char* TitleMenu::IntroAnimation() {
+    static const std::string name = Name("ZORVタイトルアニメ起動時.pg8");
+    return name.c_str();
+}
+
+const char* TitleMenu::LoopAnimation() {
+    static const std::string name = Name("ZORVタイトルアニメ.pg8");
+    return name.c_str();
+}
 
 std::unique_ptr<TitleMenu> TitleMenu::instance_;
 
@@ -36,8 +66,8 @@ void TitleMenu::DestroyInstance() { instance_.reset(); }
 void TitleMenu::SetImages(bool hoverFromState) {
     const bool loggedIn = TitleUserLoggedIn();
     for (int i = 0; i < kItems; ++i) {
-        const ItemImages& item = kItemImages[i];
-        if (item.off && !loggedIn) {
+        const ItemImages& item = Item(i);
+        if (!item.off.empty() && !loggedIn) {
             images[i] = item.off;
         } else if (hoverFromState && hoveredItem == i + 1) {
             images[i] = item.hover;
@@ -60,8 +90,8 @@ int TitleMenu::Update() {
     Mouse* mouse = Mouse::GetInstance();
     switch (state) {
         case 1:
-            cache->Advance(kIntroAnimation, 1);
-            if (cache->IsFinished(kIntroAnimation)) {
+            cache->Advance(IntroAnimation(), 1);
+            if (cache->IsFinished(IntroAnimation())) {
                 SetImages(false);
                 state = 2;
             }
@@ -73,7 +103,7 @@ int TitleMenu::Update() {
             }
             return 0;
         case 2:
-            cache->AdvanceWrap(kLoopAnimation, 1);
+            cache->AdvanceWrap(LoopAnimation(), 1);
             SetImages(true);
             for (const std::string& image : images) cache->AdvanceWrap(image.c_str(), 1);
             return HitTestItems();
@@ -91,8 +121,8 @@ int TitleMenu::HitTestItems() {
     const IntPoint cursor{mouse->logicalX, mouse->logicalY};
     const bool loggedIn = TitleUserLoggedIn();
     for (int i = 0; i < kItems; ++i) {
-        const ItemImages& item = kItemImages[i];
-        if (item.off && !loggedIn) continue;
+        const ItemImages& item = Item(i);
+        if (!item.off.empty() && !loggedIn) continue;
         if (PointInRect(cursor, Rect{item.left, item.top, item.right, item.bottom})) {
             hoveredItem = i + 1;
             break;
@@ -111,13 +141,13 @@ void TitleMenu::Draw(float alpha) {
     if (alpha <= 0.0f) return;
     Pg8Cache* cache = Pg8Cache::GetInstance();
     switch (state) {
-        case 1: cache->Draw(kIntroAnimation, 1.0f); return;
+        case 1: cache->Draw(IntroAnimation(), 1.0f); return;
         case 2:
-            cache->Draw(kLoopAnimation, 1.0f);
+            cache->Draw(LoopAnimation(), 1.0f);
             for (const std::string& image : images) cache->Draw(image.c_str(), 1.0f);
             break;
         default:
-            cache->Draw(UserManager::GetInstance()->UserCount() > 0 ? kLoopAnimation : kIntroAnimation, 1.0f);
+            cache->Draw(UserManager::GetInstance()->UserCount() > 0 ? LoopAnimation() : IntroAnimation(), 1.0f);
             for (const std::string& image : images) cache->Draw(image.c_str(), alpha);
             break;
     }

@@ -19,15 +19,16 @@ enum TitleMenuItem : int {
 class TitleMenu {
 public:
     static constexpr int kItems = 6;
-    static constexpr const char* kIntroAnimation = "ZORVタイトルアニメ起動時.pg8";
-    static constexpr const char* kLoopAnimation = "ZORVタイトルアニメ.pg8";
+    // Every picture is a .pg8 of the cache, named in CP932 as the archive holds it.
     struct ItemImages {
-        const char* normal;
-        const char* hover;
-        const char* off;  // null: always available
+        std::string normal;
+        std::string hover;
+        std::string off;  // empty: always available
         int left, top, right, bottom;
     };
-    static const ItemImages kItemImages[kItems];
+    static const ItemImages& Item(int index);  // index 0..5 for items 1..6
+    static const char* IntroAnimation();
+    static const char* LoopAnimation();
 
     static TitleMenu* GetInstance();
     static void DestroyInstance();

@@ -1,6 +1,7 @@
 #include "screens/login_screen.h"
 
 #include "screens/screen_fixture.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ TEST_F(LoginScreenTest, WithNoUsersOnlyCreateAndCancelReact) {
     Step(s, 334, 416, true);  // select
     Step(s, 334, 464, true);  // delete
     EXPECT_EQ(s->state, 2);
-    EXPECT_EQ(s->buttonImages[0], "ZORVログイン画面セレクトOFF.pg8");
-    EXPECT_EQ(s->buttonImages[2], "ZORVログイン画面デリートOFF.pg8");
+    EXPECT_EQ(s->buttonImages[0], platform::Utf8ToCp932("ZORVログイン画面セレクトOFF.pg8"));
+    EXPECT_EQ(s->buttonImages[2], platform::Utf8ToCp932("ZORVログイン画面デリートOFF.pg8"));
     Step(s, 466, 416, true);  // create
     EXPECT_EQ(s->state, 3);
 }
@@ -72,7 +73,7 @@ TEST_F(LoginScreenTest, NineUsersTurnCreateOff) {
     LoginScreen* s = Open();
     Step(s, 466, 416, true);
     EXPECT_EQ(s->state, 2);
-    EXPECT_EQ(s->buttonImages[1], "ZORVログイン画面クリエイトOFF.pg8");
+    EXPECT_EQ(s->buttonImages[1], platform::Utf8ToCp932("ZORVログイン画面クリエイトOFF.pg8"));
 }
 
 TEST_F(LoginScreenTest, RowsForSingleAndDoubleClicksAndTheirEdges) {

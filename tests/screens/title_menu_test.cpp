@@ -54,7 +54,7 @@ TEST_F(TitleMenuTest, WithoutAUserOnlyLoginAndQuitReactAndTheOthersShowOff) {
     AddUsers(1, false);
     ToMenu();
     for (int y : {400, 432, 464, 496}) EXPECT_EQ(Step(400, y, true), 0);
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(title->images[i], TitleMenu::kItemImages[i].off);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(title->images[i], TitleMenu::Item(i).off);
     EXPECT_TRUE(PlayedSounds().empty());
     EXPECT_EQ(Step(400, 530, true), kTitleQuit);
     ToMenu();
@@ -71,15 +71,15 @@ TEST_F(TitleMenuTest, HoverSoundOncePerChangeAndTheHoverImageFollowsAStepLater) 
     Step(100, 100);
     Step(400, 432);
     EXPECT_EQ(PlayedSounds(), (std::vector<std::string>{"zrv_wav21.wav", "zrv_wav21.wav", "zrv_wav21.wav"}));
-    EXPECT_EQ(title->images[2], TitleMenu::kItemImages[2].normal);  // hovered this step: not yet
+    EXPECT_EQ(title->images[2], TitleMenu::Item(2).normal);  // hovered this step: not yet
     Step(400, 432);
-    EXPECT_EQ(title->images[2], TitleMenu::kItemImages[2].hover);
+    EXPECT_EQ(title->images[2], TitleMenu::Item(2).hover);
     PlayedSounds().clear();
     EXPECT_EQ(Step(400, 432, true), kTitleCollection);
     EXPECT_EQ(PlayedSounds(), (std::vector<std::string>{"ZRQ_SE_SELECT.WAV"}));
     // Chosen: drawn but not reacting, the clicked item keeps its hover image.
     EXPECT_EQ(Step(400, 336, true), 0);
-    EXPECT_EQ(title->images[2], TitleMenu::kItemImages[2].hover);
+    EXPECT_EQ(title->images[2], TitleMenu::Item(2).hover);
     title->ReturnToMenu();
     EXPECT_EQ(title->state, 2);
 }
