@@ -23,6 +23,7 @@ MatchGame* MatchGame::instance_ = nullptr;
 namespace {
 
 constexpr float kWallStep = 0.075f;
+constexpr int kCallChi = 2;  // the call code counted for the user's statistics
 constexpr Rect kTableButtonA{496, 320, 528, 352};
 constexpr Rect kTableButtonB{528, 320, 560, 352};
 constexpr Rect kGuideButton{733, 29, 771, 67};
@@ -499,6 +500,7 @@ int MatchGame::Update() {
             if (!LeftClick()) break;
             const int slot = Picked();
             if (slot != 0 && h.ChiChosen(slot)) {
+                if (Hooks().countCall) Hooks().countCall(kCallChi);
                 h.ronFlag = 0;
                 claimsOpen = 0;
                 turn = h.seatIndex;

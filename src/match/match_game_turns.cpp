@@ -309,10 +309,11 @@ int MatchGame::HandleActionBar(int code) {
             count(kCodePon);
             return kStateHumanDiscard;
         case kCodeChi:
-            count(kCodeChi);
+            // Counted once made: a choice between options counts when an option is picked.
             h.ronFlag = 0;
             if (h.chiOptionCount > 1) return kStateChiChoice;
             if (!h.Chi(0)) return HandleActionBar(kCodePass);
+            count(kCodeChi);
             claimsOpen = 0;
             Sound("zrv_wav05.wav");
             turn = h.seatIndex;

@@ -238,8 +238,10 @@ TEST_F(MatchTurnsTest, AChiWithTwoOptionsIsChosenByClickOrCancelled) {
         Discard(3, "3m");
         StartClaims(3);
         Tick();
+        rec.calls.clear();
         PressAndSettle(kBarChi);
         ASSERT_EQ(match->state, G::kStateChiChoice);
+        EXPECT_TRUE(rec.calls.empty());  // a chi counts once it is made
         ASSERT_EQ(h.chiOptionCount, 2);
         for (int i = 0; i < 10; ++i) Tick();  // a click on no option does nothing
         EXPECT_EQ(match->state, G::kStateChiChoice);
@@ -248,6 +250,7 @@ TEST_F(MatchTurnsTest, AChiWithTwoOptionsIsChosenByClickOrCancelled) {
             EXPECT_EQ(match->state, G::kStateTurnStart);
             EXPECT_EQ(match->turn, 4);
             EXPECT_EQ(h.GetMeldCount(), 0);
+            EXPECT_TRUE(rec.calls.empty());
             continue;
         }
         pick = h.chiOptions[1].slotA + 1;
@@ -255,6 +258,7 @@ TEST_F(MatchTurnsTest, AChiWithTwoOptionsIsChosenByClickOrCancelled) {
         EXPECT_EQ(match->state, G::kStateHumanDiscard);
         EXPECT_EQ(h.melds[0].type, kMeldChi);
         EXPECT_EQ(match->turn, h.seatIndex);
+        EXPECT_EQ(rec.calls, std::vector<int>{kBarChi});
         pick = 0;
     }
 }
