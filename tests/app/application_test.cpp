@@ -342,6 +342,38 @@ TEST_F(SystemFile, AnUnterminatedNameIsCutAt255Bytes) {
     UserManager::DiscardInstance();
 }
 
+// The end of a match writes the user's pictures back into its record, then saves the user
+// file and the system file at once, so a later crash loses nothing of the match.
+TEST_F(SystemFile, TheEndOfAMatchSavesTheUserFileAndTheSystemFile) {
+    UserManager::DiscardInstance();
+    UserManager::Unlocks().saveUnlocks = [] { return std::vector<uint8_t>{'U', 'n', 'l'}; };
+    UserManager* users = UserManager::GetInstance();
+    ASSERT_TRUE(users->CreateUser("carol"));
+    users->SelectAt(0);
+    users->RecordGameEnd(1, 42000);
+    std::filesystem::remove(platform::JoinPath(dir_, "zorv000.dat"));
+
+    Application* app = Application::GetInstance();
+    MatchGame* match = MatchGame::GetInstance();
+    match->Begin();
+    match->state = MatchGame::kStateShowcase;  // without a showcase the match ends here
+    app->state = kScreenMatch;
+    EXPECT_EQ(app->Update(), 1);
+    EXPECT_EQ(app->state, kScreenTitleMenu);
+
+    UserManager::DiscardInstance();
+    UserManager::Unlocks() = UnlockHooks{};
+    UserManager::GetInstance()->LoadFile();
+    Application::GetInstance()->LoadSystemFile();
+    const UserRecord* back = UserManager::GetInstance()->CurrentUser();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Name(), "carol");
+    EXPECT_EQ(back->totalFinalPoints, 42000);
+    EXPECT_EQ(back->unlockBlob, (std::vector<uint8_t>{'U', 'n', 'l'}));
+    UserManager::DiscardInstance();
+    MatchGame::DestroyInstance();
+}
+
 // The frames of the draw step on the recording device: the scene calls, and whether the present
 // step (which draws the cursor) ran.
 class ApplicationDraw : public NullRendererTest {
