@@ -192,6 +192,29 @@ TEST_F(RendererTest, ModeChangesReleaseInTheSameOrderWithoutTheBubbles) {
     EXPECT_FALSE(platform::QuitRequested());
 }
 
+// The files are saved before a display switch releases anything, so a switch that fails and
+// ends the program loses nothing.
+TEST_F(RendererTest, DisplaySwitchesRunTheSaveHookFirst) {
+    ASSERT_TRUE(CreateRenderer());
+    Trace t;
+    InstallTraceHooks(&t);
+    Renderer::SetBeforeDisplaySwitchHook([&t] { t.steps.push_back("save"); });
+    renderer_->ToggleFullscreen();
+    ASSERT_FALSE(t.steps.empty());
+    EXPECT_EQ(t.steps.front(), "save");
+    t.steps.clear();
+    Config::GetInstance()->SetOption(kOptionLowResolution, 1);
+    renderer_->ApplyResolution();
+    ASSERT_FALSE(t.steps.empty());
+    EXPECT_EQ(t.steps.front(), "save");
+    t.steps.clear();
+    GetDeviceState().direct3d->Config().failHal = true;
+    renderer_->ToggleFullscreen();
+    EXPECT_TRUE(platform::QuitRequested());
+    ASSERT_FALSE(t.steps.empty());
+    EXPECT_EQ(t.steps.front(), "save");
+}
+
 TEST_F(RendererTest, UnrecoverableDeviceRaisesTheQuitRequest) {
     platform::NullDeviceConfig config;
     config.failReset = true;
