@@ -393,6 +393,7 @@ int Renderer::RenderAnimationFrame(const char* name) {
 }
 
 void Renderer::Shutdown() {
+    ++resetCount;
     TextureManager::DeleteInstance();
     DeviceState& ds = GetDeviceState();
     if (ds.device) {

@@ -6,6 +6,7 @@
 // and the seven text canvases and keeps the matrices and lights of the match drawing.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -115,6 +116,12 @@ public:
 
     // Match drawing state (owned by the match frames).
     int overlayAlpha = 0;
+    // The bounds of the player list's three text lines of each player, in object order.
+    std::deque<TextRect> panelTextRects;
+    // How many times the device resources were released (device loss, resolution change,
+    // display switch): drawing code that filled textures of its own compares it with the count it
+    // last saw and fills them again.
+    uint32_t resetCount = 0;
 
 private:
     Renderer() = default;

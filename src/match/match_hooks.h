@@ -8,6 +8,7 @@
 #include <functional>
 
 class MatchGame;
+struct TextureEntry;
 
 // The frame builder a state draws with.
 enum class MatchFrame : int {
@@ -67,4 +68,10 @@ struct MatchHooks {
     std::function<void(MatchGame& match, MatchFrame frame)> drawFrame;
     std::function<void()> releaseContext;
     std::function<void()> acquireContext;
+
+    // Scenery of the front-end screens drawn inside the match's frames. Empty: nothing.
+    std::function<void(TextureEntry* texture, float alpha)> drawScrollingBackground;
+    std::function<void(int characterId, int slide)> drawCutIn;
+    std::function<void(float alpha)> drawShowcase;
+    std::function<void(int alpha)> drawMenuInGame;
 };

@@ -3,7 +3,11 @@
 #include "audio/sound_effect_player.h"
 #include "characters/user_manager.h"
 #include "graphics/pg8_cache.h"
+#include "graphics/renderer.h"
+#include "match/match_frames.h"
 #include "match/match_game.h"
+#include "match/message_windows.h"
+#include "match/score_panels.h"
 #include "match/seat_speech.h"
 
 void InstallMatchServices() {
@@ -36,4 +40,19 @@ void InstallMatchServices() {
         return cache->IsFinished(name) ? 1 : 0;
     };
     SeatSpeech::Install();
+    // The match draws its own frames; the drawing thread takes the device's context while the
+    // computer seats plan and gives it back at its end.
+    h.drawFrame = [](MatchGame& match, MatchFrame frame) { MatchFrames::Draw(match, frame); };
+    h.releaseContext = [] {
+        if (platform::Device* dev = GetDevice()) dev->ReleaseContext();
+    };
+    h.renderPlayerNames = [] { ScorePanels::BuildPlayerNameTexture(*MatchGame::GetInstance()); };
+    // Built at once when the match ends (the standings are not up yet), then at most every 3 s.
+    h.buildStandingsTextures = [] {
+        const MatchGame& match = *MatchGame::GetInstance();
+        const bool ending = match.state != MatchGame::kStateStandings;
+        MessageWindows::BuildStandingsTextures(match, ending);
+        if (ending) MessageWindows::BuildSpeechTextures(match, true);
+    };
+    h.rebuildMessageTextures = [] { MessageWindows::BuildPlayerMessageTextures(*MatchGame::GetInstance()); };
 }
