@@ -27,6 +27,7 @@ bool AddMatchOverlayAssets(ArchiveWriter& archive);  // match_overlay_assets.cpp
 bool AddModelAssets(ArchiveWriter& archive);         // model_assets.cpp
 bool AddAnimationAssets(ArchiveWriter& archive);     // animation_assets.cpp
 bool AddScreenAssets(ArchiveWriter& archive);        // screen_assets.cpp
+bool AddMatchScreenAssets(ArchiveWriter& archive);   // match_screen_assets.cpp
 
 namespace {
 
@@ -101,6 +102,7 @@ const ArchiveContent kArchiveContents[] = {
     {"models", AddModelAssets},
     {"animations and cursors", AddAnimationAssets},
     {"title, login and records screens", AddScreenAssets},
+    {"match screen", AddMatchScreenAssets},
 };
 
 bool WriteResourceArchive(const std::string& dir) {

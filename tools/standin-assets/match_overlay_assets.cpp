@@ -35,7 +35,8 @@ void BarCell(Picture& p, int x, int y, int row, const char* label) {
 }
 
 // メニューパネル.png: ten cells in rows 0 (enabled), 40 (disabled), 80 (under the mouse); the
-// nine-kinds buttons at x 640 and 720 in rows 120, 160, 200; a blank idle cell at (160, 40).
+// nine-kinds buttons at x 640 and 720 in rows 120, 160, 200; a blank idle cell at (160, 40); the
+// draw panels' frame at (320,120)-(560,240) and their labels in the cells left of it.
 Bytes MenuPanel() {
     static const char* const kLabels[10] = {"終了", "メニュー", "情報", "ポン", "チー",
                                             "カン", "リーチ", "ツモ", "ロン", "パス"};
@@ -47,6 +48,14 @@ Bytes MenuPanel() {
     for (int r = 0; r < 3; ++r) {
         BarCell(p, 640, 120 + 40 * r, r, "流局");
         BarCell(p, 720, 120 + 40 * r, r, "続行");
+    }
+    // The draw panels' frame and their six 160x40 labels.
+    p.Box(320, 120, 560, 240, 0xFF202840, 0xFFC0C8E0);
+    static const char* const kDrawLabels[6] = {"九種九牌", "四開槓", "四家立直", "四風連打", "流局", "流局"};
+    for (int i = 0; i < 6; ++i) {
+        const int x = 160 * (i / 3), y = 120 + 40 * (i % 3);
+        p.Box(x, y, x + 160, y + 40, 0xFF303860, 0xFF8090C0);
+        p.Label(x + 1, y + 1, x + 159, y + 39, kDrawLabels[i], 20, 0xFFFFFFFF);
     }
     return p.Png();
 }

@@ -1,0 +1,312 @@
+// Stand-in pictures of the match screen: every tile face, the round panel, the score panel with
+// its seat-wind glyphs and placing badges, the letter font, the rule markers, the guidance button,
+// the message window, the win result's digits and name cells, the result backgrounds and the two
+// result animations. Flat colours with labels in the game's Gothic face (plain colours alone when
+// no Japanese face is installed), at the sizes the drawing code cuts them to.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/pg8_writer.h"
+#include "graphics/resource_table_writer.h"
+#include "platform/font.h"
+#include "platform/image.h"
+#include "platform/text_encoding.h"
+#include "resources/archive_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class Picture {
+public:
+    Picture(int w, int h, uint32_t colour) {
+        image_.width = w;
+        image_.height = h;
+        image_.pixels.assign(static_cast<size_t>(w) * h, colour);
+    }
+    void Fill(int left, int top, int right, int bottom, uint32_t colour) {
+        for (int y = std::max(0, top); y < std::min(bottom, image_.height); ++y)
+            for (int x = std::max(0, left); x < std::min(right, image_.width); ++x)
+                image_.pixels[static_cast<size_t>(y) * image_.width + x] = colour;
+    }
+    void Box(int left, int top, int right, int bottom, uint32_t fill, uint32_t frame) {
+        Fill(left, top, right, bottom, frame);
+        Fill(left + 1, top + 1, right - 1, bottom - 1, fill);
+    }
+    // UTF-8 text centred in the box: blended into the picture, or, with ownAlpha, written as the
+    // colour with the glyph coverage as alpha (glyphs on a transparent cell).
+    void Label(int left, int top, int right, int bottom, const std::string& utf8, int height, uint32_t colour,
+               bool ownAlpha = false) {
+        platform::Font* font = Face(height);
+        if (!font) return;
+        const std::u32string text = platform::Utf8ToUtf32(utf8);
+        const int w = right - left, h = bottom - top;
+        std::vector<uint32_t> grey(static_cast<size_t>(w) * h, 0);
+        const platform::Canvas canvas{grey.data(), w, h, w};
+        font->DrawLine(canvas, (w - font->Extent(text).cx) / 2, (h - font->Metrics().height) / 2, text);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t level = grey[static_cast<size_t>(y) * w + x] & 0xFF;
+                const int px = left + x, py = top + y;
+                if (level == 0 || px < 0 || py < 0 || px >= image_.width || py >= image_.height) continue;
+                uint32_t& p = image_.pixels[static_cast<size_t>(py) * image_.width + px];
+                p = ownAlpha ? (level << 24 | (colour & 0xFFFFFFu)) : Blend(p, colour, level);
+            }
+        }
+    }
+    Bytes Png() const { return platform::EncodePng(image_); }
+
+private:
+    static uint32_t Blend(uint32_t under, uint32_t over, uint32_t level) {
+        uint32_t out = under & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t a = (under >> shift) & 0xFF, b = (over >> shift) & 0xFF;
+            out |= ((a * (255 - level) + b * level) / 255) << shift;
+        }
+        return out;
+    }
+    static platform::Font* Face(int height) {
+        static std::unique_ptr<platform::Font> fonts[64];
+        static bool tried[64] = {};
+        const int i = std::clamp(height, 1, 63);
+        if (!tried[i]) {
+            tried[i] = true;
+            fonts[i] = platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), i);
+        }
+        return fonts[i].get();
+    }
+    platform::Image image_;
+};
+
+constexpr uint32_t kClear = 0x00000000u;
+const char* const kNumerals[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
+
+// A tile face, 64x86: the number above the suit's sign, or one honour character.
+Bytes TileFace(uint32_t background, const std::string& top, const std::string& bottom, uint32_t ink) {
+    Picture p(64, 86, background);
+    if (bottom.empty()) {
+        p.Label(0, 0, 64, 86, top, 48, ink);
+    } else {
+        p.Label(0, 4, 64, 44, top, 36, ink);
+        p.Label(0, 44, 64, 84, bottom, 32, ink);
+    }
+    return p.Png();
+}
+
+// Face backgrounds of the suits and the honours (the GL read-back test looks for them).
+constexpr uint32_t kCharactersFace = 0xFFF4E4D8u;
+constexpr uint32_t kCirclesFace = 0xFFDCE6F4u;
+constexpr uint32_t kBambooFace = 0xFFDCF0DCu;
+constexpr uint32_t kHonourFace = 0xFFF4F0E0u;
+constexpr uint32_t kRedFiveFace = 0xFFF8C8C8u;
+
+std::vector<std::pair<std::string, Bytes>> TileFaces() {
+    std::vector<std::pair<std::string, Bytes>> out;
+    const struct {
+        int group;
+        const char* sign;
+        uint32_t face, ink;
+    } suits[] = {{3, "萬", kCharactersFace, 0xFF801010u}, {4, "筒", kCirclesFace, 0xFF102080u}, {5, "索", kBambooFace, 0xFF106010u}};
+    char name[32];
+    for (const auto& s : suits) {
+        for (int n = 1; n <= 9; ++n) {
+            std::snprintf(name, sizeof(name), "mjtx0%d0%d.png", s.group, n);
+            out.emplace_back(name, TileFace(s.face, kNumerals[n - 1], s.sign, s.ink));
+        }
+        std::snprintf(name, sizeof(name), "mjtx0%d05b.png", s.group);
+        out.emplace_back(name, TileFace(kRedFiveFace, "五", s.sign, 0xFFD01010u));
+    }
+    // mjtx0201.png (East) is written with the tile model.
+    out.emplace_back("mjtx0202.png", TileFace(kHonourFace, "南", "", 0xFF101010u));
+    out.emplace_back("mjtx0203.png", TileFace(kHonourFace, "西", "", 0xFF101010u));
+    out.emplace_back("mjtx0204.png", TileFace(kHonourFace, "北", "", 0xFF101010u));
+    out.emplace_back("mjtx0205.png", TileFace(kHonourFace, "", "", 0));
+    out.emplace_back("mjtx0205b.png", TileFace(0xFFF0E0A0u, "★", "", 0xFF806010u));
+    out.emplace_back("mjtx0206.png", TileFace(kHonourFace, "發", "", 0xFF106010u));
+    out.emplace_back("mjtx0207.png", TileFace(kHonourFace, "中", "", 0xFFD01010u));
+    return out;
+}
+
+// バックパネル.png, 336x120: the strip, the round winds and hand numbers, the buttons, digits.
+Bytes RoundPanel() {
+    Picture p(336, 120, kClear);
+    p.Box(0, 0, 336, 32, 0xC0202830u, 0xFF8090A0u);
+    p.Label(304, 0, 336, 32, "残", 16, 0xFFFFFFFFu);
+    const char* const winds[4] = {"東", "南", "西", "北"};
+    for (int i = 0; i < 4; ++i) {
+        p.Box(32 * i, 32, 32 * i + 32, 64, 0xFF304060u, 0xFF8090A0u);
+        p.Label(32 * i, 32, 32 * i + 32, 64, winds[i], 24, 0xFFFFFFFFu);
+        p.Box(128 + 32 * i, 32, 160 + 32 * i, 64, 0xFF403060u, 0xFF8090A0u);
+        p.Label(128 + 32 * i, 32, 160 + 32 * i, 64, std::to_string(i + 1), 24, 0xFFFFFFFFu);
+    }
+    const char* const buttons[10] = {"濃", "淡", "消", "開", "閉", "濃", "淡", "消", "開", "閉"};
+    for (int i = 0; i < 10; ++i) {
+        const uint32_t fill = i < 5 ? 0xFF305070u : 0xFF6090C0u;
+        p.Box(32 * i, 64, 32 * i + 32, 96, fill, 0xFFC0C8E0u);
+        p.Label(32 * i, 64, 32 * i + 32, 96, buttons[i], 16, 0xFFFFFFFFu);
+    }
+    for (int d = 0; d < 10; ++d) p.Label(16 * d, 96, 16 * d + 16, 120, std::to_string(d), 20, 0xFFFFFF80u, true);
+    return p.Png();
+}
+
+// キャラクター点数パネル.png, 288x224: the panel, the four seat-wind glyphs, the placing badges.
+Bytes ScorePanel() {
+    Picture p(288, 224, kClear);
+    p.Box(0, 0, 288, 96, 0xC0182030u, 0xFFA0B0C0u);
+    const char* const winds[4] = {"東", "南", "西", "北"};
+    for (int i = 0; i < 4; ++i) {
+        p.Box(64 * i, 96, 64 * i + 64, 160, 0xFF802020u, 0xFFFFFFFFu);
+        p.Label(64 * i, 96, 64 * i + 64, 160, winds[i], 40, 0xFFFFFFFFu);
+        p.Box(64 * i, 160, 64 * i + 64, 224, 0xFF806010u, 0xFFFFFFFFu);
+        p.Label(64 * i, 160, 64 * i + 64, 224, std::to_string(i + 1) + "位", 24, 0xFFFFFFFFu);
+    }
+    return p.Png();
+}
+
+// キャラクター名用英文字フォント01.png, 256x96: the bytes 32 to 127 in 16x16 cells, white on clear.
+Bytes LetterFont() {
+    Picture p(256, 96, kClear);
+    for (int c = 33; c < 127; ++c) {
+        const int x = 16 * ((c - 32) % 16), y = 16 * ((c - 32) / 16);
+        p.Label(x, y, x + 16, y + 16, std::string(1, static_cast<char>(c)), 14, 0xFFFFFFFFu, true);
+    }
+    return p.Png();
+}
+
+// zrvres53.png, 32x16: the two rule markers, white so that the drawing colour tints them.
+Bytes RuleMarkers() {
+    Picture p(32, 16, kClear);
+    p.Box(1, 1, 15, 15, 0xFFFFFFFFu, 0xFF808080u);
+    p.Box(17, 1, 31, 15, 0xFFFFFFFFu, 0xFF808080u);
+    return p.Png();
+}
+
+Bytes GuideButton() {
+    Picture p(38, 38, 0xFF304070u);
+    p.Box(0, 0, 38, 38, 0xFF304070u, 0xFFFFFFFFu);
+    p.Label(1, 1, 37, 37, "？", 24, 0xFFFFFFFFu);
+    return p.Png();
+}
+
+// キャラクターメッセージウインドウ.png, 320x120.
+Bytes MessageWindow() {
+    Picture p(320, 120, kClear);
+    p.Box(0, 0, 320, 120, 0xD0F8F8F0u, 0xFF404860u);
+    p.Box(2, 2, 318, 118, 0xD0F8F8F0u, 0xFF8090B0u);
+    return p.Png();
+}
+
+// zrvres26.png, 256x608: han and fu glyphs and the signs in row 0, the limit classes at 32-511,
+// the digit rows at 512 (han and fu), 544 (points) and 576 (negative points).
+Bytes ResultDigits() {
+    Picture p(256, 608, kClear);
+    const char* const glyphs[5] = {"翻", "符", "", "＋", "－"};
+    for (int i = 0; i < 5; ++i) {
+        if (*glyphs[i] == '\0') continue;
+        p.Label(32 * i, 0, 32 * i + 32, 32, glyphs[i], 26, 0xFFFFFFFFu, true);
+    }
+    const char* const classes[15] = {"満貫", "跳満", "倍満", "三倍満", "役満", "役満", "ダブル役満", "トリプル役満",
+                                     "四倍役満", "五倍役満", "六倍役満", "七倍役満", "八倍役満", "九倍役満", "数え役満"};
+    for (int i = 0; i < 15; ++i) {
+        const int y = 32 + 32 * i;
+        p.Box(0, y, 240, y + 32, 0xC0602020u, 0xFFFFD080u);
+        p.Label(0, y, 240, y + 32, classes[i], 24, 0xFFFFFFFFu);
+    }
+    const uint32_t rows[3] = {0xFFFFFFFFu, 0xFFFFE060u, 0xFFFF6060u};
+    for (int r = 0; r < 3; ++r)
+        for (int d = 0; d < 10; ++d)
+            p.Label(24 * d, 512 + 32 * r, 24 * d + 24, 544 + 32 * r, std::to_string(d), 28, rows[r], true);
+    return p.Png();
+}
+
+// A sheet of 224x32 name cells, each labelled with the line code it stands for.
+void NameCell(Picture& p, int x, int y, const std::string& label) {
+    p.Box(x, y, x + 224, y + 32, 0xC0203040u, 0xFF607080u);
+    p.Label(x, y, x + 224, y + 32, label, 20, 0xFFFFFFFFu);
+}
+
+// zrvres25.png, 448x1120: yaku 1-47 in two columns of 28, the double riichi cell, the penalty,
+// the dora cells and the yakuman names in the second column from y 128.
+Bytes YakuNames() {
+    Picture p(448, 1120, kClear);
+    for (int code = 1; code <= 47; ++code)
+        NameCell(p, 224 * ((code - 1) / 28), 32 * ((code - 1) % 28), "役 " + std::to_string(code));
+    NameCell(p, 0, 736, "ダブルリーチ");
+    NameCell(p, 0, 896, "チョンボ");
+    NameCell(p, 0, 928, "ドラ");
+    NameCell(p, 224, 928, "裏ドラ");
+    NameCell(p, 0, 960, "流し満貫");
+    for (int code = 257; code <= 287; ++code) NameCell(p, 224, 128 + 32 * (code - 257), "役満 " + std::to_string(code));
+    return p.Png();
+}
+
+// zrvres24.png, 896x1024: local yaku 129-207 in columns of 32, local yakuman 768-815 from x 448.
+Bytes LocalYakuNames() {
+    Picture p(896, 1024, kClear);
+    for (int code = 129; code <= 207; ++code)
+        NameCell(p, 224 * ((code - 129) / 32), 32 * ((code - 129) % 32), "ローカル役 " + std::to_string(code));
+    for (int code = 768; code <= 815; ++code)
+        NameCell(p, 448 + 224 * ((code - 761) / 32), 32 * ((code - 761) % 32), "ローカル役満 " + std::to_string(code));
+    return p.Png();
+}
+
+Bytes ResultBackground() {
+    Picture p(800, 600, 0xFF141C30u);
+    p.Label(0, 520, 800, 580, "対局結果", 40, 0xFF8090C0u);
+    return p.Png();
+}
+
+Bytes ResultTile() {
+    Picture p(128, 128, 0x00000000u);
+    p.Fill(0, 0, 64, 64, 0x40FFFFFFu);
+    p.Fill(64, 64, 128, 128, 0x40FFFFFFu);
+    return p.Png();
+}
+
+// A result animation: a banner that grows in over a few picture frames.
+bool ResultAnimation(ArchiveWriter& archive, const char* file, const char* image, bool fadingIn) {
+    Pg8Writer w;
+    constexpr int kFrames = 8;
+    for (int i = 0; i < kFrames; ++i) {
+        const int step = fadingIn ? i + 1 : kFrames - i;
+        Picture p(400, 48, kClear);
+        p.Box(0, 0, 50 * step, 48, 0xC0304070u, 0xFFFFFFFFu);
+        p.Label(0, 0, 400, 48, "最終結果", 32, 0xFFFFFFFFu);
+        const int index = w.resources.AddImage(std::string(image) + std::to_string(i) + ".png", p.Png());
+        if (index < 0) return false;
+        w.frames.push_back(MakePictureFrame({MakeLayer(index, 0.0f, -270.0f)}));
+    }
+    return archive.Add(file, w.Build());
+}
+
+}  // namespace
+
+bool AddMatchScreenAssets(ArchiveWriter& archive) {
+    for (auto& [name, png] : TileFaces())
+        if (!archive.Add(name, png)) return false;
+    const struct {
+        const char* utf8Name;
+        Bytes bytes;
+    } files[] = {
+        {"バックパネル.png", RoundPanel()},
+        {"キャラクター点数パネル.png", ScorePanel()},
+        {"キャラクター名用英文字フォント01.png", LetterFont()},
+        {"zrvres53.png", RuleMarkers()},
+        {"zvqr0406.png", GuideButton()},
+        {"キャラクターメッセージウインドウ.png", MessageWindow()},
+        {"zrvres26.png", ResultDigits()},
+        {"zrvres25.png", YakuNames()},
+        {"zrvres24.png", LocalYakuNames()},
+        {"zrvres22.png", ResultBackground()},
+        {"zrvres27.png", ResultTile()},
+    };
+    for (const auto& f : files)
+        if (f.bytes.empty() || !archive.Add(platform::Utf8ToCp932(f.utf8Name), f.bytes)) return false;
+    return ResultAnimation(archive, "zrv_result01.pg8", "zrv_result_in", true) &&
+           ResultAnimation(archive, "zrv_result01b.pg8", "zrv_result_out", false);
+}
