@@ -194,6 +194,11 @@ void ConnectCharacters() {
         }
     };
     MatchGame::Hooks().galleryItemCount = [](int id) { return CharacterRegistry::GetInstance()->GetGalleryCount(id); };
+    // The final standings' overlays tile the screens' drifting backdrop.
+    MatchGame::Hooks().stepBackground = [] { ScrollingBackground::GetInstance()->Step(); };
+    MatchGame::Hooks().drawScrollingBackground = [](TextureEntry* texture, float alpha) {
+        ScrollingBackground::GetInstance()->Draw(texture, alpha);
+    };
     // The user manager moves the current user's unlocked pictures in and out of the characters.
     UnlockHooks& unlocks = UserManager::Unlocks();
     unlocks.clearUnlocks = [] { CharacterRegistry::GetInstance()->ClearUnlocks(); };

@@ -118,10 +118,6 @@ public:
     int overlayAlpha = 0;
     // The bounds of the player list's three text lines of each player, in object order.
     std::deque<TextRect> panelTextRects;
-    // How many times the device resources were released (device loss, resolution change,
-    // display switch): drawing code that filled textures of its own compares it with the count it
-    // last saw and fills them again.
-    uint32_t resetCount = 0;
 
 private:
     Renderer() = default;
