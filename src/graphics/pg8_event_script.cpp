@@ -183,6 +183,7 @@ void Pg8Animation::UpdateEvent() {
 
     ScriptChannel* ch = channels;
     bool busy = false;
+    bool dismissed = false;
     int32_t taken = -1;
 
     if (ch[1].GetType(wait)) {
@@ -193,6 +194,7 @@ void Pg8Animation::UpdateEvent() {
             ++current;
             renderer->ResetTextCanvases();
             busy = false;
+            dismissed = true;
         }
     }
     if (ch[2].GetType(wait)) ch[2].Tick();
@@ -265,7 +267,8 @@ void Pg8Animation::UpdateEvent() {
         const FrameRecord* f = Frame(current);
         if (!f) return;
         if (f->IsPicture()) {
-            ++current;
+            // A picture reached by dismissing a message is shown in the next step, not passed over.
+            if (!dismissed) ++current;
             return;
         }
         commandFrame = current;

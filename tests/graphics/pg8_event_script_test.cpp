@@ -97,10 +97,16 @@ TEST_F(EventScriptTest, MessageHoldsUntilTypedAndClicked) {
     EXPECT_TRUE(Renderer::GetInstance()->IsMessageComplete("abcdef"));
     Step(a, true);
     EXPECT_EQ(a.channels[1].type, 0);
-    // Past the message, and the picture at 2 dispatched in the same step.
-    EXPECT_EQ(a.current, 3);
-    Step(a);
-    EXPECT_EQ(a.shownFrame, 3);
+    // Past the message: the picture behind it is shown before the script moves on.
+    EXPECT_EQ(a.current, 2);
+    EXPECT_EQ(Run(a, 2, {}, true), (std::vector<int32_t>{2, 3}));
+
+    // A command behind the message still runs in the step that dismisses it.
+    Pg8Animation& b = Build({P(), Cmd(1, 0, 0, "m"), Cmd(2, 0, 5, "t"), P(), P()});
+    Run(b, 5);
+    Step(b, true);
+    EXPECT_EQ(b.channels[2].type, 2);
+    EXPECT_EQ(b.current, 3);
 }
 
 TEST_F(EventScriptTest, LoopCyclesItsRegionWhileAMessageWaits) {
