@@ -184,6 +184,7 @@ void Pg8Animation::UpdateEvent() {
     ScriptChannel* ch = channels;
     bool busy = false;
     bool dismissed = false;
+    bool pauseEnded = false;
     int32_t taken = -1;
 
     if (ch[1].GetType(wait)) {
@@ -203,6 +204,7 @@ void Pg8Animation::UpdateEvent() {
         if (ch[10].Tick()) {
             ch[9].loopEndRequest = 1;
             ++current;
+            pauseEnded = true;
         }
     }
     if (ch[9].GetType(wait)) {
@@ -275,9 +277,11 @@ void Pg8Animation::UpdateEvent() {
         RunCommand(current, f->command);
         return;
     }
-    // Only the frame a channel took in this step is examined, else the one at current (the
-    // holding command itself).
+    // Only the frame a channel took in this step is examined, else the holding command itself:
+    // the one at current, or a pause that ended in this step, which holds, so the frame behind
+    // it is dispatched in the next step rather than passed over.
     if (ch[9].GetType(wait)) return;
+    if (taken < 0 && pauseEnded) return;
     const FrameRecord* f = Frame(taken >= 0 ? taken : current);
     if (!f || f->IsPicture()) return;
     RunBusyCommand(f->command, click);

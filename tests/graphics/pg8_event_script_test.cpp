@@ -136,6 +136,25 @@ TEST_F(EventScriptTest, PausesEndAfterTheirCountOrNever) {
     EXPECT_EQ(Mouse::GetInstance()->clickRight, 1);
 }
 
+TEST_F(EventScriptTest, CommandRightAfterAPauseRuns) {
+    struct Case {
+        const char* what;
+        FrameRecord command;
+        int channel;  // the channel the command starts
+    } cases[] = {
+        {"message", Cmd(1, 0, 0, "m"), 1},
+        {"charge", Cmd(6, 0, 20), 6},
+        {"skippable message", Cmd(11, 0, 0, "s"), 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pg8Animation& a = Build({P(), Cmd(10, 0, 1), c.command, P(), Cmd(12), P()});
+        // 0 -> 1, the pause starts, ends on the next step, and the command behind it runs.
+        Run(a, 4);
+        EXPECT_EQ(a.channels[c.channel].type, c.command.command.type);
+    }
+}
+
 TEST_F(EventScriptTest, ChargeNeedsClicksUpToItsTarget) {
     Pg8Animation& a = Build({P(), Cmd(6, 0, 20), P(), P(), P()});
     auto path = Run(a, 8, {3, 4, 5});
