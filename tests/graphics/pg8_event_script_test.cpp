@@ -35,23 +35,27 @@ protected:
         players_.back()->Parse(file.data(), file.size());
         return *players_.back();
     }
-    // One 30 ms logic step with or without a left click: the update, then the draw.
-    void Step(Pg8Animation& a, bool click = false) {
+    // One 30 ms logic step with or without a left click: the update, then the draw. Returns the
+    // frame the draw showed.
+    int32_t Step(Pg8Animation& a, bool click = false) {
         clock_->Advance(30);
         Mouse* m = Mouse::GetInstance();
         m->clickLeft = click ? 1 : 0;
         a.UpdateEvent();
+        const int32_t shown = a.shownFrame;
         a.DrawEvent(1.0f);
         m->ConsumeEvents();
+        return shown;
     }
     // Leaves the title phase (an empty caption is complete at once) and returns the frames
-    // current stands on after each of the following steps, clicking on the steps listed.
+    // current stands on (or the frames shown) in each of the following steps, clicking on the
+    // steps listed.
     std::vector<int32_t> Run(Pg8Animation& a, int steps, std::set<int> clicks = {}, bool shown = false) {
         if (a.titlePhase) Step(a, true);
         std::vector<int32_t> out;
         for (int i = 0; i < steps; ++i) {
-            Step(a, clicks.count(i) != 0);
-            out.push_back(shown ? a.shownFrame : a.current);
+            const int32_t drawn = Step(a, clicks.count(i) != 0);
+            out.push_back(shown ? drawn : a.current);
         }
         return out;
     }
@@ -214,6 +218,31 @@ TEST_F(EventScriptTest, TimedMessageEndsWithoutHolding) {
     Run(a, 1);
     EXPECT_EQ(a.channels[2].type, 0);
     EXPECT_EQ(a.current, 41);
+}
+
+TEST_F(EventScriptTest, LastPictureIsShownWhenTheScriptFinishes) {
+    // The viewer updates only while the picture is not finished, and keeps drawing it after.
+    struct Case {
+        const char* what;
+        std::vector<FrameRecord> frames;
+        std::vector<int32_t> shown;  // the frames drawn, then two draws without an update
+    } cases[] = {
+        {"ends on a picture", {P(), P(), P()}, {0, 1, 2, 2}},
+        {"command frames after the last picture", {P(), P(), Cmd(3), Cmd(3)}, {0, 1, 1}},
+        {"after a message", {P(), Cmd(1, 0, 0, "m"), P()}, {0, 0, 0, 0, 0, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pg8Animation& a = Build(c.frames);
+        if (a.titlePhase) Step(a, true);
+        std::vector<int32_t> shown;
+        while (!a.IsFinished() && shown.size() < 50) shown.push_back(Step(a, shown.size() == 4));
+        for (int i = 0; i < 2; ++i) {
+            shown.push_back(a.shownFrame);
+            a.DrawEvent(1.0f);
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 TEST_F(EventScriptTest, UnknownCommandsHold) {
