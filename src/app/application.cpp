@@ -14,6 +14,7 @@
 #include "match/match_game.h"
 #include "screens/login_screen.h"
 #include "screens/records_screen.h"
+#include "screens/system_menu.h"
 #include "screens/title_menu.h"
 #include "platform/clock.h"
 
@@ -75,10 +76,10 @@ bool IsScreenAvailable(int state) {
         // Each of these joins when its screen is part of the program.
         case kScreenTitleMenu:
         case kScreenLogin:
-        case kScreenRecords: return true;
+        case kScreenRecords:
+        case kScreenSystemMenu: return true;
         case kScreenCharacterSelect:
         case kScreenGallery:
-        case kScreenSystemMenu:
         default: return false;
     }
 }
@@ -176,8 +177,9 @@ int Application::Update() {
             // The screen's own update result.
             break;
         case kScreenSystemMenu:
-            // The title menu keeps animating behind the menu (its result is ignored); the result
-            // is the system menu's.
+            // The title menu keeps animating behind the menu; its result is ignored.
+            TitleMenu::GetInstance()->Update();
+            result = SystemMenu::GetInstance()->UpdateMenu();
             break;
         case kScreenQuitFade:
             quitFade -= 0.05f;
@@ -229,9 +231,7 @@ void Application::EnterScreen(const ScreenTransition& t) {
             // GalleryScreen: enter.
             break;
         case ScreenEntry::Records: records.Enter(UserManager::GetInstance()->CurrentUser()); break;
-        case ScreenEntry::SystemMenu:
-            // Config: open the menu.
-            break;
+        case ScreenEntry::SystemMenu: SystemMenu::GetInstance()->OpenMenu(); break;
         case ScreenEntry::QuitFade: quitFade = 1.0f; break;
     }
 }
@@ -246,7 +246,7 @@ void Application::Draw() {
     }
     FrameInputs inputs;
     inputs.quitFade = quitFade;
-    // The character select's or the gallery's fade and state, and the system menu's fade.
+    inputs.menuFade = Config::GetInstance()->menuFade;
     FrameComposition frame = ComposeFrame(state, inputs);
     if (!frame.ownScene) {
         // The splash is one frame of "credit.pg8" through the renderer, without the cursor; the
@@ -262,6 +262,7 @@ void Application::Draw() {
     if (frame.screenAlpha >= 0.0f) {
         switch (state) {
             case kScreenLogin: LoginScreen::GetInstance()->Draw(); break;
+            case kScreenSystemMenu: SystemMenu::GetInstance()->DrawMenu(100); break;
             default: break;
         }
     }

@@ -30,6 +30,7 @@
 #include "match/match_services.h"
 #include "screens/login_screen.h"
 #include "screens/scrolling_background.h"
+#include "screens/system_menu.h"
 #include "screens/title_menu.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -125,6 +126,7 @@ int WinMain() {
     SoundEffectPlayer::GetInstance()->Init(platform::MainSdlWindow());
     // The match's sounds, user records and voice lines.
     InstallMatchServices();
+    ConnectScreens();
     Application::GetInstance()->Start();
     Application::GetInstance()->LoadSystemFile();
     ApplyFullscreenOption();
@@ -210,6 +212,12 @@ void ConnectCharacters() {
     Renderer::SetDeviceResourceHooks(
         DeviceResourceHolder::CharacterData, [] { CharacterRegistry::GetInstance()->UnloadAllData(); },
         [] { CharacterRegistry::GetInstance()->LoadAllData(); });
+}
+
+void ConnectScreens() {
+    MatchHooks& h = MatchGame::Hooks();
+    h.openMenuInGame = [] { SystemMenu::GetInstance()->OpenMenu(); };
+    h.updateMenuInGame = [] { return SystemMenu::GetInstance()->UpdateMenuInGame(); };
 }
 
 void ConnectAudio() {

@@ -26,6 +26,8 @@ void ConnectUserManager();
 // The rules' character hooks, the seats' voice lines, the user manager's unlock hooks and the
 // character data's place in the device-reset order, all from the character registry.
 void ConnectCharacters();
+// The match's in-game system menu and showcase, from the front-end screens.
+void ConnectScreens();
 // Registers the audio players' entry points with the option store's apply step.
 void ConnectAudio();
 

@@ -28,6 +28,7 @@ bool AddModelAssets(ArchiveWriter& archive);         // model_assets.cpp
 bool AddAnimationAssets(ArchiveWriter& archive);     // animation_assets.cpp
 bool AddScreenAssets(ArchiveWriter& archive);        // screen_assets.cpp
 bool AddMatchScreenAssets(ArchiveWriter& archive);   // match_screen_assets.cpp
+bool AddSystemMenuAssets(ArchiveWriter& archive);    // system_menu_assets.cpp
 
 namespace {
 
@@ -103,6 +104,7 @@ const ArchiveContent kArchiveContents[] = {
     {"animations and cursors", AddAnimationAssets},
     {"title, login and records screens", AddScreenAssets},
     {"match screen", AddMatchScreenAssets},
+    {"system menu", AddSystemMenuAssets},
 };
 
 bool WriteResourceArchive(const std::string& dir) {
