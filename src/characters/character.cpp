@@ -127,9 +127,14 @@ void Character::ExpandNameMacros(int speakerId, char* text) {
     if (source.find("\\chara") == std::string::npos) return;
 
     std::string out;
+    // Once a piece does not fit whole the result is cut there: nothing later is added.
+    bool cut = false;
     auto append = [&](const char* bytes, size_t len) {
+        if (cut) return;
         const size_t room = kLimit - std::min(out.size(), kLimit);
-        out.append(bytes, CharacterPrefix(bytes, len, room));
+        const size_t n = CharacterPrefix(bytes, len, room);
+        out.append(bytes, n);
+        cut = n < len;
     };
     size_t i = 0;
     while (i < source.size()) {

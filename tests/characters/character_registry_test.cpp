@@ -313,6 +313,19 @@ TEST_F(CharacterRegistryTest, NameMacrosAreReplacedLeftToRight) {
     EXPECT_EQ(anim, 28);
 }
 
+// An expansion longer than the line's 511 bytes is cut: once a character does not fit, nothing
+// after it is kept, not even a shorter character that would.
+TEST_F(CharacterRegistryTest, AnOverlongExpansionIsCutWhereTheFirstCharacterDoesNotFit) {
+    WriteCharacter("A", MakeCharacter("a", std::string(100, 'N')));
+    ASSERT_EQ(Registry()->ScanFolders(), 1);
+    const std::string wide = platform::Utf8ToCp932("あい");
+    const std::string line = "\\chara(1)" + std::string(410, 'x') + wide + "zz";
+    char text[512] = {};
+    std::memcpy(text, line.data(), line.size());
+    Character::ExpandNameMacros(0, text);
+    EXPECT_EQ(std::string(text), std::string(100, 'N') + std::string(410, 'x'));
+}
+
 TEST_F(CharacterRegistryTest, UnlocksOfARemovedCharacterAreSkipped) {
     GalleryFolder("X", {{"x1.pg8", 0}, {"x2.pg8", 1}});
     GalleryFolder("Y", {{"y1.pg8", 0}, {"y2.pg8", 0}, {"y3.pg8", 0}});
