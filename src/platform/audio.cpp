@@ -255,7 +255,11 @@ bool DecodeWave(const uint8_t* data, size_t size, AudioPcm* out) {
     const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
     // Whole frames only.
     if (built >= 0 && frameBytes > 0) length -= length % static_cast<Uint32>(frameBytes);
-    if (built >= 0 && frameBytes > 0 && length <= static_cast<Uint32>(INT_MAX / std::max(cvt.len_mult, 1))) {
+    if (built >= 0 && frameBytes > 0 && length == 0) {
+        // No whole frame: a sound of no frames (the loader gives no buffer to convert).
+        out->clear();
+        ok = true;
+    } else if (built >= 0 && frameBytes > 0 && length <= static_cast<Uint32>(INT_MAX / std::max(cvt.len_mult, 1))) {
         std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
         std::memcpy(work.data(), buffer, length);
         cvt.buf = work.data();

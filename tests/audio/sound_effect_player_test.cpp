@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_fixture.h"
@@ -195,6 +196,14 @@ TEST_F(SoundEffectPlayerTest, WavesAreConvertedToTheDeviceFormat) {
     ASSERT_TRUE(platform::DecodeWave(stereo.data(), stereo.size(), &pcm));
     EXPECT_EQ(pcm.size(), 200u);
     EXPECT_FLOAT_EQ(pcm[199], kQuarter);
+
+    // A wave without a whole frame is a sound of no frames, whatever its format.
+    for (const auto& [channels, rate] : {std::pair{2, 44100}, std::pair{1, 22050}}) {
+        Bytes empty = WaveWriter::Write(std::vector<int16_t>{}, channels, rate);
+        pcm.assign(4, 1.0f);
+        EXPECT_TRUE(platform::DecodeWave(empty.data(), empty.size(), &pcm)) << channels << " " << rate;
+        EXPECT_TRUE(pcm.empty()) << channels << " " << rate;
+    }
 
     Bytes truncated(wave.begin(), wave.begin() + 30);
     EXPECT_FALSE(platform::DecodeWave(truncated.data(), truncated.size(), &pcm));
