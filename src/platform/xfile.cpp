@@ -538,23 +538,32 @@ private:
         }
         ++pos_;
         templates_[tmpl->name] = tmpl;
+        minValues_.clear();
         return true;
     }
 
     // The fewest values one element of the type takes, counting arrays of a variable size as
     // empty; -1 for an unknown type.
+    // Each (type, depth) is measured once: templates of many members of other templates would
+    // otherwise take time exponential in their nesting.
     int64_t MinValues(const std::string& type, int depth) {
         if (PrimitiveOf(type) != Primitive::None) return 1;
         auto it = templates_.find(type);
         if (it == templates_.end() || depth > kMaxStructNesting) return -1;
+        const auto key = std::make_pair(type, depth);
+        if (auto known = minValues_.find(key); known != minValues_.end()) return known->second;
         int64_t total = 0;
         for (const auto& m : it->second->members) {
             int64_t one = MinValues(m.type, depth + 1);
-            if (one < 0) return -1;
+            if (one < 0) {
+                total = -1;
+                break;
+            }
             int64_t count = 1;
             for (const auto& d : m.dims) count = d.member.empty() ? std::min<int64_t>(count * d.fixed, 1ll << 32) : 0;
             total = std::min<int64_t>(total + one * count, 1ll << 40);
         }
+        minValues_[key] = total;
         return total;
     }
 
@@ -670,6 +679,7 @@ private:
     std::vector<Token> t_;
     size_t pos_ = 0;
     TemplateMap& templates_;
+    std::map<std::pair<std::string, int>, int64_t> minValues_;
 };
 
 }  // namespace

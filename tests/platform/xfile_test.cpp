@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -54,6 +55,21 @@ std::string Nested(int depth) {
     return s;
 }
 
+// Templates each holding eight members of the next, sixteen deep, and an object with an empty
+// array of the first: a legal file whose element size is measured over a tree of 8^15 members.
+std::string WideTemplateChain() {
+    std::string s;
+    for (int i = 16; i >= 1; --i) {
+        char guid[40];
+        std::snprintf(guid, sizeof guid, "11111111-2222-3333-4444-%012d", i);
+        s += "template T" + std::to_string(i) + " { <" + guid + "> ";
+        if (i == 16) s += "DWORD x; ";
+        for (int k = 0; i < 16 && k < 8; ++k) s += "T" + std::to_string(i + 1) + " m" + std::to_string(k) + "; ";
+        s += "}\n";
+    }
+    return s + "template S { <11111111-2222-3333-4444-999999999999> DWORD n; array T1 v[n]; }\n";
+}
+
 const char* const kTriangle = "Mesh tri { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; ";
 
 TEST(XFileText, ObjectKindsNestingReferencesAndBadData) {
@@ -103,6 +119,8 @@ TEST(XFileText, ObjectKindsNestingReferencesAndBadData) {
                                        "template S { <11111111-2222-3333-4444-555555555552> DWORD n; array E e[n]; } "
                                        "S { 1000000; }",
          false, nullptr},
+        {"an empty array of a wide nested template", WideTemplateChain() + "S { 0; }", true, "S/1"},
+        {"a wide nested template past the data", WideTemplateChain() + "S { 1; 5; }", false, nullptr},
         {"stray byte", "Header { 1; 0; 1; } \x01", false, nullptr},
     };
     for (const ParseCase& c : cases) {
