@@ -592,6 +592,9 @@ private:
     }
 
     bool ReadValue(const std::string& type, XObject* out, int depth) {
+        // The values read are bounded by the tokens; members of templates without values are not,
+        // so the reading of one file is bounded as a whole.
+        if (++valuesVisited_ > (kMaxStructNesting + 2) * static_cast<uint64_t>(t_.size()) + 4096) return false;
         const Primitive p = PrimitiveOf(type);
         if (p != Primitive::None) return ReadScalar(p, out);
         auto it = templates_.find(type);
@@ -680,6 +683,7 @@ private:
     size_t pos_ = 0;
     TemplateMap& templates_;
     std::map<std::pair<std::string, int>, int64_t> minValues_;
+    uint64_t valuesVisited_ = 0;
 };
 
 }  // namespace

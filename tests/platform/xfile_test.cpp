@@ -55,15 +55,15 @@ std::string Nested(int depth) {
     return s;
 }
 
-// Templates each holding eight members of the next, sixteen deep, and an object with an empty
-// array of the first: a legal file whose element size is measured over a tree of 8^15 members.
-std::string WideTemplateChain() {
+// Templates each holding eight members of the next, sixteen deep, and a template S with an array
+// of the first: measuring or reading one element walks a tree of 8^15 members.
+std::string WideTemplateChain(const char* leaf = "DWORD x; ") {
     std::string s;
     for (int i = 16; i >= 1; --i) {
         char guid[40];
         std::snprintf(guid, sizeof guid, "11111111-2222-3333-4444-%012d", i);
         s += "template T" + std::to_string(i) + " { <" + guid + "> ";
-        if (i == 16) s += "DWORD x; ";
+        if (i == 16) s += leaf;
         for (int k = 0; i < 16 && k < 8; ++k) s += "T" + std::to_string(i + 1) + " m" + std::to_string(k) + "; ";
         s += "}\n";
     }
@@ -121,6 +121,7 @@ TEST(XFileText, ObjectKindsNestingReferencesAndBadData) {
          false, nullptr},
         {"an empty array of a wide nested template", WideTemplateChain() + "S { 0; }", true, "S/1"},
         {"a wide nested template past the data", WideTemplateChain() + "S { 1; 5; }", false, nullptr},
+        {"a wide nested template of no values", WideTemplateChain("") + "T1 { }", false, nullptr},
         {"stray byte", "Header { 1; 0; 1; } \x01", false, nullptr},
     };
     for (const ParseCase& c : cases) {
