@@ -659,19 +659,24 @@ int32_t LoadMeshFromXof(const XFile& file, const XObject& meshObject, std::uniqu
     std::vector<uint8_t> vertices;
     std::vector<uint16_t> indices;
     std::vector<uint32_t> attributes;
+    std::vector<bool> positionUsed(nVertices, false);
+    // n is kNoNormal for a position that no face uses.
+    constexpr uint32_t kNoNormal = 0xFFFFFFFFu;
     auto vertexOf = [&](uint32_t p, uint32_t n, uint32_t* out) {
         auto [it, fresh] = corners.emplace(std::make_pair(p, n), static_cast<uint32_t>(corners.size()));
         if (fresh) {
             if (it->second >= kMaxMeshVertices) return false;
+            positionUsed[p] = true;
             float v[8];
             int k = 0;
             v[k++] = positions[p].x;
             v[k++] = positions[p].y;
             v[k++] = positions[p].z;
             if (hasNormals) {
-                v[k++] = normals[n].x;
-                v[k++] = normals[n].y;
-                v[k++] = normals[n].z;
+                const Vec3 normal = n == kNoNormal ? Vec3{} : normals[n];
+                v[k++] = normal.x;
+                v[k++] = normal.y;
+                v[k++] = normal.z;
             }
             if (hasUvs) {
                 v[k++] = uvs[p].x;
@@ -696,6 +701,15 @@ int32_t LoadMeshFromXof(const XFile& file, const XObject& meshObject, std::uniqu
                 indices.push_back(static_cast<uint16_t>(v));
             }
             attributes.push_back(faceMaterial[f]);
+        }
+    }
+    // Positions that no face uses stay in the mesh (they count towards its bounding box); the
+    // compact step of OptimizeInplace drops them.
+    for (uint32_t p = 0; p < nVertices; ++p) {
+        uint32_t v = 0;
+        if (!positionUsed[p] && !vertexOf(p, kNoNormal, &v)) {
+            materials->clear();
+            return kMeshOutOfMemory;
         }
     }
     auto m = std::make_unique<Mesh>();

@@ -186,9 +186,10 @@ private:
 
 // D3DXLoadMeshFromXof: a mesh from a Mesh data object and its MeshNormals, MeshTextureCoords and
 // MeshMaterialList children (Material children inline or referenced by name). Polygons become
-// triangle fans; a corner gets a vertex of its own when its normal differs. A mesh without a
-// material list gets one default white material. kMeshOk, kMeshInvalidData for any bad count or
-// index, kMeshOutOfMemory for more than kMaxMeshVertices vertices.
+// triangle fans; a corner gets a vertex of its own when its normal differs; positions that no
+// face uses follow as vertices of their own. A mesh without a material list gets one default
+// white material. kMeshOk, kMeshInvalidData for any bad count or index, kMeshOutOfMemory for
+// more than kMaxMeshVertices vertices.
 int32_t LoadMeshFromXof(const XFile& file, const XObject& meshObject, std::unique_ptr<Mesh>* mesh,
                         std::vector<MeshMaterialData>* materials);
 

@@ -74,6 +74,21 @@ TEST_F(XModelTest, TopLevelMeshGetsAFrameOfItsOwn) {
     EXPECT_TRUE(m->animations.empty());
 }
 
+TEST_F(XModelTest, BoundingBoxCoversEveryVertexOfTheFirstMesh) {
+    // A vertex that no face uses still belongs to the mesh, and so to its box; the drawn mesh
+    // leaves it out.
+    XMeshDesc d = TileBox();
+    d.positions.push_back({4, 5, -6});
+    d.uvs.push_back({0, 0});
+    auto m = LoadObjects({XHeaderObject(), XMeshObject(d)});
+    float box[6];
+    m->GetBoundingBox(box);
+    const float want[6] = {4, 5, 1.8f, -1.3f, -1, -6};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(box[i], want[i]) << i;
+    ASSERT_EQ(m->frames.size(), 1u);
+    EXPECT_EQ(m->frames[0]->meshes[0]->mesh->GetNumVertices(), 24u);
+}
+
 TEST_F(XModelTest, FailedLoadsLeaveAnEmptyModel) {
     struct Case {
         const char* what;
