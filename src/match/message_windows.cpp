@@ -66,6 +66,7 @@ void MessageWindows::DrawOutlined(TextureEntry* texture, const float source[4], 
     if (!texture) return;
     static const int kOffsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     SpriteRenderer& sprites = Renderer::GetInstance()->sprites;
+    S::Bind(texture);
     for (const auto& o : kOffsets) {
         const float d[4] = {destination[0] + o[0], destination[1] + o[1], destination[2] + o[0], destination[3] + o[1]};
         sprites.Draw(texture, source, d, argb, 0, 100, 100, 0);
@@ -249,6 +250,7 @@ void MessageWindows::DrawPlayerListPanels(const MatchGame& match, int slide) {
             const uint32_t argb = static_cast<uint32_t>(alphaByte) << 24 | rgb;
             for (int bold = 0; bold < 2; ++bold) {
                 const float dst[4] = {left + bold, top, left + bold + w, top + h};
+                S::Bind(text);
                 if (text) Renderer::GetInstance()->sprites.Draw(text, src, dst, argb, 0, 100, 100, 0);
             }
         };

@@ -11,10 +11,17 @@
 class OverlaySprite {
 public:
     static TextureEntry* Get(const char* name) { return TextureManager::GetInstance()->Get(name); }
+    // A one-piece sprite draws with the texture bound to stage 0, which TextureManager::Get binds:
+    // an entry fetched earlier is bound again before each of its draws.
+    static void Bind(TextureEntry* t) {
+        platform::Device* dev = GetDevice();
+        if (t && dev && !t->pieces.empty()) dev->SetTexture(0, t->pieces[0].texture.get());
+    }
     // SpriteRenderer::DrawAlphaPercent of source (sl,st)-(sr,sb) to (dl,dt)-(dr,db).
     static void Percent(TextureEntry* t, float sl, float st, float sr, float sb, float dl, float dt, float dr,
                         float db, int alpha) {
         if (!t) return;
+        Bind(t);
         const float s[4] = {sl, st, sr, sb}, d[4] = {dl, dt, dr, db};
         Renderer::GetInstance()->sprites.DrawAlphaPercent(t, s, d, alpha, 0, 100, 100);
     }
@@ -22,6 +29,7 @@ public:
     static void Fraction(TextureEntry* t, float sl, float st, float sr, float sb, float dl, float dt, float dr,
                          float db, float alpha) {
         if (!t) return;
+        Bind(t);
         const float s[4] = {sl, st, sr, sb}, d[4] = {dl, dt, dr, db};
         Renderer::GetInstance()->sprites.DrawAlphaF(t, s, d, alpha, 0, 100, 100);
     }
@@ -29,6 +37,7 @@ public:
     static void Coloured(TextureEntry* t, float sl, float st, float sr, float sb, float dl, float dt, float dr,
                          float db, uint32_t argb) {
         if (!t) return;
+        Bind(t);
         const float s[4] = {sl, st, sr, sb}, d[4] = {dl, dt, dr, db};
         Renderer::GetInstance()->sprites.Draw(t, s, d, argb, 0, 100, 100, 0);
     }

@@ -53,6 +53,11 @@ struct Sprite {
 
 inline bool Near(float a, float b, float tolerance = 0.01f) { return std::fabs(a - b) <= tolerance; }
 
+inline bool IsDraw(platform::GpuCallKind k) {
+    return k == platform::GpuCallKind::DrawPrimitive || k == platform::GpuCallKind::DrawPrimitiveUP ||
+           k == platform::GpuCallKind::DrawIndexedPrimitive || k == platform::GpuCallKind::DrawIndexedPrimitiveUP;
+}
+
 class MatchScreenTest : public ModelTest {
 protected:
     void SetUp() override {
@@ -198,11 +203,9 @@ protected:
     std::vector<Sprite> Sprites() {
         std::vector<Sprite> out;
         for (const auto& c : Dev()->Calls()) {
-            const bool up = c.kind == platform::GpuCallKind::DrawPrimitiveUP;
-            const bool fill = c.kind == platform::GpuCallKind::DrawPrimitive && c.fvf == kSpriteFvf;
-            if (!(up && c.fvf == kSpriteFvf) && !fill) continue;
+            if (c.fvf != kSpriteFvf || !IsDraw(c.kind)) continue;
             const std::vector<SpriteVertex> v = Vertices(c);
-            const float offset = up ? 0.5f : 0.0f;  // quads sit half a pixel off, fills do not
+            const float offset = c.texture ? 0.5f : 0.0f;  // quads sit half a pixel off, fills do not
             Sprite s;
             s.texture = NameOf(c.texture);
             if (v.size() >= 4) {
