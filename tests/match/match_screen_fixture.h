@@ -159,10 +159,20 @@ protected:
         names.push_back(DrawPanels::kMenuPanel);
         return names;
     }
-    // Every named texture as a blank 1024x1024 entry, so texel sources read back unscaled.
+    // Every named texture as a small blank entry; the result sheets at the size they are cut from.
     void MakeTextures() {
-        for (const std::string& n : TextureNames())
-            ASSERT_EQ(TextureManager::GetInstance()->CreateBlank(n.c_str(), 1024, 1024, 0, 0), 1) << n;
+        for (const std::string& n : TextureNames()) {
+            const bool sheet = n == "zrvres24.png" || n == "zrvres25.png" || n == "zrvres26.png" || n == DrawPanels::kMenuPanel;
+            const int size = sheet ? 2048 : 512;
+            ASSERT_EQ(TextureManager::GetInstance()->CreateBlank(n.c_str(), size, size, 0, 0), 1) << n;
+        }
+    }
+    // The size of the piece a texture pointer belongs to.
+    void SizeOf(const platform::Texture* t, float* w, float* h) const {
+        *w = *h = 1.0f;
+        for (const auto& [key, e] : TextureManager::GetInstance()->Entries())
+            for (const auto& p : e.pieces)
+                if (p.texture.get() == t) *w = static_cast<float>(p.width), *h = static_cast<float>(p.height);
     }
 
     std::string NameOf(const platform::Texture* t) const {
@@ -210,7 +220,9 @@ protected:
             s.texture = NameOf(c.texture);
             if (v.size() >= 4) {
                 s.left = v[0].x - offset, s.top = v[0].y - offset, s.right = v[3].x - offset, s.bottom = v[3].y - offset;
-                s.srcLeft = v[0].u * 1024, s.srcTop = v[0].v * 1024, s.srcRight = v[3].u * 1024, s.srcBottom = v[3].v * 1024;
+                float w, h;
+                SizeOf(c.texture, &w, &h);
+                s.srcLeft = v[0].u * w, s.srcTop = v[0].v * h, s.srcRight = v[3].u * w, s.srcBottom = v[3].v * h;
                 s.colour = v[0].diffuse;
             }
             out.push_back(s);
