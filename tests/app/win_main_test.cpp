@@ -15,6 +15,9 @@
 #include "app/application.h"
 #include "app/loading_screen_thread.h"
 #include "app/main_window.h"
+#include "characters/user_manager.h"
+#include "resources/lzss_packer.h"
+#include "rules/player.h"
 #include "input/mouse.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/pa8_cache.h"
@@ -174,6 +177,35 @@ TEST_F(StartupDisplayMode, SwitchesOnceWhenTheOptionDisagrees) {
         renderer_->Shutdown();
         renderer_ = nullptr;
     }
+}
+
+// The connected user manager saves the system file after every user operation, and both files
+// before a display switch.
+TEST_F(StartupDisplayMode, ConnectedUserManagerSavesAfterUserOperationsAndBeforeASwitch) {
+    ExecutableFolder folder;
+    ASSERT_TRUE(CreateRenderer());
+    ConnectUserManager();
+    UserManager::DiscardInstance();
+    UserManager* users = UserManager::GetInstance();
+    ASSERT_TRUE(users->CreateUser("dora"));
+    users->SelectAt(0);
+    auto system = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+    ASSERT_TRUE(system.has_value());
+    EXPECT_STREQ(reinterpret_cast<const char*>(system->data() + 20), "dora");
+
+    users->CurrentUser()->handsPlayed = 7;  // counted since the last save
+    renderer_->ToggleFullscreen();
+    UserManager::DiscardInstance();
+    UserManager::GetInstance()->LoadFile();
+    ASSERT_EQ(UserManager::GetInstance()->UserCount(), 1);
+    EXPECT_EQ(UserManager::GetInstance()->UserAt(0)->handsPlayed, 7);
+
+    UserManager::DiscardInstance();
+    UserManager::SetAfterSaveHook(nullptr);
+    SetCharacterInputHook(nullptr);
+    Player::Hooks() = PlayerHooks{};
+    Application::DestroyInstance();
+    LzssPacker::DestroyInstance();
 }
 
 // The present step draws the cursor, which turns its position into logical units at the sprite
