@@ -12,6 +12,7 @@
 #include "graphics/renderer.h"
 #include "characters/user_manager.h"
 #include "match/match_game.h"
+#include "screens/gallery_screen.h"
 #include "screens/login_screen.h"
 #include "screens/records_screen.h"
 #include "screens/system_menu.h"
@@ -77,9 +78,9 @@ bool IsScreenAvailable(int state) {
         case kScreenTitleMenu:
         case kScreenLogin:
         case kScreenRecords:
-        case kScreenSystemMenu: return true;
+        case kScreenSystemMenu:
+        case kScreenGallery: return true;
         case kScreenCharacterSelect:
-        case kScreenGallery:
         default: return false;
     }
 }
@@ -172,8 +173,8 @@ int Application::Update() {
         case kScreenLogin: result = LoginScreen::GetInstance()->Update(); break;
         case kScreenRecords: result = records.Update(); break;
         case kScreenMatch: result = MatchGame::GetInstance()->Update(); break;
+        case kScreenGallery: result = GalleryScreen::GetInstance()->Update(); break;
         case kScreenCharacterSelect:
-        case kScreenGallery:
             // The screen's own update result.
             break;
         case kScreenSystemMenu:
@@ -227,9 +228,7 @@ void Application::EnterScreen(const ScreenTransition& t) {
             // The character select has begun the match.
             Renderer::GetInstance()->SetLightMode(Config::GetInstance()->GetOption(kOptionLighting));
             break;
-        case ScreenEntry::Gallery:
-            // GalleryScreen: enter.
-            break;
+        case ScreenEntry::Gallery: GalleryScreen::GetInstance()->Enter(); break;
         case ScreenEntry::Records: records.Enter(UserManager::GetInstance()->CurrentUser()); break;
         case ScreenEntry::SystemMenu: SystemMenu::GetInstance()->OpenMenu(); break;
         case ScreenEntry::QuitFade: quitFade = 1.0f; break;
@@ -247,6 +246,8 @@ void Application::Draw() {
     FrameInputs inputs;
     inputs.quitFade = quitFade;
     inputs.menuFade = Config::GetInstance()->menuFade;
+    // The gallery's fade advances once per drawn frame.
+    if (state == kScreenGallery) inputs.fade = GalleryScreen::GetInstance()->GetFade();
     FrameComposition frame = ComposeFrame(state, inputs);
     if (!frame.ownScene) {
         // The splash is one frame of "credit.pg8" through the renderer, without the cursor; the
@@ -263,6 +264,7 @@ void Application::Draw() {
         switch (state) {
             case kScreenLogin: LoginScreen::GetInstance()->Draw(); break;
             case kScreenSystemMenu: SystemMenu::GetInstance()->DrawMenu(100); break;
+            case kScreenGallery: GalleryScreen::GetInstance()->Draw(frame.screenAlpha); break;
             default: break;
         }
     }

@@ -28,7 +28,9 @@
 #include "rules/player.h"
 #include "match/match_game.h"
 #include "match/match_services.h"
+#include "screens/gallery_screen.h"
 #include "screens/login_screen.h"
+#include "screens/screen_music.h"
 #include "screens/scrolling_background.h"
 #include "screens/system_menu.h"
 #include "screens/title_menu.h"
@@ -218,6 +220,8 @@ void ConnectScreens() {
     MatchHooks& h = MatchGame::Hooks();
     h.openMenuInGame = [] { SystemMenu::GetInstance()->OpenMenu(); };
     h.updateMenuInGame = [] { return SystemMenu::GetInstance()->UpdateMenuInGame(); };
+    GalleryScreen::SetLoadingRunner(
+        [](const std::function<void()>& load) { RunWithLoadingThread(LoadingAnimationThread, load); });
 }
 
 void ConnectAudio() {
@@ -225,6 +229,8 @@ void ConnectAudio() {
     Config::ApplyHooks().enableMusic = [] { BgmManager::GetInstance()->EnableMusic(); };
     Config::ApplyHooks().disableMusic = [] { BgmManager::GetInstance()->DisableMusic(); };
     SetMusicRequestHook([](const char* name) { BgmManager::GetInstance()->PlayMusic(name); });
+    ScreenMusic().play = [](const char* name) { BgmManager::GetInstance()->PlayMusic(name); };
+    ScreenMusic().unload = [](const char* name) { BgmManager::GetInstance()->UnloadTrack(name); };
 }
 
 void ApplyFullscreenOption() {
@@ -281,10 +287,8 @@ void RunShutdownSequence() {
     Config::DestroyInstance();
     Pg8Cache::DestroyInstance();
     Pa8Cache::DestroyInstance();
-    // ScrollingBackground: destroy; then GalleryScreen.
-    // Pg8Cache: destroy; then Pa8Cache.
     ScrollingBackground::DestroyInstance();
-    // GalleryScreen: destroy.
+    GalleryScreen::DestroyInstance();
     // ShowcaseScene: forget the instance.
     // CharacterSelect: destroy.
     Application::DestroyInstance();
@@ -293,8 +297,6 @@ void RunShutdownSequence() {
     Renderer::GetInstance()->Shutdown();
     SoundEffectPlayer::Shutdown();
     ModelCache::DestroyInstance();
-    // LoginScreen: destroy.
-    // ModelCache: destroy.
     LoginScreen::DestroyInstance();
     UserManager::DestroyInstance();
     ResourceArchive::DestroyInstance();

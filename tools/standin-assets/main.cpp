@@ -29,6 +29,7 @@ bool AddAnimationAssets(ArchiveWriter& archive);     // animation_assets.cpp
 bool AddScreenAssets(ArchiveWriter& archive);        // screen_assets.cpp
 bool AddMatchScreenAssets(ArchiveWriter& archive);   // match_screen_assets.cpp
 bool AddSystemMenuAssets(ArchiveWriter& archive);    // system_menu_assets.cpp
+bool AddCollectionAssets(ArchiveWriter& archive);    // collection_assets.cpp
 
 namespace {
 
@@ -105,6 +106,7 @@ const ArchiveContent kArchiveContents[] = {
     {"title, login and records screens", AddScreenAssets},
     {"match screen", AddMatchScreenAssets},
     {"system menu", AddSystemMenuAssets},
+    {"gallery and showcase", AddCollectionAssets},
 };
 
 bool WriteResourceArchive(const std::string& dir) {

@@ -1,0 +1,188 @@
+#include "screens/gallery_screen.h"
+
+#include <string>
+#include <vector>
+
+#include "audio/sound_effect_player.h"
+#include "characters/characters_fixture.h"
+#include "graphics/pg8_cache.h"
+#include "input/mouse.h"
+#include "screens/screen_music.h"
+
+namespace {
+
+std::vector<std::string>& Sounds() {
+    static std::vector<std::string> sounds;
+    return sounds;
+}
+
+class GalleryScreenTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        Mouse::DestroyInstance();
+        GalleryScreen::DestroyInstance();
+        Sounds().clear();
+        music.clear();
+        SoundEffectPlayer::SetPlayObserver([](const char* name) { Sounds().push_back(name); });
+        ScreenMusic().play = [this](const char* name) { music.push_back(name); };
+    }
+    void TearDown() override {
+        ScreenMusic() = ScreenMusicHooks{};
+        SoundEffectPlayer::SetPlayObserver(nullptr);
+        GalleryScreen::DestroyInstance();
+        Pg8Cache::DestroyInstance();
+        Mouse::DestroyInstance();
+        ScratchFolderTest::TearDown();
+    }
+    // Characters with the given numbers of pictures.
+    void Characters(const std::vector<int>& pictures) {
+        for (size_t c = 0; c < pictures.size(); ++c) {
+            const std::string folder = "c" + std::to_string(c);
+            WriteCharacter(folder, MakeCharacter(folder));
+            for (int i = 0; i < pictures[c]; ++i) {
+                const std::string name = "p" + std::to_string(10 + i) + ".pg8";
+                WriteFile(folder, name, MakePicture(0, "T" + std::to_string(i), folder + name + ".png"));
+            }
+        }
+        ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), static_cast<int>(pictures.size()));
+    }
+    // One logic step with the mouse there, then a drawn frame.
+    int Step(int x, int y, bool click = false, bool right = false, int wheel = 0) {
+        Mouse* m = Mouse::GetInstance();
+        m->logicalX = x;
+        m->logicalY = y;
+        m->clickLeft = click;
+        m->clickRight = right;
+        m->wheel = wheel;
+        const int r = gallery->Update();
+        m->ConsumeEvents();
+        gallery->Draw(gallery->GetFade());
+        return r;
+    }
+    void Enter() {
+        gallery = GalleryScreen::GetInstance();
+        gallery->Enter();
+        Step(0, 0);
+        ASSERT_EQ(gallery->state, 2);
+        Sounds().clear();
+    }
+    GalleryScreen* gallery = nullptr;
+    std::vector<std::string> music;
+};
+
+TEST_F(GalleryScreenTest, WithNoCharactersTheScreenCanOnlyBeLeft) {
+    Enter();
+    EXPECT_TRUE(gallery->carousel.empty());
+    Step(0, 0, false, false, -1);
+    EXPECT_EQ(gallery->state, 2);
+    Step(92, 585, true);  // down arrow
+    Step(92, 15, true);   // up arrow
+    EXPECT_EQ(gallery->state, 2);
+    EXPECT_TRUE(gallery->carousel.empty());
+    Step(300, 300, false, true);
+    EXPECT_EQ(gallery->state, 12);
+    EXPECT_EQ(Step(0, 0), 0);
+    EXPECT_EQ(Step(0, 0), GalleryScreen::kFinished);
+    EXPECT_EQ(Step(0, 0), GalleryScreen::kFinished);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"zrv_wav42.wav"}));
+}
+
+TEST_F(GalleryScreenTest, TheCarouselRotatesThroughTheCharacters) {
+    Characters({1, 1, 1});
+    Enter();
+    EXPECT_EQ(gallery->carousel, (std::deque<int>{0, 1, 2}));
+    Step(0, 0, false, false, -1);
+    for (int i = 0; i < 9; ++i) Step(0, 0);
+    EXPECT_EQ(gallery->state, 2);
+    EXPECT_EQ(gallery->carousel, (std::deque<int>{1, 2, 0}));
+    Step(0, 0, false, false, 1);
+    for (int i = 0; i < 9; ++i) Step(0, 0);
+    EXPECT_EQ(gallery->carousel, (std::deque<int>{0, 1, 2}));
+}
+
+TEST_F(GalleryScreenTest, TheListScrollsWithinItsItemsAndReadsOnlyThoseThatExist) {
+    Characters({10, 3, 0});
+    Enter();
+    // A character without pictures opens nothing.
+    Step(88, 88 + 208);
+    EXPECT_EQ(gallery->itemCount, 0);
+    Step(88, 88 + 208, true);
+    EXPECT_EQ(gallery->state, 2);
+    // Three pictures: three titles measured, the other rows empty.
+    Step(88, 88 + 104);
+    EXPECT_EQ(gallery->itemCount, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(gallery->titleExtents[i].x, 0) << i;
+    for (int i = 3; i < GalleryScreen::kRows; ++i) EXPECT_EQ(gallery->titleExtents[i].x, 0) << i;
+    // Ten pictures: the down arrow moves the list two rows at most, the up arrow nothing at the top.
+    Step(88, 88);
+    Step(88, 88, true);
+    ASSERT_EQ(gallery->state, 5);
+    Step(368, 115, true);
+    EXPECT_EQ(gallery->firstRow, 0);
+    for (int i = 0; i < 4; ++i) Step(368, 395, true);
+    EXPECT_EQ(gallery->firstRow, 2);
+    for (int i = 0; i < GalleryScreen::kRows; ++i) EXPECT_GT(gallery->titleExtents[i].x, 0) << i;
+    Step(368, 115, true);
+    EXPECT_EQ(gallery->firstRow, 1);
+    // A right click off the rows closes the list at the top rows.
+    Step(700, 500, false, true);
+    EXPECT_EQ(gallery->state, 2);
+    EXPECT_EQ(gallery->firstRow, 0);
+}
+
+TEST_F(GalleryScreenTest, ALockedTitlePlaysARefusalAndAnUnlockedOneIsShownAndLeftWithARightClick) {
+    Characters({2});
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 2);
+    Enter();
+    Step(88, 88);
+    Step(88, 88, true);
+    ASSERT_EQ(gallery->state, 5);
+    Sounds().clear();
+    Step(300, 140, true);  // row 1: locked
+    EXPECT_EQ(gallery->state, 5);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"zrv_wav21.wav", "zrv_wav20.wav"}));
+    Step(300, 172, true);  // row 2: unlocked
+    EXPECT_EQ(gallery->state, 6);
+    EXPECT_EQ(gallery->chosenItem, 2);
+    int steps = 0;
+    while (gallery->state != 9 && steps++ < 50) Step(0, 0);
+    ASSERT_EQ(gallery->state, 9);
+    EXPECT_EQ(music, (std::vector<std::string>{"singlecircle.ogg"}));
+    Step(0, 0, false, true);
+    EXPECT_EQ(gallery->state, 10);
+    steps = 0;
+    while (gallery->state != 2 && steps++ < 100) Step(0, 0);
+    EXPECT_EQ(gallery->state, 2);
+    EXPECT_EQ(music, (std::vector<std::string>{"singlecircle.ogg", "select.ogg"}));
+}
+
+TEST_F(GalleryScreenTest, TitlesAreRenderedOncePerCharacterUntilTheScreenIsEnteredAgainOrReset) {
+    Characters({2, 2});
+    Enter();
+    Step(88, 88);
+    EXPECT_EQ(gallery->unlockedFlags[0], 0);
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
+    // Hovering away and back to the same character keeps what was rendered.
+    Step(500, 500);
+    Step(88, 88);
+    EXPECT_EQ(gallery->unlockedFlags[0], 0);
+    Step(88, 88 + 104);
+    // Once the other character was rendered, the first is rendered afresh.
+    Step(88, 88);
+    EXPECT_EQ(gallery->unlockedFlags[0], 1);
+    // Entering again forgets the last-rendered character.
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 2);
+    Enter();
+    Step(88, 88);
+    EXPECT_EQ(gallery->unlockedFlags[1], 1);
+    // So does a reset, which blanks the texture.
+    const uint32_t reset = renderer_->resetCount;
+    renderer_->ResetDevice();
+    ASSERT_NE(renderer_->resetCount, reset);
+    Step(500, 500);
+    Step(88, 88);
+    EXPECT_EQ(gallery->renderedAtReset, renderer_->resetCount);
+}
+
+}  // namespace

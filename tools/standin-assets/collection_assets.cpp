@@ -1,0 +1,48 @@
+// Stand-in pictures of the gallery and the showcase: their backgrounds, and intro and outro
+// animations of a few frames (a banner that grows in, or shrinks away) so their fades take time.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "resources/archive_writer.h"
+#include "standin_picture.h"
+
+namespace {
+
+using standin::AddAnimation;
+using standin::Bytes;
+using standin::Picture;
+
+Bytes Background(uint32_t colour, uint32_t stripe, const char* caption) {
+    Picture p(800, 600, colour);
+    for (int y = 0; y < 600; y += 40) p.Fill(0, y, 800, y + 4, stripe);
+    p.Label(560, 540, 790, 590, caption, 24, 0xFFFFFFFF);
+    return p.Png();
+}
+
+// A banner over the top of the screen, one frame per width step.
+bool Banner(ArchiveWriter& archive, const std::string& file, const std::string& stem, const char* caption,
+            uint32_t colour, bool growing) {
+    constexpr int kFrames = 8;
+    std::vector<std::pair<std::string, Bytes>> frames;
+    for (int f = 0; f < kFrames; ++f) {
+        const int step = growing ? f + 1 : kFrames - f;
+        const int w = 60 * step;
+        Picture p(w, 40, colour);
+        p.Label(0, 0, w, 40, caption, 24, 0xFFFFFFFF);
+        frames.push_back({stem + std::to_string(f), p.Png()});
+    }
+    return AddAnimation(archive, file, frames, 0.0f, -260.0f);
+}
+
+}  // namespace
+
+bool AddCollectionAssets(ArchiveWriter& archive) {
+    return archive.Add("zrvres23.png", Background(0xFF1C3A2A, 0xFF24503A, "GALLERY")) &&
+           archive.Add("zrvres49.png", Background(0xFF3A1C38, 0xFF502450, "SHOWCASE")) &&
+           Banner(archive, "zrv_gallery01.pg8", "gallery_in_", "GALLERY", 0xFF2E7050, true) &&
+           Banner(archive, "zrv_gallery01b.pg8", "gallery_out_", "GALLERY", 0xFF2E7050, false) &&
+           Banner(archive, "zrv_showcase01.pg8", "showcase_in_", "SHOWCASE", 0xFF702E6C, true) &&
+           Banner(archive, "zrv_showcase01b.pg8", "showcase_out_", "SHOWCASE", 0xFF702E6C, false);
+}
