@@ -1,0 +1,115 @@
+// One whole table frame on the OpenGL backend of an off-screen window, read back and checked
+// against the colours of the stand-in pictures.
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "graphics/graphics_fixture.h"
+#include "graphics/model_cache.h"
+#include "match/action_bar.h"
+#include "match/dice_pair.h"
+#include "match/hand_tile_picker.h"
+#include "match/match_frames.h"
+#include "match/table_camera.h"
+#include "platform/image.h"
+#include "match_screen_scene.h"
+
+namespace {
+
+class MatchScreenGlTest : public NullRendererTest {
+protected:
+    void SetUp() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+        window_ = SDL_CreateWindow("match test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        dir_ = match_screen_scene::WriteStandInArchive();
+        ASSERT_FALSE(dir_.empty());
+        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        renderer_ = Renderer::GetInstance();
+        if (renderer_->Create(window_, 1) != 0) {
+            renderer_->Shutdown();
+            renderer_ = nullptr;
+            GTEST_SKIP() << "no OpenGL 3.3 core device on this system";
+        }
+        HandTilePicker::SetProvider([](const TileCode*) { return 0; });
+        TableCamera::SetKeySource([](uint32_t) { return false; });
+    }
+    void TearDown() override {
+        MatchGame::DestroyInstance();
+        HandTilePicker::SetProvider({});
+        TableCamera::SetKeySource({});
+        TableCamera::DestroyInstance();
+        ActionBar::DestroyInstance();
+        DicePair::DestroyInstance();
+        ModelCache::DestroyInstance();
+        TableState::DestroyInstance();
+        Mouse::DestroyInstance();
+        NullRendererTest::TearDown();
+        match_screen_scene::RemoveStandInArchive(dir_);
+        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_Window* window_ = nullptr;
+    std::string dir_;
+};
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb At(const std::vector<uint32_t>& px, uint32_t w, int x, int y) {
+    const uint32_t c = px[static_cast<size_t>(y) * w + x];
+    return {static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c & 0xFF)};
+}
+bool Close(Rgb a, uint32_t rgb, int tolerance) {
+    return std::abs(a.r - static_cast<int>(rgb >> 16 & 0xFF)) <= tolerance &&
+           std::abs(a.g - static_cast<int>(rgb >> 8 & 0xFF)) <= tolerance &&
+           std::abs(a.b - static_cast<int>(rgb & 0xFF)) <= tolerance;
+}
+
+TEST_F(MatchScreenGlTest, AWholeTableFrameShowsTheTableTilesAndPanels) {
+    MatchGame* match = MatchGame::GetInstance();
+    match_screen_scene::LayOutTable(*match);
+    Mouse::GetInstance()->logicalX = -1000;
+    Mouse::GetInstance()->logicalY = -1000;
+    MatchFrames::RenderTableFrame(*match);
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(Dev()->ReadBackBuffer(&px, &w, &h));
+    ASSERT_EQ(w, 800u);
+    ASSERT_EQ(h, 600u);
+    if (const char* out = std::getenv("ZORV_MATCH_FRAME_PNG")) {
+        platform::Image img;
+        img.width = static_cast<int>(w);
+        img.height = static_cast<int>(h);
+        img.pixels = px;
+        for (uint32_t& p : img.pixels) p |= 0xFF000000u;
+        const auto png = platform::EncodePng(img);
+        FILE* f = std::fopen(out, "wb");
+        if (f) std::fwrite(png.data(), 1, png.size(), f), std::fclose(f);
+    }
+    // The guidance button's flat fill, drawn unlit over everything.
+    EXPECT_TRUE(Close(At(px, w, 737, 33), 0x304070, 6));
+    // The round panel's strip over the table: dark blue-grey blended over the felt.
+    const Rgb strip = At(px, w, 320, 348);
+    EXPECT_LT(strip.r, 90);
+    // Around the table centre, away from the panels, the felt is green.
+    int green = 0, light = 0;
+    for (int y = 150; y < 300; y += 4)
+        for (int x = 200; x < 600; x += 4) {
+            const Rgb c = At(px, w, x, y);
+            green += c.g > c.r + 20 && c.g > c.b ? 1 : 0;
+        }
+    // The human's hand at the bottom: light tile faces and bodies.
+    for (int y = 430; y < 530; y += 2)
+        for (int x = 100; x < 700; x += 2) {
+            const Rgb c = At(px, w, x, y);
+            light += c.r > 170 && c.g > 160 && c.b > 140 ? 1 : 0;
+        }
+    EXPECT_GT(green, 500);
+    EXPECT_GT(light, 400);
+}
+
+}  // namespace
