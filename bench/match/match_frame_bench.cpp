@@ -1,0 +1,85 @@
+// One whole match frame: the table, 136 tiles with their shadows, the round and score panels and
+// a seat's speech window, built and presented on the OpenGL backend (off-screen driver, software
+// rasteriser) and on the recording null device.
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <benchmark/benchmark.h>
+
+#include "graphics/renderer.h"
+#include "input/mouse.h"
+#include "match/hand_tile_picker.h"
+#include "match/match_frames.h"
+#include "match/table_camera.h"
+#include "match_screen_scene.h"
+#include "options/config.h"
+#include "platform/gpu.h"
+
+namespace {
+
+struct Scene {
+    SDL_Window* window = nullptr;
+    std::string dir;
+    bool ok = false;
+    explicit Scene(platform::GpuBackend backend) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        dir = match_screen_scene::WriteStandInArchive();
+        if (dir.empty()) return;
+        if (backend == platform::GpuBackend::OpenGL) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+            window = SDL_CreateWindow("bench", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            if (!window) return;
+        }
+        platform::SetDefaultGpuBackend(backend);
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        Config::GetInstance()->SetOption(kOptionShadows, 1);
+        if (Renderer::GetInstance()->Create(window, 1) != 0) return;
+        HandTilePicker::SetProvider([](const TileCode*) { return 0; });
+        TableCamera::SetKeySource([](uint32_t) { return false; });
+        MatchGame* match = MatchGame::GetInstance();
+        match_screen_scene::LayOutTable(*match);
+        Player& talker = match->players[1];
+        std::strcpy(talker.speechText, "Ron!");
+        talker.speechAnimation = 0;
+        talker.speechTimer = 20.0f;
+        Mouse::GetInstance()->logicalX = 400;
+        Mouse::GetInstance()->logicalY = 300;
+        ok = true;
+    }
+    ~Scene() {
+        MatchGame::DestroyInstance();
+        Renderer::GetInstance()->Shutdown();
+        match_screen_scene::RemoveStandInArchive(dir);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
+    Scene scene(backend);
+    if (!scene.ok) {
+        state.SkipWithError("no device");
+        return;
+    }
+    MatchGame* match = MatchGame::GetInstance();
+    platform::Device* dev = GetDevice();
+    for (auto _ : state) {
+        if (backend == platform::GpuBackend::Null) dev->ClearCalls();
+        MatchFrames::RenderTableFrame(*match);
+    }
+    if (backend == platform::GpuBackend::OpenGL) {
+        std::vector<uint32_t> px;
+        uint32_t w = 0, h = 0;
+        dev->ReadBackBuffer(&px, &w, &h);  // waits for the last frame to finish
+    }
+}
+
+void BM_MatchFrameGl(benchmark::State& state) { RunFrames(state, platform::GpuBackend::OpenGL); }
+void BM_MatchFrameRecording(benchmark::State& state) { RunFrames(state, platform::GpuBackend::Null); }
+
+BENCHMARK(BM_MatchFrameGl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrameRecording)->Unit(benchmark::kMillisecond);
+
+}  // namespace
