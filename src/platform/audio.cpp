@@ -273,7 +273,7 @@ bool DecodeWave(const uint8_t* data, size_t size, AudioPcm* out) {
         if (ok) {
             const size_t floats = static_cast<size_t>(cvt.len_cvt) / sizeof(float);
             out->assign(floats - floats % kAudioChannels, 0.0f);
-            std::memcpy(out->data(), work.data(), out->size() * sizeof(float));
+            if (!out->empty()) std::memcpy(out->data(), work.data(), out->size() * sizeof(float));
         }
     }
     SDL_FreeWAV(buffer);

@@ -204,6 +204,11 @@ TEST_F(SoundEffectPlayerTest, WavesAreConvertedToTheDeviceFormat) {
         EXPECT_TRUE(platform::DecodeWave(empty.data(), empty.size(), &pcm)) << channels << " " << rate;
         EXPECT_TRUE(pcm.empty()) << channels << " " << rate;
     }
+    // A few frames at a rate far above the device's convert to less than one device frame.
+    Bytes fast = WaveWriter::Write(std::vector<int16_t>(8, 1000), 2, 2960145);
+    platform::AudioPcm fastPcm;
+    ASSERT_TRUE(platform::DecodeWave(fast.data(), fast.size(), &fastPcm));
+    EXPECT_LE(fastPcm.size(), 2u);
 
     Bytes truncated(wave.begin(), wave.begin() + 30);
     EXPECT_FALSE(platform::DecodeWave(truncated.data(), truncated.size(), &pcm));
