@@ -32,6 +32,7 @@
 #include "screens/login_screen.h"
 #include "screens/screen_music.h"
 #include "screens/scrolling_background.h"
+#include "screens/showcase_scene.h"
 #include "screens/system_menu.h"
 #include "screens/title_menu.h"
 #include "platform/clock.h"
@@ -194,7 +195,8 @@ void ConnectCharacters() {
             case 8: return match->CharacterAtRank(2);
             case 9: return match->CharacterAtRank(3);
             case 10: return match->CharacterAtRank(4);
-            default: return -1;  // 5, the showcase's pick, once the showcase exists
+            case 5: return ShowcaseScene::GetInstance()->GetSelectedCharacter();
+            default: return -1;
         }
     };
     MatchGame::Hooks().galleryItemCount = [](int id) { return CharacterRegistry::GetInstance()->GetGalleryCount(id); };
@@ -220,8 +222,16 @@ void ConnectScreens() {
     MatchHooks& h = MatchGame::Hooks();
     h.openMenuInGame = [] { SystemMenu::GetInstance()->OpenMenu(); };
     h.updateMenuInGame = [] { return SystemMenu::GetInstance()->UpdateMenuInGame(); };
-    GalleryScreen::SetLoadingRunner(
-        [](const std::function<void()>& load) { RunWithLoadingThread(LoadingAnimationThread, load); });
+    h.drawMenuInGame = [](int alpha) { SystemMenu::GetInstance()->DrawMenuInGame(alpha); };
+    h.startShowcase = [](const int* ids, int count) { ShowcaseScene::GetInstance()->Start(ids, count); };
+    h.updateShowcase = [] { return ShowcaseScene::GetInstance()->Update(); };
+    h.showcaseDeviceReset = [] { ShowcaseScene::GetInstance()->RenderBubbleTexts(); };
+    h.drawShowcase = [](float alpha) { ShowcaseScene::GetInstance()->Render(alpha); };
+    ShowcaseScene::Hooks().topPlayerCharacter = [] { return MatchGame::GetInstance()->GetTopPlayer()->characterId; };
+    // The pictures load while the loading animation is drawn on its own thread.
+    const auto runLoading = [](const std::function<void()>& load) { RunWithLoadingThread(LoadingAnimationThread, load); };
+    GalleryScreen::SetLoadingRunner(runLoading);
+    ShowcaseScene::Hooks().runLoading = runLoading;
 }
 
 void ConnectAudio() {
@@ -289,7 +299,7 @@ void RunShutdownSequence() {
     Pa8Cache::DestroyInstance();
     ScrollingBackground::DestroyInstance();
     GalleryScreen::DestroyInstance();
-    // ShowcaseScene: forget the instance.
+    ShowcaseScene::ForgetInstance();
     // CharacterSelect: destroy.
     Application::DestroyInstance();
     TitleMenu::DestroyInstance();

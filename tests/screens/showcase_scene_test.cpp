@@ -1,0 +1,186 @@
+#include "screens/showcase_scene.h"
+
+#include <string>
+#include <vector>
+
+#include "audio/sound_effect_player.h"
+#include "characters/characters_fixture.h"
+#include "characters/user_manager.h"
+#include "graphics/pg8_cache.h"
+#include "input/mouse.h"
+#include "screens/screen_music.h"
+
+namespace {
+
+struct Line {
+    int character, event, slot;
+    bool operator==(const Line&) const = default;
+};
+
+class ShowcaseSceneTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        Mouse::DestroyInstance();
+        UserManager::DiscardInstance();
+        ShowcaseScene::ForgetInstance();
+        scene = ShowcaseScene::GetInstance();
+        ShowcaseHooks& h = ShowcaseScene::Hooks();
+        h = ShowcaseHooks{};
+        h.topPlayerCharacter = [] { return 7; };
+        h.addLine = [this](int c, int e, int slot, int keep) {
+            EXPECT_EQ(keep, 1);
+            lines.push_back({c, e, slot});
+        };
+        h.bubbleCount = [this] { return bubbles; };
+        ScreenMusic().play = [this](const char* name) { music.push_back(std::string("play ") + name); };
+        ScreenMusic().unload = [this](const char* name) { music.push_back(std::string("unload ") + name); };
+        UnlockHooks& u = UserManager::Unlocks();
+        u.clearUnlocks = [] { CharacterRegistry::GetInstance()->ClearUnlocks(); };
+        u.loadUnlocks = [](const uint8_t* b, size_t n) { CharacterRegistry::GetInstance()->LoadUnlocks(b, n); };
+        u.saveUnlocks = [] { return CharacterRegistry::GetInstance()->SaveUnlocks(); };
+    }
+    void TearDown() override {
+        UserManager::Unlocks() = UnlockHooks{};
+        ScreenMusic() = ScreenMusicHooks{};
+        ShowcaseScene::Hooks() = ShowcaseHooks{};
+        ShowcaseScene::ForgetInstance();
+        UserManager::DiscardInstance();
+        Pg8Cache::DestroyInstance();
+        Mouse::DestroyInstance();
+        ScratchFolderTest::TearDown();
+    }
+    void Characters(const std::vector<int>& pictures) {
+        for (size_t c = 0; c < pictures.size(); ++c) {
+            const std::string folder = "c" + std::to_string(c);
+            WriteCharacter(folder, MakeCharacter(folder));
+            for (int i = 0; i < pictures[c]; ++i) {
+                const std::string name = "p" + std::to_string(10 + i) + ".pg8";
+                WriteFile(folder, name, MakePicture(0, "T" + std::to_string(i), folder + name + ".png"));
+            }
+        }
+        ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), static_cast<int>(pictures.size()));
+    }
+    int Step(int x, int y, bool click = false, bool right = false) {
+        Mouse* m = Mouse::GetInstance();
+        m->logicalX = x;
+        m->logicalY = y;
+        m->clickLeft = click;
+        m->clickRight = right;
+        const int r = scene->Update();
+        m->ConsumeEvents();
+        scene->Render(1.0f);
+        return r;
+    }
+    void Start(std::vector<int> ids) {
+        scene->Start(ids.data(), static_cast<int>(ids.size()));
+        Step(0, 0);
+        ASSERT_EQ(scene->state, 2);
+    }
+    ShowcaseScene* scene = nullptr;
+    std::vector<Line> lines;
+    std::vector<std::string> music;
+    int bubbles = 0;
+};
+
+TEST_F(ShowcaseSceneTest, StartForgetsTheEarlierPickAndLookupsStayInRange) {
+    Characters({1, 1, 1});
+    Start({0, 1, 2});
+    Step(88, 88 + 208);
+    EXPECT_EQ(scene->GetSelectedCharacter(), 2);
+    Start({1});
+    EXPECT_EQ(scene->chosenIndex, -1);
+    EXPECT_EQ(scene->GetSelectedCharacter(), -1);
+    // A slot beyond the list is no slot.
+    Step(88, 88 + 208, true);
+    EXPECT_EQ(scene->state, 2);
+    EXPECT_EQ(scene->GetSelectedCharacter(), -1);
+    // More ids than seats are cut to the list's size.
+    const int many[6] = {0, 1, 2, 0, 1, 2};
+    scene->Start(many, 6);
+    EXPECT_EQ(scene->count, ShowcaseScene::kMaxCharacters);
+}
+
+TEST_F(ShowcaseSceneTest, AnotherCharactersStatusLeavesNoStaleSelectableRow) {
+    Characters({3, 3});
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
+    Start({0, 1});
+    Step(88, 88);
+    EXPECT_EQ(scene->status[0], 2);
+    EXPECT_EQ(scene->status[2], 1);
+    // Character 1 has nothing unlocked: only its first picture can be picked.
+    Step(88, 192);
+    EXPECT_EQ(scene->status[0], 1);
+    EXPECT_EQ(scene->status[1], 0);
+    EXPECT_EQ(scene->status[2], 0);
+    // Moving from one thumbnail to the other fades the old portrait out.
+    ASSERT_EQ(scene->fadingPortraits.size(), 1u);
+    Step(88, 192);
+    EXPECT_FLOAT_EQ(scene->fadingPortraits.front().first, 0.9f);
+    Step(88, 192, true);
+    ASSERT_EQ(scene->state, 3);
+    Step(0, 0, true);
+    ASSERT_EQ(scene->state, 4);
+    Step(300, 172, true);  // row 2: status 0
+    EXPECT_EQ(scene->state, 4);
+}
+
+TEST_F(ShowcaseSceneTest, APickedPictureIsUnlockedSavedAndShown) {
+    Characters({2, 0});
+    ASSERT_TRUE(UserManager::GetInstance()->CreateUser("player"));
+    UserManager::GetInstance()->SelectAt(0);
+    Start({1, 0});
+    // A character without pictures can be hovered but not picked.
+    Step(88, 88, true);
+    EXPECT_EQ(scene->state, 2);
+    Step(88, 192, true);
+    ASSERT_EQ(scene->state, 3);
+    EXPECT_EQ(lines, (std::vector<Line>{{7, 28, 0}, {0, 29, 2}}));
+    Step(0, 0, true);
+    ASSERT_EQ(scene->state, 4);
+    Step(300, 140, true);
+    ASSERT_EQ(scene->state, 5);
+    // Already in the user file, before the picture is even shown.
+    UserManager::DiscardInstance();
+    CharacterRegistry::GetInstance()->ClearUnlocks();
+    UserManager::GetInstance()->LoadFile();
+    UserManager::GetInstance()->SelectAt(0);
+    int flags[256] = {};
+    CharacterRegistry::GetInstance()->GetUnlockedFlags(0, flags);
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[1], 0);
+    int steps = 0;
+    while (scene->state != 7 && steps++ < 50) Step(0, 0);
+    ASSERT_EQ(scene->state, 7);
+    EXPECT_EQ(music, (std::vector<std::string>{"play singlecircle.ogg"}));
+    steps = 0;
+    while (scene->state == 7 && steps++ < 50) Step(0, 0, true);
+    EXPECT_EQ(scene->state, 8);
+    steps = 0;
+    int result = 0;
+    while (result == 0 && steps++ < 100) result = Step(0, 0);
+    EXPECT_EQ(result, ShowcaseScene::kDone);
+    EXPECT_EQ(scene->GetSelectedCharacter(), 0);
+}
+
+TEST_F(ShowcaseSceneTest, TheExitGoesThroughTheTopPlayersLineOnlyWhenOneIsQueued) {
+    Characters({1});
+    for (const int queued : {0, 1}) {
+        bubbles = queued;
+        lines.clear();
+        music.clear();
+        Start({0});
+        Step(88, 500, true);
+        EXPECT_EQ(lines, (std::vector<Line>{{7, 36, 0}}));
+        EXPECT_EQ(scene->state, queued ? 9 : 10);
+        if (queued) Step(0, 0, true);
+        EXPECT_EQ(scene->state, 10);
+        int steps = 0, result = 0;
+        while (result == 0 && steps++ < 100) result = Step(0, 0);
+        EXPECT_EQ(result, ShowcaseScene::kDone);
+        // The track was never started; unloading it is harmless.
+        EXPECT_EQ(music, (std::vector<std::string>{"unload singlecircle.ogg"}));
+    }
+}
+
+}  // namespace
