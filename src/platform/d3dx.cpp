@@ -644,7 +644,6 @@ int32_t LoadMeshFromXof(const XFile& file, const XObject& meshObject, std::uniqu
             materials->clear();
             return kMeshInvalidData;
         }
-        if (nFaces > 0 && nIndexes == 0 && nMaterials == 0) materials->clear();
     }
     if (materials->empty()) {
         materials->push_back(MeshMaterialData{});
