@@ -62,11 +62,13 @@ void BgmManager::PlayMusic(const char* name) {
     BgmTrack* track = FindOrLoad(name);
     if (track == nullptr) return;
     OggStreamPlayer& player = *track->player;
-    if (player.GetState() == 0) {
-        // Already current, unless it is fading out: a quick return fades it back up from where
-        // its fade-out has got to.
-        if (!player.IsFadingOut()) return;
+    if (player.IsFadingOut()) {
+        // A quick return fades it back up from where its fade-out has got to; should the fade-out
+        // end and pause it meanwhile, the resume starts it again.
         player.Fade(player.GetVolume(), Effective(), kFadeMilliseconds, false);
+        player.Resume();
+    } else if (player.GetState() == 0) {
+        return;  // already current
     } else {
         player.SetVolume(0.0f);
         player.Resume();

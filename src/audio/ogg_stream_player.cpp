@@ -255,18 +255,17 @@ void OggStreamPlayer::StreamStep() {
             }
         }
     }
-    bool pause = false;
-    {
-        std::lock_guard<std::mutex> lock(volumeMutex_);
-        if (fading_ && platform::TimeGetTime() - fadeStart_ > static_cast<uint32_t>(fadeDuration_)) {
-            fading_ = false;
-            volume_ = fadeTo_;
-            pause = fadeTo_ == 0.0f && pauseAtEnd_;
+    // The end of a fade and the pause it brings happen under the volume lock, so a caller that
+    // sees a fade-out running (IsFadingOut) and replaces it either comes first or finds the track
+    // paused.
+    std::lock_guard<std::mutex> lock(volumeMutex_);
+    if (fading_ && platform::TimeGetTime() - fadeStart_ > static_cast<uint32_t>(fadeDuration_)) {
+        fading_ = false;
+        volume_ = fadeTo_;
+        if (fadeTo_ == 0.0f && pauseAtEnd_) {
+            int playing = 0;
+            state_.compare_exchange_strong(playing, 1);
         }
-    }
-    if (pause) {
-        int playing = 0;
-        state_.compare_exchange_strong(playing, 1);
     }
 }
 
