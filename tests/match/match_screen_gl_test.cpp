@@ -7,6 +7,7 @@
 
 #include "graphics/graphics_fixture.h"
 #include "graphics/model_cache.h"
+#include "graphics/pg8_cache.h"
 #include "match/action_bar.h"
 #include "match/dice_pair.h"
 #include "match/hand_tile_picker.h"
@@ -44,6 +45,7 @@ protected:
         ActionBar::DestroyInstance();
         DicePair::DestroyInstance();
         ModelCache::DestroyInstance();
+        Pg8Cache::DestroyInstance();
         TableState::DestroyInstance();
         Mouse::DestroyInstance();
         NullRendererTest::TearDown();
@@ -55,6 +57,21 @@ protected:
     SDL_Window* window_ = nullptr;
     std::string dir_;
 };
+
+void DumpIfAsked(const char* variable, const std::vector<uint32_t>& px, uint32_t w, uint32_t h) {
+    const char* out = std::getenv(variable);
+    if (!out) return;
+    platform::Image img;
+    img.width = static_cast<int>(w);
+    img.height = static_cast<int>(h);
+    img.pixels = px;
+    for (uint32_t& p : img.pixels) p |= 0xFF000000u;
+    const auto png = platform::EncodePng(img);
+    if (FILE* f = std::fopen(out, "wb")) {
+        std::fwrite(png.data(), 1, png.size(), f);
+        std::fclose(f);
+    }
+}
 
 struct Rgb {
     int r, g, b;
@@ -80,16 +97,7 @@ TEST_F(MatchScreenGlTest, AWholeTableFrameShowsTheTableTilesAndPanels) {
     ASSERT_TRUE(Dev()->ReadBackBuffer(&px, &w, &h));
     ASSERT_EQ(w, 800u);
     ASSERT_EQ(h, 600u);
-    if (const char* out = std::getenv("ZORV_MATCH_FRAME_PNG")) {
-        platform::Image img;
-        img.width = static_cast<int>(w);
-        img.height = static_cast<int>(h);
-        img.pixels = px;
-        for (uint32_t& p : img.pixels) p |= 0xFF000000u;
-        const auto png = platform::EncodePng(img);
-        FILE* f = std::fopen(out, "wb");
-        if (f) std::fwrite(png.data(), 1, png.size(), f), std::fclose(f);
-    }
+    DumpIfAsked("ZORV_MATCH_FRAME_PNG", px, w, h);
     // The guidance button's flat fill, drawn unlit over everything.
     EXPECT_TRUE(Close(At(px, w, 737, 33), 0x304070, 6));
     // The round panel's strip over the table: dark blue-grey blended over the felt.
@@ -110,6 +118,25 @@ TEST_F(MatchScreenGlTest, AWholeTableFrameShowsTheTableTilesAndPanels) {
         }
     EXPECT_GT(green, 500);
     EXPECT_GT(light, 400);
+}
+
+TEST_F(MatchScreenGlTest, TheStandingsBackgroundFadesInWithItsAnimation) {
+    MatchGame* match = MatchGame::GetInstance();
+    match_screen_scene::LayOutTable(*match);
+    for (int i = 0; i < 4; ++i) match->players[i].placing = 4 - i;
+    Pg8Cache* cache = Pg8Cache::GetInstance();
+    cache->Play("zrv_result01.pg8");
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    // At progress 0 the background is invisible over the cleared screen.
+    MatchFrames::RenderResultInFrame(*match);
+    ASSERT_TRUE(Dev()->ReadBackBuffer(&px, &w, &h));
+    EXPECT_TRUE(Close(At(px, w, 20, 20), 0x000000, 2));
+    cache->Advance("zrv_result01.pg8", 100);
+    MatchFrames::RenderResultInFrame(*match);
+    ASSERT_TRUE(Dev()->ReadBackBuffer(&px, &w, &h));
+    DumpIfAsked("ZORV_STANDINGS_FRAME_PNG", px, w, h);
+    EXPECT_TRUE(Close(At(px, w, 20, 20), 0x141C30, 6));
 }
 
 }  // namespace
