@@ -139,4 +139,31 @@ TEST_F(MatchScreenGlTest, TheStandingsBackgroundFadesInWithItsAnimation) {
     EXPECT_TRUE(Close(At(px, w, 20, 20), 0x141C30, 6));
 }
 
+TEST_F(MatchScreenGlTest, TheWinResultShowsItsDigitsOverTheVeil) {
+    MatchGame* match = MatchGame::GetInstance();
+    match_screen_scene::LayOutTable(*match);
+    Player& winner = match->players[2];
+    winner.bestResult[0] = 3;
+    winner.bestResult[4] = 40;
+    winner.bestResult[5] = 7700;
+    winner.bestResult[6] = 1;
+    winner.bestResult[8] = 2;
+    match->seatTable[4] = &winner;
+    match->state = MatchGame::kStateWinSettled;
+    match->counter = 45;
+    MatchFrames::RenderWinResultFrame(*match, 0.75f);
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(Dev()->ReadBackBuffer(&px, &w, &h));
+    DumpIfAsked("ZORV_WIN_FRAME_PNG", px, w, h);
+    // The han digit "3" is white ink in the cell (88,416)-(112,448); the veil darkens the rest.
+    int ink = 0;
+    for (int y = 416; y < 448; ++y)
+        for (int x = 88; x < 112; ++x) {
+            const Rgb c = At(px, w, x, y);
+            ink += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+        }
+    EXPECT_GT(ink, 10);
+}
+
 }  // namespace
