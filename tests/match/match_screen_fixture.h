@@ -139,6 +139,7 @@ protected:
         markerFace.texture = "mjtx0005.png";
         marker.materials = {markerFace};
         WriteXModel("起家マーク.x", marker);
+        WriteXModel("サイコロ.x", platform::XBoxMesh("die", {-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}, nullptr, nullptr));
     }
     static void WriteXModel(const char* utf8Name, const platform::XMeshDesc& mesh) {
         WriteFile(utf8Name, platform::WriteXText({platform::XHeaderObject(), platform::XMeshObject(mesh)}));
