@@ -140,7 +140,8 @@ TEST_F(MatchFramesTest, StateFifteenAndALostDeviceDrawNothing) {
 }
 
 TEST_F(MatchFramesTest, TheThreeDimensionalStateComesBackAfterTheSprites) {
-    Layers(2, 0);
+    match->players[0].speechAnimation = 0;
+    TableScene::DrawTable(*match, 1);
     EXPECT_EQ(Dev()->GetRenderState(platform::kRsZEnable), 1u);
     EXPECT_EQ(Dev()->GetRenderState(platform::kRsLighting), 1u);
     const platform::Matrix world = Dev()->GetTransform(platform::TransformType::World);
