@@ -13,6 +13,7 @@
 #include "characters/user_manager.h"
 #include "match/match_game.h"
 #include "screens/gallery_screen.h"
+#include "screens/character_select.h"
 #include "screens/login_screen.h"
 #include "screens/records_screen.h"
 #include "screens/system_menu.h"
@@ -79,8 +80,8 @@ bool IsScreenAvailable(int state) {
         case kScreenLogin:
         case kScreenRecords:
         case kScreenSystemMenu:
-        case kScreenGallery: return true;
-        case kScreenCharacterSelect:
+        case kScreenGallery:
+        case kScreenCharacterSelect: return true;
         default: return false;
     }
 }
@@ -174,9 +175,7 @@ int Application::Update() {
         case kScreenRecords: result = records.Update(); break;
         case kScreenMatch: result = MatchGame::GetInstance()->Update(); break;
         case kScreenGallery: result = GalleryScreen::GetInstance()->Update(); break;
-        case kScreenCharacterSelect:
-            // The screen's own update result.
-            break;
+        case kScreenCharacterSelect: result = CharacterSelect::GetInstance()->Update(); break;
         case kScreenSystemMenu:
             // The title menu keeps animating behind the menu; its result is ignored.
             TitleMenu::GetInstance()->Update();
@@ -222,7 +221,8 @@ void Application::EnterScreen(const ScreenTransition& t) {
             LoginScreen::GetInstance()->Enter();
             break;
         case ScreenEntry::CharacterSelect:
-            // Renderer: ambient light 0xAAAAAA; CharacterSelect: enter.
+            SetAmbientLight(0xAAAAAA);
+            CharacterSelect::GetInstance()->Enter();
             break;
         case ScreenEntry::Match:
             // The character select has begun the match.
@@ -248,6 +248,11 @@ void Application::Draw() {
     inputs.menuFade = Config::GetInstance()->menuFade;
     // The gallery's fade advances once per drawn frame.
     if (state == kScreenGallery) inputs.fade = GalleryScreen::GetInstance()->GetFade();
+    if (state == kScreenCharacterSelect) {
+        CharacterSelect* select = CharacterSelect::GetInstance();
+        inputs.fade = select->GetFade();
+        inputs.screenState = select->state;
+    }
     FrameComposition frame = ComposeFrame(state, inputs);
     if (!frame.ownScene) {
         // The splash is one frame of "credit.pg8" through the renderer, without the cursor; the
@@ -265,6 +270,7 @@ void Application::Draw() {
             case kScreenLogin: LoginScreen::GetInstance()->Draw(); break;
             case kScreenSystemMenu: SystemMenu::GetInstance()->DrawMenu(100); break;
             case kScreenGallery: GalleryScreen::GetInstance()->Draw(frame.screenAlpha); break;
+            case kScreenCharacterSelect: CharacterSelect::GetInstance()->Draw(frame.screenAlpha); break;
             default: break;
         }
     }
@@ -281,7 +287,7 @@ int Application::Tick() {
 void Application::OnDeviceReset() {
     switch (state) {
         case kScreenCharacterSelect:
-            // The character select's speech bubbles re-render their texts.
+            CharacterSelect::GetInstance()->bubbles.RenderTexts();
             break;
         case kScreenMatch: MatchGame::GetInstance()->OnDeviceReset(); break;
         default: break;

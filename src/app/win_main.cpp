@@ -29,6 +29,7 @@
 #include "match/match_game.h"
 #include "match/match_services.h"
 #include "screens/gallery_screen.h"
+#include "screens/character_select.h"
 #include "screens/login_screen.h"
 #include "screens/screen_music.h"
 #include "screens/scrolling_background.h"
@@ -139,7 +140,7 @@ int WinMain() {
         CharacterRegistry::GetInstance()->ScanFolders();
     });
     UserManager::GetInstance()->ImportCollection();
-    // CharacterSelect: read the local-yaku texts.
+    CharacterSelect::GetInstance()->LoadFanText();
     return RunMessageLoop();
 }
 
@@ -199,6 +200,9 @@ void ConnectCharacters() {
             default: return -1;
         }
     };
+    // The player information's cut-in is the character select's profile card.
+    MatchGame::Hooks().buildProfileCard = [](int id) { CharacterSelect::GetInstance()->BuildProfileCard(id); };
+    MatchGame::Hooks().drawCutIn = [](int id, int slide) { CharacterSelect::GetInstance()->DrawCutIn(id, slide); };
     MatchGame::Hooks().galleryItemCount = [](int id) { return CharacterRegistry::GetInstance()->GetGalleryCount(id); };
     // The final standings' overlays tile the screens' drifting backdrop.
     MatchGame::Hooks().stepBackground = [] { ScrollingBackground::GetInstance()->Step(); };
@@ -300,7 +304,7 @@ void RunShutdownSequence() {
     ScrollingBackground::DestroyInstance();
     GalleryScreen::DestroyInstance();
     ShowcaseScene::ForgetInstance();
-    // CharacterSelect: destroy.
+    CharacterSelect::DestroyInstance();
     Application::DestroyInstance();
     TitleMenu::DestroyInstance();
     TextureManager::DeleteInstance();

@@ -30,6 +30,7 @@ bool AddScreenAssets(ArchiveWriter& archive);        // screen_assets.cpp
 bool AddMatchScreenAssets(ArchiveWriter& archive);   // match_screen_assets.cpp
 bool AddSystemMenuAssets(ArchiveWriter& archive);    // system_menu_assets.cpp
 bool AddCollectionAssets(ArchiveWriter& archive);    // collection_assets.cpp
+bool AddCharacterSelectAssets(ArchiveWriter& archive);  // character_select_assets.cpp
 
 namespace {
 
@@ -107,6 +108,7 @@ const ArchiveContent kArchiveContents[] = {
     {"match screen", AddMatchScreenAssets},
     {"system menu", AddSystemMenuAssets},
     {"gallery and showcase", AddCollectionAssets},
+    {"character select", AddCharacterSelectAssets},
 };
 
 bool WriteResourceArchive(const std::string& dir) {
