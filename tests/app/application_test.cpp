@@ -17,6 +17,7 @@
 #include "graphics/graphics_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "screens/character_select.h"
 
 namespace {
 
@@ -413,19 +414,32 @@ TEST_F(ApplicationDraw, FramesByState) {
         {kScreenSplash, animationFrame, 0},
         {kScreenTitleMenu, ownScene, 1},
         {kScreenLogin, ownScene, 1},
-        {kScreenCharacterSelect, ownScene, 1},  // the fade starts at 0: cleared
+        {kScreenCharacterSelect, ownScene, 1},  // finished (fade 0): cleared
         {kScreenGallery, ownScene, 1},
         {kScreenSystemMenu, ownScene, 1},
         {kScreenQuitFade, ownScene, 1},
         {kScreenMatch, {}, 0},  // the match presents its own frame
         {kScreenRecords, ownScene, 1},  // the records screen builds its whole frame too
     };
+    CharacterSelect::GetInstance()->state = CharacterSelect::kDoneBack;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         EXPECT_EQ(DrawState(c.state), c.kinds);
         EXPECT_EQ(cursorCalls_, c.cursorCalls);
         for (const auto& call : CallsOf(K::Clear)) EXPECT_EQ(call.color, 0xFF000000u);
     }
+    CharacterSelect::DestroyInstance();
+}
+
+TEST_F(ApplicationDraw, TheCharacterSelectIsDrawnOverAnUnclearedFrameWhileItsFadeIsAboveThreeQuarters) {
+    using K = platform::GpuCallKind;
+    CharacterSelect::GetInstance()->state = CharacterSelect::kSelecting;  // fade 1.0
+    EXPECT_EQ(DrawState(kScreenCharacterSelect),
+              (std::vector<K>{K::BeginScene, K::EndScene, K::BeginScene, K::EndScene, K::Present}));
+    CharacterSelect::GetInstance()->state = CharacterSelect::kDoneStart;  // fade 0.0
+    EXPECT_EQ(DrawState(kScreenCharacterSelect),
+              (std::vector<K>{K::BeginScene, K::Clear, K::EndScene, K::BeginScene, K::EndScene, K::Present}));
+    CharacterSelect::DestroyInstance();
 }
 
 TEST_F(ApplicationDraw, NothingIsDrawnWhileTheDeviceIsLost) {
