@@ -742,6 +742,9 @@ void MatchGame::StepPlayerInfo() {
                 if (returnState == kStateTurnStart) {
                     ReopenActionBar();
                 } else {
+                    // A tsumo the bar offered is offered again; in riichi with the automatic
+                    // discard the discard state would otherwise throw the winning tile away.
+                    if (returnState == kStateHumanDiscard && players[kHumanPlayer].tsumoFlag) humanTsumo = 1;
                     state = returnState;
                 }
             }

@@ -392,6 +392,35 @@ TEST_F(MatchTurnsTest, OverlaysOpenedFromAClaimOfferReturnToTheOffer) {
     EXPECT_EQ(match->turn, 2);
 }
 
+// The player list opened from the tsumo offer in riichi with the automatic discard: closing it
+// offers the tsumo again instead of discarding the winning tile.
+TEST_F(MatchTurnsTest, ThePlayerListOpenedFromATsumoOfferKeepsTheOffer) {
+    Player& h = match->Human();
+    SetOptionField(kOptionAutoRiichiDiscard, kOptionAutoRiichiDiscard);
+    SetHand(h, kWaitsOn5p);
+    h.riichi = 1;
+    table->Wall[table->NextDrawIndex] = Tile("2p");
+    match->state = G::kStateHumanDraw;
+    match->turn = h.seatIndex;
+    Click();
+    ASSERT_EQ(match->state, G::kStateHumanDiscard);
+    Tick();
+    ASSERT_EQ(match->state, G::kStateActionBar);
+    PressAndSettle(kBarPlayerInfo);
+    ASSERT_TRUE(TickUntil(G::kStateInfoRows, 30, false));
+    Tick(false, true);
+    for (int i = 0; i < 15 && match->state == G::kStateInfoOut; ++i) Tick();
+    for (int i = 0; i < 3; ++i) Tick();
+    EXPECT_EQ(h.CountDiscards(), 0) << "the winning tile is still in hand";
+    EXPECT_EQ(h.furiten, 0);
+    ASSERT_EQ(match->state, G::kStateActionBar);
+    ASSERT_TRUE(WaitBarIn());
+    EXPECT_EQ(Bar()->enable[7], 1) << "tsumo offered again";
+    PressAndSettle(kBarTsumo);
+    EXPECT_EQ(match->state, G::kStateWinShown);
+    EXPECT_EQ(match->Winner(), &h);
+}
+
 // Five discards that mirror the dealer's: a computer seat wins at once; the human is asked.
 TEST_F(MatchTurnsTest, MirrorDiscardWinForAComputerSeat) {
     SetOptionField(kOptionFiveDealerDiscards, kOptionFiveDealerDiscards);
