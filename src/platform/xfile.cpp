@@ -460,6 +460,12 @@ namespace {
 
 constexpr int kMaxStructNesting = 16;
 
+// a * b for a, b >= 0, held at cap (cap > 0) instead of overflowing.
+int64_t CappedProduct(int64_t a, int64_t b, int64_t cap) {
+    if (a == 0 || b == 0) return 0;
+    return a > cap / b ? cap : std::min(a * b, cap);
+}
+
 using TemplateMap = std::map<std::string, std::shared_ptr<XFile::Template>>;
 
 class Parser {
@@ -560,8 +566,8 @@ private:
                 break;
             }
             int64_t count = 1;
-            for (const auto& d : m.dims) count = d.member.empty() ? std::min<int64_t>(count * d.fixed, 1ll << 32) : 0;
-            total = std::min<int64_t>(total + one * count, 1ll << 40);
+            for (const auto& d : m.dims) count = d.member.empty() ? CappedProduct(count, d.fixed, 1ll << 32) : 0;
+            total = std::min<int64_t>(total + CappedProduct(one, count, 1ll << 40), 1ll << 40);
         }
         minValues_[key] = total;
         return total;

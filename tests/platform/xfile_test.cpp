@@ -122,6 +122,15 @@ TEST(XFileText, ObjectKindsNestingReferencesAndBadData) {
         {"an empty array of a wide nested template", WideTemplateChain() + "S { 0; }", true, "S/1"},
         {"a wide nested template past the data", WideTemplateChain() + "S { 1; 5; }", false, nullptr},
         {"a wide nested template of no values", WideTemplateChain("") + "T1 { }", false, nullptr},
+        {"fixed dimensions whose product overflows",
+         "template A { <11111111-2222-3333-4444-555555555551> array DWORD a[4294967295][4294967295]; } "
+         "template S { <11111111-2222-3333-4444-555555555552> DWORD n; array A v[n]; } S { 0; }",
+         true, "S/1"},
+        {"element sizes whose product overflows",
+         "template A { <11111111-2222-3333-4444-555555555551> array DWORD a[4294967295]; } "
+         "template B { <11111111-2222-3333-4444-555555555552> array A b[4294967295]; } "
+         "template S { <11111111-2222-3333-4444-555555555553> DWORD n; array B v[n]; } S { 0; }",
+         true, "S/1"},
         {"stray byte", "Header { 1; 0; 1; } \x01", false, nullptr},
     };
     for (const ParseCase& c : cases) {
