@@ -1,5 +1,5 @@
 // Models: the load time of the five stand-in models (read from the stand-in archive, parsed and
-// built), and the cost of one frame of 136 tiles (and of an empty frame) with planar shadows on the OpenGL backend
+// built), and the cost of one frame of 136 tiles (and of a frame of one) with planar shadows on the OpenGL backend
 // (off-screen driver), each tile a separate model draw with its face looked up by name.
 
 #include <SDL.h>
@@ -104,7 +104,8 @@ void BM_FrameTilesWithShadows(benchmark::State& state) {
         r->Present();
     }
 }
-// 0 tiles: the frame's clear and present alone, to subtract.
-BENCHMARK(BM_FrameTilesWithShadows)->Arg(0)->Arg(136)->Unit(benchmark::kMillisecond);
+// 1 tile: the frame's clear and present with one model draw, to subtract (a frame with no draw is
+// not presented again, so it would measure nothing).
+BENCHMARK(BM_FrameTilesWithShadows)->Arg(1)->Arg(136)->Unit(benchmark::kMillisecond);
 
 }  // namespace
