@@ -275,10 +275,12 @@ int RecordsScreen::Update() {
 void RecordsScreen::Draw() {
     Renderer* renderer = Renderer::GetInstance();
     if (renderer->CheckDevice() == 0) return;
-    // The canvas texture is blank again after a reset: lay the pieces out once more.
+    // The canvas and the name texture are blank again after a reset: write both once more.
+    bool reset = false;
     if (builtAtReset_ != renderer->resetCount) {
         static const UserRecord kEmpty;
         LayOut(record_ ? *record_ : kEmpty);
+        reset = true;
     }
     platform::Device* dev = GetDevice();
     dev->BeginScene();
@@ -292,7 +294,7 @@ void RecordsScreen::Draw() {
     }
     char name[256] = {};
     UserManager::GetInstance()->GetCurrentName(name, sizeof(name));
-    if (builtName_ != name) {
+    if (reset || builtName_ != name) {
         renderer->BuildCaptionTexture(name, Renderer::kTitleNameTexture);
         builtName_ = name;
     }

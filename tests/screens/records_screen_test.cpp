@@ -96,4 +96,36 @@ TEST_F(RecordsScreenTest, TabsSwitchOnHoverAndRightClickFadesOut) {
     EXPECT_EQ(result, 1);
 }
 
+TEST_F(RecordsScreenTest, AResetWritesTheLayoutAndTheUserNameUnderTheTitleAgain) {
+    AddUsers(1, true);
+    RecordsScreen screen;
+    screen.Enter(UserManager::GetInstance()->CurrentUser());
+    screen.Draw();
+    const uint64_t layout = TextureHash("TEXTURE512_512");
+    const uint64_t name = TextureHash(Renderer::kTitleNameTexture);
+    renderer_->ResetDevice();
+    ASSERT_NE(TextureHash(Renderer::kTitleNameTexture), name);
+    screen.Draw();
+    EXPECT_EQ(TextureHash("TEXTURE512_512"), layout);
+    EXPECT_EQ(TextureHash(Renderer::kTitleNameTexture), name);
+}
+
+TEST_F(RecordsScreenTest, WidePiecesWrapBeforeTheCanvasEdge) {
+    AddUsers(1, true);
+    UserRecord* r = UserManager::GetInstance()->CurrentUser();
+    // Counts of thirteen digits make pieces wide enough to reach the right edge of the canvas.
+    r->handsPlayed = 1;
+    r->matchesFinished = 1;
+    for (int64_t& c : r->matchesByLength) c = INT64_MAX;
+    for (int64_t& c : r->placings) c = INT64_MAX;
+    r->tsumoWins = r->ronWins = r->otherWins = INT64_MAX;
+    RecordsScreen screen;
+    screen.Enter(r);
+    const int width = renderer_->recordsCanvas.Width();
+    for (size_t i = 0; i < screen.pieces.size(); ++i) {
+        EXPECT_GE(screen.pieces[i].left, 0) << i;
+        EXPECT_LE(screen.pieces[i].right, width) << i << " " << screen.PieceTexts()[i];
+    }
+}
+
 }  // namespace
