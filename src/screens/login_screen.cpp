@@ -243,7 +243,7 @@ void LoginScreen::UpdateButtonImages() {
     for (int b = kSelect; b <= kCancel; ++b) {
         bool off = false;
         if (count == 0) off = b == kSelect || b == kDelete;
-        if (count == kCreateLimit) off = b == kCreate;
+        if (count >= kCreateLimit) off = b == kCreate;
         buttonImages[b - 1] = ButtonImage(b, off);
         Pg8Cache::GetInstance()->AdvanceWrap(buttonImages[b - 1].c_str(), 1);
     }
@@ -325,7 +325,7 @@ void LoginScreen::Draw() {
     } else {
         const bool chosen = chosenUser >= 0 && count >= 1;
         cache->Draw(ButtonImage(kSelect, !chosen), alpha);
-        cache->Draw(ButtonImage(kCreate, count == kCreateLimit), alpha);
+        cache->Draw(ButtonImage(kCreate, count >= kCreateLimit), alpha);
         cache->Draw(ButtonImage(kDelete, !chosen), alpha);
         cache->Draw(ButtonImage(kCancel, false), alpha);
     }

@@ -68,12 +68,18 @@ TEST_F(LoginScreenTest, WithNoUsersOnlyCreateAndCancelReact) {
     EXPECT_EQ(s->state, 3);
 }
 
-TEST_F(LoginScreenTest, NineUsersTurnCreateOff) {
-    AddUsers(9, false);
-    LoginScreen* s = Open();
-    Step(s, 466, 416, true);
-    EXPECT_EQ(s->state, 2);
-    EXPECT_EQ(s->buttonImages[1], platform::Utf8ToCp932("ZORVログイン画面クリエイトOFF.pg8"));
+TEST_F(LoginScreenTest, NineUsersOrMoreTurnCreateOff) {
+    // Nine is the most create makes; a user file may hold ten.
+    for (int users : {9, 10}) {
+        SCOPED_TRACE(users);
+        UserManager::DiscardInstance();
+        LoginScreen::DestroyInstance();
+        AddUsers(users, false);
+        LoginScreen* s = Open();
+        Step(s, 466, 416, true);
+        EXPECT_EQ(s->state, 2);
+        EXPECT_EQ(s->buttonImages[1], platform::Utf8ToCp932("ZORVログイン画面クリエイトOFF.pg8"));
+    }
 }
 
 TEST_F(LoginScreenTest, RowsForSingleAndDoubleClicksAndTheirEdges) {
