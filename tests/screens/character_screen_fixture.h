@@ -41,13 +41,14 @@ protected:
         ASSERT_EQ(chdir(cwd_.c_str()), 0);
         ScreenTest::TearDown();
     }
-    // n characters, ids 0..n-1 in folder order; each greets with "hello <id>" unless told.
+    // n characters, ids 0..n-1 in folder order; each greets with "hello <id>" and id dots unless
+    // told to stay silent.
     void AddCharacters(int n, const std::vector<int>& silent = {}) {
         for (int i = 0; i < n; ++i) {
             CharacterFileWriter w = MakeCharacter("id" + std::to_string(i));
             VoiceLineRecord& greeting = w.voices[SpeechBubbleQueue::kGreetingEvent];
             const bool quiet = std::find(silent.begin(), silent.end(), i) != silent.end();
-            SetText(greeting.lines[3].text, 512, quiet ? "" : "hello " + std::to_string(i));
+            SetText(greeting.lines[3].text, 512, quiet ? "" : "hello " + std::to_string(i) + std::string(i, '.'));
             greeting.lines[3].mode = quiet ? 0 : 3;
             char folder[16];
             std::snprintf(folder, sizeof(folder), "c%02d", i);
