@@ -1,0 +1,337 @@
+// The whole game in one process on the stand-in tree: the application's screens stepped and drawn
+// on the null device with scripted mouse input, typed characters and the fake clock. Title, login
+// (a user created by typed name), a short match with the human played by its own computer
+// decisions, its result and showcase (one picture unlocked), records, the gallery (the picture
+// viewed), the system menu (an option changed, OK) and quit. The screen states, the music
+// requests and the user and system files read back afterwards are checked.
+//
+// The match begins as the character select hands it over (its four characters, then the match
+// state); the character select itself is not walked.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/win_main.h"
+#include "audio/sound_effect_player.h"
+#include "characters/character_registry.h"
+#include "characters/user_manager.h"
+#include "graphics/renderer.h"
+#include "input/mouse.h"
+#include "match/action_bar.h"
+#include "match/hand_tile_picker.h"
+#include "match/match_game.h"
+#include "match/match_services.h"
+#include "options/config.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gpu.h"
+#include "platform/window.h"
+#include "platform/random.h"
+#include "resources/lzss_packer.h"
+#include "rules/tile_code.h"
+#include "screens/gallery_screen.h"
+#include "screens/login_screen.h"
+#include "screens/screen_music.h"
+#include "screens/showcase_scene.h"
+#include "screens/system_menu.h"
+
+#ifndef ZORV_STANDIN_ASSETS
+#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
+#endif
+
+namespace {
+
+std::vector<std::string>& MusicRequests() {
+    static std::vector<std::string> requests;
+    return requests;
+}
+
+class WholeGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zorv-whole-game-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        platform::SetExecutableDir(dir_);
+        clock_ = std::make_unique<platform::FakeClock>(1000);
+        platform::Srand(7);
+        MusicRequests().clear();
+        ResetShutdownSequence();
+
+        // Start-up as the program does it, on the null device and without a window.
+        platform::SetDefaultGpuBackend(platform::GpuBackend::Null);
+        UserManager::GetInstance()->LoadFile();
+        ConnectUserManager();
+        ConnectCharacters();
+        ConnectRenderer();
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        ASSERT_EQ(Renderer::GetInstance()->Create(nullptr, 1), 0);
+        // Thousands of frames: the device keeps no record of them.
+        GetDevice()->SetRecording(false);
+        ConnectAudio();
+        InstallMatchServices();
+        ConnectScreens();
+        // Music goes to the recording; the pictures load on this thread.
+        SetMusicRequestHook([](const char* name) { MusicRequests().push_back(name); });
+        ScreenMusic().play = [](const char* name) { MusicRequests().push_back(name); };
+        ScreenMusic().unload = nullptr;
+        GalleryScreen::SetLoadingRunner(nullptr);
+        ShowcaseScene::Hooks().runLoading = nullptr;
+        HandTilePicker::SetProvider([this](const TileCode*) { return pick_; });
+        app_ = Application::GetInstance();
+        app_->Start();
+        app_->LoadSystemFile();
+        ASSERT_GE(CharacterRegistry::GetInstance()->ScanFolders(), 4);
+        UserManager::GetInstance()->ImportCollection();
+    }
+    void TearDown() override {
+        HandTilePicker::SetProvider({});
+        RunShutdownSequence();
+        ResetShutdownSequence();
+        Renderer::ClearHooks();
+        MatchGame::Hooks() = MatchHooks{};
+        ShowcaseScene::Hooks() = ShowcaseHooks{};
+        ScreenMusic() = ScreenMusicHooks{};
+        GalleryScreen::SetLoadingRunner(nullptr);
+        SetMusicRequestHook(nullptr);
+        UserManager::Unlocks() = UnlockHooks{};
+        UserManager::SetAfterSaveHook(nullptr);
+        ConfigApplyHooks& h = Config::ApplyHooks();
+        h.enableMusic = nullptr;
+        h.disableMusic = nullptr;
+        h.setSoundEffectsEnabled = nullptr;
+        platform::ResetMessageQueue();
+        clock_.reset();
+        platform::SetExecutableDir("");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // One logic step with this input, a drawn frame, and the state noted when it changed.
+    int Step(int x, int y, bool left = false, bool right = false) {
+        Mouse* m = Mouse::GetInstance();
+        m->logicalX = x;
+        m->logicalY = y;
+        m->clickLeft = left;
+        m->clickRight = right;
+        const int go = app_->Update();
+        app_->Draw();
+        m->ConsumeEvents();
+        clock_->Advance(30);
+        if (states_.empty() || states_.back() != app_->state) states_.push_back(app_->state);
+        return go;
+    }
+    // Steps with the same input until the state is reached; false when it is not within n steps.
+    bool StepUntil(int state, int x, int y, bool left = false, bool right = false, int n = 400) {
+        for (int i = 0; i < n && app_->state != state; ++i) Step(x, y, left, right);
+        return app_->state == state;
+    }
+    void Idle(int n) {
+        for (int i = 0; i < n; ++i) Step(0, 0);
+    }
+
+    // --- the human's own computer decisions in the match ---
+    int SlotOf(TileCode identity) {
+        const Player& h = MatchGame::GetInstance()->Human();
+        for (int i = 0; i < Player::kHandSlots; ++i) {
+            if (h.hand[i] != 0 && TileIdentity(h.hand[i]) == TileIdentity(identity)) return i + 1;
+        }
+        return 0;
+    }
+    // The input of one match step.
+    void MatchInput(int* x, int* y, bool* left, bool* right) {
+        MatchGame* match = MatchGame::GetInstance();
+        Player& h = match->Human();
+        ActionBar* bar = ActionBar::GetInstance();
+        *x = 400, *y = 300, *left = true, *right = false;
+        pick_ = 0;
+        if (match->state != MatchGame::kStateHumanDiscard) waited_ = 0;
+        if (bar->open && bar->slidIn) {
+            int code = 8;  // pass
+            if (bar->mode == 1) code = 12;
+            else if (bar->mode == 2) code = 14;
+            else if (bar->enable[7]) code = 5;
+            else if (bar->enable[8]) code = 6;
+            for (int cell = 0; cell < ActionBar::kCells; ++cell) {
+                if (ActionBar::CellCode(bar->mode, cell) == code) {
+                    *x = 80 * cell + 40;
+                    *y = 580;
+                }
+            }
+            return;
+        }
+        switch (match->state) {
+            case MatchGame::kStateHumanDiscard:
+                // A tile the rules refuse (one just called for) gives way to the others in turn.
+                if (!h.riichi && waited_ == 0) pick_ = SlotOf(h.ChooseDiscard() & kTileIdentityMask);
+                if (pick_ == 0) pick_ = 1 + refused_++ % std::max(1, h.CountHandTiles());
+                ++waited_;
+                return;
+            case MatchGame::kStateRiichiDiscard:
+                for (TileCode t : h.riichiDiscards) {
+                    if (TileIdentity(t) != 0 && (pick_ = SlotOf(t)) != 0) break;
+                }
+                break;
+            case MatchGame::kStateChiChoice: pick_ = h.chiOptions[0].slotA + 1; break;
+            case MatchGame::kStateKanChoice: pick_ = SlotOf(h.kanOptions[0].tile); break;
+            case MatchGame::kStateGuidanceFirst:
+            case MatchGame::kStateGuidance:
+            case MatchGame::kStateInfoRows:
+                *left = false;
+                *right = true;
+                break;
+            default: break;
+        }
+    }
+
+    std::string dir_;
+    std::unique_ptr<platform::FakeClock> clock_;
+    Application* app_ = nullptr;
+    std::vector<int> states_;
+    int pick_ = 0;
+    int refused_ = 0;
+    int waited_ = 0;
+};
+
+TEST_F(WholeGameTest, FromTheTitleThroughAMatchAndEveryScreenToQuit) {
+    // Splash, then the title; a click skips its intro.
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 0, 0));
+    Step(0, 0, true);
+    Idle(3);
+
+    // Login: a new user by typed name, then select.
+    const std::string name = "Hanako";
+    ASSERT_TRUE(StepUntil(kScreenLogin, 400, 336, true, false, 10));
+    Idle(15);
+    Step(466, 416, true);  // create
+    Idle(2);
+    for (char c : name + "\r") LoginScreen::GetInstance()->OnChar(static_cast<unsigned char>(c));
+    Idle(2);
+    ASSERT_EQ(UserManager::GetInstance()->UserCount(), 1);
+    Step(334, 416, true);  // select
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 0, 0));
+    ASSERT_NE(UserManager::GetInstance()->CurrentUser(), nullptr);
+    Idle(3);
+
+    // A short match, as the character select hands it over: one round, the human's own
+    // decisions, until the showcase.
+    Config::GetInstance()->SetOption(kOptionMatchLength, 0);
+    Config::GetInstance()->SetOption(kOptionMatchLengthEast, 1);
+    Config::GetInstance()->SetOption(kOptionAutoDraw, 1);
+    MatchGame* match = MatchGame::GetInstance();
+    match->Begin();
+    const int seats[4] = {0, 1, 2, 3};
+    match->SetCharacters(seats);
+    // The seat draw's winds: the human sits East.
+    for (int i = 0; i < 4; ++i) match->players[i].SetSeatWind(kTileEast + i);
+    match->UpdateSeatPositions();
+    app_->state = kScreenMatch;
+    int guard = 0;
+    while (app_->state == kScreenMatch && match->state != MatchGame::kStateShowcase && guard++ < 100000) {
+        int x, y;
+        bool left, right;
+        MatchInput(&x, &y, &left, &right);
+        Step(x, y, left, right);
+    }
+    ASSERT_EQ(match->state, MatchGame::kStateShowcase) << "the human finished last (state " << app_->state << ")";
+    // Showcase: the first beaten character, its first picture, viewed, then back to the title.
+    ShowcaseScene* showcase = ShowcaseScene::GetInstance();
+    for (int i = 0; i < 200 && showcase->state != 2; ++i) Step(0, 0);
+    ASSERT_EQ(showcase->state, 2);
+    const int pictured = showcase->ids[0];
+    Step(88, 88);
+    Step(88, 88, true);
+    for (int i = 0; i < 50 && showcase->state == 3; ++i) Step(600, 500, true);
+    ASSERT_EQ(showcase->state, 4);
+    Step(300, 140);
+    Step(300, 140, true);
+    ASSERT_EQ(showcase->state, 5);
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 600, 500, true, false, 2000));
+    Idle(3);
+
+    // Records, left with a right click.
+    ASSERT_TRUE(StepUntil(kScreenRecords, 400, 464, true, false, 10));
+    Idle(30);
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 400, 300, false, true, 100));
+    Idle(3);
+
+    // Gallery: the pictured character's list, its unlocked picture viewed, then out.
+    ASSERT_TRUE(StepUntil(kScreenGallery, 400, 432, true, false, 10));
+    GalleryScreen* gallery = GalleryScreen::GetInstance();
+    for (int i = 0; i < 200 && gallery->state != 2; ++i) Step(0, 0);
+    ASSERT_EQ(gallery->state, 2);
+    const auto slot = std::find(gallery->carousel.begin(), gallery->carousel.end(), pictured);
+    ASSERT_NE(slot, gallery->carousel.end());
+    const int slotY = 88 + 104 * static_cast<int>(slot - gallery->carousel.begin());
+    Step(88, slotY);
+    EXPECT_EQ(gallery->unlockedFlags[0], 1);
+    Step(88, slotY, true);
+    ASSERT_EQ(gallery->state, 5);
+    Step(300, 140);
+    Step(300, 140, true);
+    ASSERT_EQ(gallery->state, 6);
+    for (int i = 0; i < 400 && gallery->state != 9; ++i) Step(0, 0);
+    ASSERT_EQ(gallery->state, 9);
+    for (int i = 0; i < 400 && gallery->state != 2; ++i) Step(0, 0, true);
+    ASSERT_EQ(gallery->state, 2);
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 700, 500, false, true, 400));
+    Idle(3);
+
+    // System menu: the computer seats' wait off, then OK.
+    ASSERT_TRUE(StepUntil(kScreenSystemMenu, 400, 496, true, false, 10));
+    Idle(30);
+    Step(260, 132, true);
+    EXPECT_EQ(Config::GetInstance()->GetOption(kOptionComputerDiscardWait), 0u);
+    Step(560, 560, true);
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 0, 0, false, false, 100));
+    Idle(3);
+
+    // Quit: the fade, then the end.
+    ASSERT_TRUE(StepUntil(kScreenQuitFade, 400, 528, true, false, 10));
+    int go = 1;
+    for (int i = 0; i < 40 && go; ++i) go = Step(0, 0);
+    EXPECT_EQ(go, 0);
+
+    EXPECT_EQ(states_, (std::vector<int>{kScreenSplash, kScreenTitleMenu, kScreenLogin, kScreenTitleMenu, kScreenMatch,
+                                         kScreenTitleMenu, kScreenRecords, kScreenTitleMenu, kScreenGallery,
+                                         kScreenTitleMenu, kScreenSystemMenu, kScreenTitleMenu, kScreenQuitFade}));
+    EXPECT_EQ(MusicRequests(),
+              (std::vector<std::string>{"doublecircle.ogg", "singlecircle.ogg", "doublecircle.ogg", "doublecircle.ogg",
+                                        "select.ogg", "singlecircle.ogg", "select.ogg", "doublecircle.ogg",
+                                        "config.ogg", "doublecircle.ogg"}));
+
+    // The program's shutdown writes both files; read them back as the next start would.
+    RunShutdownSequence();
+    UserManager::DiscardInstance();
+    UserManager* users = UserManager::GetInstance();
+    users->LoadFile();
+    ASSERT_EQ(users->UserCount(), 1);
+    const UserRecord* user = users->UserAt(0);
+    EXPECT_EQ(user->Name(), name);
+    EXPECT_EQ(user->matchesFinished, 1);
+    EXPECT_EQ(user->optionWords[0] & kOptionComputerDiscardWait, 0u);
+    EXPECT_GT(user->unlockBlob.size(), CharacterRegistry::kBlobHeaderSize);
+    const auto system = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+    ASSERT_TRUE(system.has_value());
+    ASSERT_GE(system->size(), 20u + name.size());
+    EXPECT_EQ((*system)[0] & kOptionComputerDiscardWait, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(system->data() + 20)), name);
+    // The unlocked picture comes back with the user.
+    CharacterRegistry::DestroyInstance();
+    ASSERT_GE(CharacterRegistry::GetInstance()->ScanFolders(), 4);
+    users->SelectAt(0);
+    int flags[256] = {};
+    CharacterRegistry::GetInstance()->GetUnlockedFlags(pictured, flags);
+    EXPECT_EQ(flags[0], 1);
+}
+
+}  // namespace
