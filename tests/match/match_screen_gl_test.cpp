@@ -13,6 +13,7 @@
 #include "match/hand_tile_picker.h"
 #include "match/match_frames.h"
 #include "match/table_camera.h"
+#include "platform/gl_context_check.h"
 #include "platform/image.h"
 #include "match_screen_scene.h"
 
@@ -21,9 +22,9 @@ namespace {
 class MatchScreenGlTest : public NullRendererTest {
 protected:
     void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ZORV_GL_UNAVAILABLE("no video driver: " << SDL_GetError());
         window_ = SDL_CreateWindow("match test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        if (!window_) ZORV_GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
         dir_ = match_screen_scene::WriteStandInArchive();
         ASSERT_FALSE(dir_.empty());
         platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
@@ -32,7 +33,7 @@ protected:
         if (renderer_->Create(window_, 1) != 0) {
             renderer_->Shutdown();
             renderer_ = nullptr;
-            GTEST_SKIP() << "no OpenGL 3.3 core device on this system";
+            ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
         }
         HandTilePicker::SetProvider([](const TileCode*) { return 0; });
         TableCamera::SetKeySource([](uint32_t) { return false; });
