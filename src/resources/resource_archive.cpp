@@ -149,7 +149,7 @@ std::optional<std::vector<uint8_t>> ResourceArchive::LoadFromArchiveImage(const 
     return FindInArchive(MemorySource(image, size), name, AlternativeName(name));
 }
 
-std::optional<std::vector<uint8_t>> ResourceArchive::LoadFile(std::string_view name) {
+std::optional<std::vector<uint8_t>> ResourceArchive::LoadFile(std::string_view name) const {
     name = name.substr(0, name.find('\0'));
     if (!IsSafeName(name)) return std::nullopt;
 

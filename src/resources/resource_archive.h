@@ -46,7 +46,7 @@ public:
     // has a ".." component is refused (nullopt). A read error, or a damaged or short archive entry,
     // counts as not found; bytes an entry's stream does not produce are zero. Safe to call from
     // several threads at once (nothing in the object changes).
-    std::optional<std::vector<uint8_t>> LoadFile(std::string_view name);
+    std::optional<std::vector<uint8_t>> LoadFile(std::string_view name) const;
 
     // Looks a name up in one archive image held in memory, as LoadFile does in each archive file:
     // first the name itself, then its alternative name.

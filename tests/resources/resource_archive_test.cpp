@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "resources/archive_writer.h"
@@ -292,6 +293,11 @@ TEST_F(ResourceArchiveTest, ReadsAnArchiveMadeByHand) {
     }
     EXPECT_FALSE(Load("face.png").has_value());
 }
+
+// A load changes nothing in the archive object (it can be made on a const one), so no search
+// state is shared between threads; a race on such state seldom shows in a run of threads.
+static_assert(std::is_invocable_r_v<std::optional<Bytes>, decltype(&ResourceArchive::LoadFile),
+                                    const ResourceArchive&, std::string_view>);
 
 // Loading threads and the main thread read the archive at once: every thread gets its own
 // names' bytes, found and missing names mixed.
