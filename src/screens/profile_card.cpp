@@ -103,6 +103,8 @@ void CharacterSelect::BuildProfileText(const CharacterParams& params, char* buff
         // Ids outside the target-yaku table name nothing.
         if (weight <= 3 || id <= 0 || id >= kTargetYakuCount) continue;
         const std::string name = id >= 41 ? LocalYakuName(p[id - 41]) : Field(kTargetYakuNames[id], kTargetYakuNameBytes);
+        // A local yaku outside the table has no name: the pair is passed over.
+        if (name.empty()) continue;
         text += name + Sjis("　");
         any = true;
     }

@@ -51,7 +51,9 @@ TEST_F(ProfileCardTest, ProfileTextFromTheParameterRecord) {
          "雀力：Ｂ\\\\傾向：特になし\\\\好きな役：" + Utf8(kLocalYakuNames[5]) + "　"},
         // Damaged records: ids outside the table and local-yaku numbers outside 0..112 are passed over.
         {Params({{7, 44}, {8, 9}, {9, -3}, {10, 9}}), "雀力：Ｂ\\\\傾向：特になし" + none},
-        {Params({{0, 113}, {7, 41}, {8, 9}}), "雀力：Ｂ\\\\傾向：特になし\\\\好きな役：　"},
+        {Params({{0, 113}, {7, 41}, {8, 9}}), "雀力：Ｂ\\\\傾向：特になし" + none},
+        {Params({{2, -1}, {7, 43}, {8, 9}, {9, 1}, {10, 4}}),
+         "雀力：Ｂ\\\\傾向：特になし\\\\好きな役：" + TargetName(1) + "　"},
     };
     for (const Case& c : cases) EXPECT_EQ(ProfileText(c.params), c.expected);
     EXPECT_EQ(TargetName(1), "平和");
