@@ -142,6 +142,40 @@ TEST(Application, TheMatchStateStepsTheMatchAndItsDeviceReset) {
     Application::DestroyInstance();
 }
 
+TEST(Application, TheCharacterSelectsResultStartsTheMatchOrReturnsToTheTitle) {
+    platform::FakeClock clock(1000);
+    std::vector<std::string> music;
+    static std::vector<std::string>* played = nullptr;
+    played = &music;
+    SetMusicRequestHook([](const char* name) { played->push_back(name); });
+    Application* app = Application::GetInstance();
+    CharacterSelect* select = CharacterSelect::GetInstance();
+    struct Case {
+        int selectState, result, to;
+        const char* music;
+    };
+    const Case cases[] = {
+        {CharacterSelect::kSeatDraw, CharacterSelect::kResultSeatDraw, kScreenCharacterSelect, nullptr},
+        {CharacterSelect::kDoneStart, CharacterSelect::kResultStart, kScreenMatch, "play.ogg"},
+        {CharacterSelect::kDoneBack, CharacterSelect::kResultBack, kScreenTitleMenu, "doublecircle.ogg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selectState);
+        music.clear();
+        app->state = kScreenCharacterSelect;
+        select->state = c.selectState;
+        select->result = c.result;
+        select->seatDrawStep = 10;  // the seat draw waits for a click
+        EXPECT_EQ(app->Update(), 1);
+        EXPECT_EQ(app->state, c.to);
+        EXPECT_EQ(music, c.music ? std::vector<std::string>{c.music} : std::vector<std::string>{});
+    }
+    SetMusicRequestHook(nullptr);
+    CharacterSelect::DestroyInstance();
+    MatchGame::DestroyInstance();
+    Application::DestroyInstance();
+}
+
 TEST(Application, TransitionTable) {
     struct Case {
         int from;
