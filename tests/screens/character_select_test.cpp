@@ -305,8 +305,23 @@ protected:
     void SetUp() override {
         CharacterScreenTest::SetUp();
         const std::vector<uint8_t> png = SolidPng(256, 256);
-        for (const char* name : {CharacterSelect::ResourceAtlas(), CharacterSelect::kWindMarkers})
+        for (const char* name : {CharacterSelect::ResourceAtlas(), CharacterSelect::kWindMarkers,
+                                 CharacterSelect::kPanel, CharacterSelect::kBanner})
             ASSERT_TRUE(TextureManager::GetInstance()->LoadFromMemory(name, png.data(), png.size(), 0));
+    }
+    // The first vertex's texture coordinates and colour of each quad drawn with a texture.
+    std::vector<SpriteVertex> TopLefts(const char* texture) {
+        TextureEntry* e = TextureManager::GetInstance()->Get(texture);
+        std::vector<SpriteVertex> out;
+        for (const auto& c : Dev()->Calls()) {
+            if (c.vertices.empty() || c.texture != e->pieces[0].texture.get()) continue;
+            const auto v = Vertices(c);
+            SpriteVertex best = v[0];
+            for (const auto& p : v)
+                if (p.x + p.y < best.x + best.y) best = p;
+            out.push_back(best);
+        }
+        return out;
     }
     // The top-left corner of each quad drawn with a texture.
     std::vector<std::pair<float, float>> Corners(const char* texture) {
@@ -349,6 +364,58 @@ TEST_F(CharacterSelectDrawTest, WindsBesideTheChosenAndDiceAtTheTop) {
     EXPECT_NEAR(dice[0].first, 672, 1);
     EXPECT_NEAR(dice[0].second, 32, 1);
     EXPECT_NEAR(dice[1].first, 712, 1);
+}
+
+TEST_F(CharacterSelectDrawTest, ArrowsShowTheirHoveredPictureWhileTheCursorIsOnThem) {
+    AddCharacters(5);
+    CharacterSelect* s = EnterSelecting();
+    struct Case {
+        int x, y;
+        float upU, downU;  // source left edges in the 256-wide atlas
+    };
+    const Case cases[] = {{400, 300, 0, 36}, {92, 20, 72, 36}, {92, 585, 0, 108}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        Step(c.x, c.y);
+        Dev()->ClearCalls();
+        s->DrawCarousel(1.0f);
+        const auto quads = TopLefts(CharacterSelect::ResourceAtlas());
+        ASSERT_EQ(quads.size(), 2u);
+        EXPECT_NEAR(quads[0].u * 256, c.upU, 0.6);
+        EXPECT_NEAR(quads[0].y, 8, 1);
+        EXPECT_NEAR(quads[1].u * 256, c.downU, 0.6);
+        EXPECT_NEAR(quads[1].y, 572, 1);
+    }
+}
+
+TEST_F(CharacterSelectDrawTest, TheCardAndTheCutInSlideTheirPanel) {
+    AddCharacters(1);
+    CharacterSelect* s = CharacterSelect::GetInstance();
+    struct Case {
+        bool cutIn;
+        float slide;
+        float panelLeft;
+        uint32_t alphaByte;
+    };
+    const Case cases[] = {
+        {false, 100, 160, 255}, {false, 50, 460, 255}, {true, 0, 760, 0},
+        {true, 100, 160, 255},  {true, 150, -140, 128}, {true, 200, -440, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cutIn) + " " + std::to_string(c.slide));
+        Dev()->ClearCalls();
+        if (c.cutIn) s->DrawCutIn(0, static_cast<int>(c.slide));
+        else s->DrawProfileCard(ProfileCard{1.0f, 1, c.slide});
+        const auto panel = TopLefts(CharacterSelect::kPanel);
+        ASSERT_EQ(panel.size(), 1u);
+        EXPECT_NEAR(panel[0].x, c.panelLeft, 1);
+        EXPECT_NEAR(panel[0].y, 344, 1);
+        EXPECT_EQ(panel[0].diffuse >> 24, c.alphaByte);
+        ASSERT_EQ(TopLefts(CharacterSelect::kBanner).size(), 1u);
+    }
+    Dev()->ClearCalls();
+    s->DrawProfileCard(ProfileCard{1.0f, 0, 100});  // no character: nothing
+    EXPECT_TRUE(TopLefts(CharacterSelect::kPanel).empty());
 }
 
 }  // namespace
