@@ -194,4 +194,39 @@ TEST_F(LoginScreenTest, ATextureResetRebuildsTheList) {
     EXPECT_EQ(TextureHash("SCORETEXTURE01"), list);
 }
 
+// (mouse, click) in the buttons state with two users, the first chosen and logged in.
+TEST_F(LoginScreenTest, ButtonsAtTheirEdges) {
+    struct Case {
+        int x, y;
+        int state;      // after the step
+        int users;      // after the step
+        bool loggedIn;  // after the step
+        int hovered;
+    };
+    const Case cases[] = {
+        {273, 401, 4, 2, true, LoginScreen::kSelect},   {395, 431, 4, 2, true, LoginScreen::kSelect},
+        {272, 416, 2, 2, true, 0},                      {396, 416, 2, 2, true, 0},
+        {334, 400, 2, 2, true, 0},                      {334, 432, 2, 2, true, 0},
+        {405, 401, 3, 2, true, LoginScreen::kCreate},   {527, 431, 3, 2, true, LoginScreen::kCreate},
+        {404, 416, 2, 2, true, 0},                      {528, 416, 2, 2, true, 0},
+        {273, 449, 2, 1, false, LoginScreen::kDelete},  {395, 479, 2, 1, false, LoginScreen::kDelete},
+        {334, 448, 2, 2, true, 0},                      {334, 480, 2, 2, true, 0},
+        {405, 449, 4, 2, false, LoginScreen::kCancel},  {527, 479, 4, 2, false, LoginScreen::kCancel},
+        {466, 448, 2, 2, true, 0},                      {466, 480, 2, 2, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        UserManager::DiscardInstance();
+        LoginScreen::DestroyInstance();
+        AddUsers(2, true);
+        LoginScreen* s = Open();
+        ASSERT_EQ(s->chosenUser, 0);
+        Step(s, c.x, c.y, true);
+        EXPECT_EQ(s->state, c.state);
+        EXPECT_EQ(Users()->UserCount(), c.users);
+        EXPECT_EQ(Users()->CurrentUser() != nullptr, c.loggedIn);
+        EXPECT_EQ(s->hoveredButton, c.hovered);
+    }
+}
+
 }  // namespace

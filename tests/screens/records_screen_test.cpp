@@ -128,4 +128,42 @@ TEST_F(RecordsScreenTest, WidePiecesWrapBeforeTheCanvasEdge) {
     }
 }
 
+// (mouse, click) on the first page once it shows.
+TEST_F(RecordsScreenTest, TabsAndCloseAtTheirEdges) {
+    struct Case {
+        int x, y;
+        bool click;
+        int page, state, closeHovered;
+        std::vector<std::string> sounds;
+    };
+    const std::vector<std::string> turn{"zrv_wav30.wav"}, none;
+    const Case cases[] = {
+        {305, 25, false, 1, 1, 0, turn},   {431, 47, false, 1, 1, 0, turn},  {304, 36, false, 0, 1, 0, none},
+        {432, 36, false, 0, 1, 0, none},   {368, 24, false, 0, 1, 0, none},  {368, 48, false, 0, 1, 0, none},
+        {161, 25, false, 0, 1, 0, none},   {649, 553, true, 0, 2, 1, none},  {775, 575, true, 0, 2, 1, none},
+        {775, 575, false, 0, 1, 1, none},  {648, 560, true, 0, 1, 0, none},  {776, 560, true, 0, 1, 0, none},
+        {700, 552, true, 0, 1, 0, none},   {700, 576, true, 0, 1, 0, none},
+    };
+    AddUsers(1, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        RecordsScreen screen;
+        screen.Enter(UserManager::GetInstance()->CurrentUser());
+        for (int i = 0; i < 20; ++i) {
+            MouseAt(0, 0);
+            screen.Update();
+            EndStep();
+        }
+        ASSERT_EQ(screen.state, 1);
+        PlayedSounds().clear();
+        MouseAt(c.x, c.y, c.click);
+        screen.Update();
+        EndStep();
+        EXPECT_EQ(screen.page, c.page);
+        EXPECT_EQ(screen.state, c.state);
+        EXPECT_EQ(screen.closeHovered, c.closeHovered);
+        EXPECT_EQ(PlayedSounds(), c.sounds);
+    }
+}
+
 }  // namespace
