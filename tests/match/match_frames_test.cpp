@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "characters/character_file_writer.h"
+#include "characters/character_registry.h"
 #include "match_screen_fixture.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -181,6 +184,41 @@ TEST_F(MatchFramesTest, SpeechAndThePlayerListAreFilledAgainAfterADeviceReset) {
     Layers(28, 0);
     EXPECT_EQ(Inked("MESSAGE256_128_1"), list);
     EXPECT_EQ(renderer_->panelTextRects.size(), 12u);
+}
+
+TEST_F(MatchFramesTest, NamesAndStandingsAreFilledAgainAfterADeviceReset) {
+    CharacterFileWriter w;
+    std::strncpy(w.profile.displayName, "Shown", 255);
+    std::strncpy(w.profile.idName, "Shown", 255);
+    std::strncpy(w.profile.nickname, "Nick", 255);
+    const std::string folder = platform::JoinPath(dir_, "c");
+    platform::CreateDirectory(folder);
+    ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(folder, "c.ce8"), w.Build()));
+    platform::SetExecutableDir(dir_);
+    ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), 1);
+    for (Player& p : match->players) {
+        p.characterId = 0;
+        std::strcpy(p.characterName, "Shown");
+        p.placing = 1 + p.seatIndex;
+    }
+    ScorePanels::BuildPlayerNameTexture(*match);
+    Layers(2, 0);
+    const int names = Inked("NAMETEXTURE");
+    ASSERT_GT(names, 0);
+    Dev()->SimulateLoss(true);
+    Layers(2, 0);
+    EXPECT_EQ(Inked("NAMETEXTURE"), names);
+
+    // In the standings the lines come back at once, not at the next three-second rebuild.
+    MessageWindows::BuildStandingsTextures(*match, true);
+    const int lines = Inked("SCORETEXTURE01");
+    ASSERT_GT(lines, 0);
+    Dev()->SimulateLoss(true);
+    Layers(MatchGame::kStateStandings, 0);
+    EXPECT_EQ(Inked("SCORETEXTURE01"), lines);
+    EXPECT_EQ(Inked("NAMETEXTURE"), names);
+    CharacterRegistry::DestroyInstance();
+    platform::SetExecutableDir("");
 }
 
 }  // namespace
