@@ -2,6 +2,7 @@
 // and the dora and ura rows of the hand view.
 
 #include "match_screen_fixture.h"
+#include "rules/meld_record.h"
 
 namespace {
 
@@ -132,6 +133,36 @@ TEST_F(WinResultTest, DoraFollowTheirIndicatorsAndTheUraRowOpensOnlyForRiichi) {
     EXPECT_EQ(d[6].face, "mjtx0201.png");
     // The view is put back.
     EXPECT_EQ(Dev()->GetTransform(platform::TransformType::View).m[3][1], renderer_->viewMatrix.m[3][1]);
+}
+
+TEST_F(WinResultTest, TheHandViewLaysOutTheHandTheRonTileAndTheMelds) {
+    Player& w = match->players[1];
+    for (int i = 0; i < 3; ++i) w.hand[i] = 0x1000 + i;
+    w.ronFlag = 1;
+    w.winningTile = 0x1003;
+    w.melds[0] = {kMeldPon, {0x0200 | kTileSidewaysFaceUp, 0x0201, 0x0202, 0}};
+    w.melds[1] = {kMeldAddedKan, {0x0800, 0x0801 | kTileSidewaysFaceUp, 0x0802, 0x0803}};
+    Dev()->ClearCalls();
+    WinResult::DrawHandView(*match, 100);
+    const std::vector<TileDraw> d = TileDraws();
+    // Seen from above at (-25, 0, -18): the hand, the ron tile a quarter apart, then the melds
+    // rightwards, a pon from its third word, the added kan's sideways tile twice.
+    const struct {
+        float x, z;
+        const char* face;
+    } expected[] = {
+        {0, 0, "mjtx0301.png"},      {2.6f, 0, "mjtx0302.png"},    {5.2f, 0, "mjtx0303.png"},
+        {8.05f, 0, "mjtx0304.png"},  {10.9f, 0, "mjtx0203.png"},   {13.5f, 0, "mjtx0202.png"},
+        {17.3f, -0.45f, "mjtx0201.png"}, {19.99f, 0, "mjtx0401.png"}, {23.79f, -0.45f, "mjtx0402.png"},
+        {23.79f, 2.15f, "mjtx0402.png"}, {26.39f, 0, "mjtx0404.png"},
+    };
+    ASSERT_EQ(d.size(), std::size(expected));
+    for (size_t i = 0; i < d.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d[i].face, expected[i].face);
+        EXPECT_TRUE(Near(d[i].X(), -25.0f + expected[i].x, 0.001f)) << d[i].X();
+        EXPECT_TRUE(Near(d[i].Z(), -18.0f + expected[i].z, 0.001f)) << d[i].Z();
+    }
 }
 
 }  // namespace
