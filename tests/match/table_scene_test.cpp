@@ -123,6 +123,7 @@ TEST_F(TableSceneTest, DiscardRowsAdvanceByWidthOrSidewaysAndClaimedTilesAreTint
     }
     // A riichi discard is turned by 270 degrees of yaw.
     EXPECT_TRUE(Near(d[3].world.m[0][0], 0.0f, 0.001f));
+    EXPECT_TRUE(Near(d[3].world.m[0][2], 1.0f, 0.001f)) << "a quarter turn the other way";
     // The thirteenth discard starts the second row, one tile depth nearer.
     EXPECT_TRUE(Near(d[12].X(), -12.4f));
     EXPECT_TRUE(Near(d[12].Z(), -20.5f));
