@@ -1,5 +1,6 @@
 // The stand-in asset tool writes the overlay pictures under the names the overlays draw.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "input/mouse.h"
 #include "match/action_bar.h"
 #include "match/guidance_overlay.h"
+#include "match/score_panels.h"
 #include "platform/files.h"
 #include "platform/image.h"
 #include "resources/resource_archive.h"
@@ -98,6 +100,26 @@ TEST_F(OverlayAssetsTest, TheGuidancePlaysThroughTheAnimationCache) {
     EXPECT_NEAR(v[0].x, 673.5f, 1e-3f);
     EXPECT_NEAR(v[0].y, 33.5f, 1e-3f);
     EXPECT_EQ(v[0].diffuse >> 24, AlphaByte(overlay->alpha));
+}
+
+// The score panels draw a negative value's sign from the letter font's cell (224,80).
+TEST_F(OverlayAssetsTest, TheLetterFontsMinusCellHoldsAMinus) {
+    auto bytes = ResourceArchive::GetInstance()->LoadFile(ScorePanels::kLetterFont);
+    ASSERT_TRUE(bytes.has_value());
+    auto image = platform::DecodePng(bytes->data(), bytes->size());
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, 256);
+    ASSERT_EQ(image->height, 96);
+    const auto cell = [&](int left, int top) {
+        std::vector<uint32_t> alpha;
+        for (int y = top; y < top + 16; ++y)
+            for (int x = left; x < left + 16; ++x) alpha.push_back(image->pixels[static_cast<size_t>(y) * 256 + x] >> 24);
+        return alpha;
+    };
+    const std::vector<uint32_t> hyphen = cell(16 * ('-' - 32), 0);
+    if (std::all_of(hyphen.begin(), hyphen.end(), [](uint32_t a) { return a == 0; }))
+        GTEST_SKIP() << "no face for the labels on this system";
+    EXPECT_EQ(cell(224, 80), hyphen);
 }
 
 }  // namespace

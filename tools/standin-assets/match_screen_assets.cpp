@@ -168,12 +168,14 @@ Bytes ScorePanel() {
     return p.Png();
 }
 
-// キャラクター名用英文字フォント01.png, 256x96: the bytes 32 to 127 in 16x16 cells, white on clear.
+// キャラクター名用英文字フォント01.png, 256x96: the bytes 32 to 127 in 16x16 cells, white on clear;
+// the cell of 126, (224,80), is the minus sign the score panels put left of a negative value.
 Bytes LetterFont() {
     Picture p(256, 96, kClear);
     for (int c = 33; c < 127; ++c) {
         const int x = 16 * ((c - 32) % 16), y = 16 * ((c - 32) / 16);
-        p.Label(x, y, x + 16, y + 16, std::string(1, static_cast<char>(c)), 14, 0xFFFFFFFFu, true);
+        const char glyph = c == 126 ? '-' : static_cast<char>(c);
+        p.Label(x, y, x + 16, y + 16, std::string(1, glyph), 14, 0xFFFFFFFFu, true);
     }
     return p.Png();
 }
