@@ -6,6 +6,7 @@
 
 #include "characters/character_file_writer.h"
 #include "characters/character_registry.h"
+#include "match/overlay_sprite.h"
 #include "match_screen_fixture.h"
 #include "platform/files.h"
 
@@ -219,6 +220,51 @@ TEST_F(MatchFramesTest, NamesAndStandingsAreFilledAgainAfterADeviceReset) {
     EXPECT_EQ(Inked("NAMETEXTURE"), names);
     CharacterRegistry::DestroyInstance();
     platform::SetExecutableDir("");
+}
+
+// The frames whose layers come from the front-end screens: the hooks mark their place with fills
+// of their own alpha.
+TEST_F(MatchFramesTest, StandingsMenuAndPlayerListFramesDrawTheirLayersInOrder) {
+    MatchHooks& h = MatchGame::Hooks();
+    h.drawScrollingBackground = [](TextureEntry*, float) { OverlaySprite::Veil(1); };
+    h.drawMenuInGame = [](int alpha) { OverlaySprite::Veil(alpha == 100 ? 2 : 90); };
+    int cutInId = 0, cutInSlide = 0;
+    h.drawCutIn = [&](int id, int slide) {
+        cutInId = id, cutInSlide = slide;
+        OverlaySprite::Veil(3);
+    };
+    for (int i = 0; i < 4; ++i) match->players[i].placing = i + 1;
+    MessageWindows::BuildPlayerMessageTextures(*match);
+    const std::string panel = ScorePanels::kScorePanel;
+    match->infoFade = 0.5f;
+    match->infoSlide = 40;
+    match->infoCharacter = 7;
+    const struct {
+        int state;
+        std::vector<std::string> inOrder;
+        std::vector<std::string> absent;
+    } cases[] = {
+        // The standings: the background picture, the scrolling layer, then the panels and lines.
+        {22, {"zrvres22.png", "veil:2", panel, "SCORETEXTURE01"}, {"tile"}},
+        {23, {"zrvres22.png", "veil:2", panel, "SCORETEXTURE04"}, {"tile"}},
+        // The in-game menu over the table with its message windows.
+        {26, {"tile", ScorePanels::kRoundPanel, panel, "veil:5"}, {}},
+        // The player list: the table, a veil of half the fade, the four panels, the cut-in.
+        {28, {"tile", ScorePanels::kRoundPanel, "veil:63", panel, "MESSAGE256_128_1", "MESSAGE256_128_4", "veil:7"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const std::vector<std::string> got = Layers(c.state, 0);
+        std::string all;
+        for (const auto& g : got) all += g + " ";
+        EXPECT_TRUE(InOrder(got, c.inOrder)) << all;
+        for (const std::string& a : c.absent) EXPECT_FALSE(Has(got, a)) << a << " in " << all;
+        if (c.state == 22 || c.state == 23) EXPECT_EQ(got.back(), "SCORETEXTURE04") << all;
+        if (c.state == 26 || c.state == 28) EXPECT_EQ(got.back(), c.state == 26 ? "veil:5" : "veil:7") << all;
+    }
+    EXPECT_EQ(cutInId, 7);
+    EXPECT_EQ(cutInSlide, 40);
 }
 
 }  // namespace
