@@ -240,6 +240,9 @@ void ClampChunkSizes(std::vector<uint8_t>& file) {
 
 bool DecodeWave(const uint8_t* data, size_t size, AudioPcm* out) {
     if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
+    // Only a file that starts with its RIFF/WAVE header: the chunk walk below then sees every
+    // chunk the loader will read, so no claimed size escapes the clamp.
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return false;
     std::vector<uint8_t> file(data, data + size);
     ClampChunkSizes(file);
     SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
