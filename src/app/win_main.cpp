@@ -34,6 +34,7 @@
 #include "screens/screen_music.h"
 #include "screens/scrolling_background.h"
 #include "screens/showcase_scene.h"
+#include "screens/speech_bubble_queue.h"
 #include "screens/system_menu.h"
 #include "screens/title_menu.h"
 #include "platform/clock.h"
@@ -231,7 +232,17 @@ void ConnectScreens() {
     h.updateShowcase = [] { return ShowcaseScene::GetInstance()->Update(); };
     h.showcaseDeviceReset = [] { ShowcaseScene::GetInstance()->RenderBubbleTexts(); };
     h.drawShowcase = [](float alpha) { ShowcaseScene::GetInstance()->Render(alpha); };
-    ShowcaseScene::Hooks().topPlayerCharacter = [] { return MatchGame::GetInstance()->GetTopPlayer()->characterId; };
+    ShowcaseHooks& showcase = ShowcaseScene::Hooks();
+    showcase.topPlayerCharacter = [] { return MatchGame::GetInstance()->GetTopPlayer()->characterId; };
+    // The showcase's own speech bubbles.
+    static SpeechBubbleQueue bubbles;
+    showcase.addLine = [](int character, int event, int slot, int keep) { bubbles.AddLine(slot, character, event, keep); };
+    showcase.updateBubbles = [] { bubbles.Update(); };
+    showcase.closeAllBubbles = [] { bubbles.CloseAll(); };
+    showcase.bubbleCount = [] { return static_cast<int>(bubbles.Size()); };
+    showcase.drawBubbles = [](float alpha) { bubbles.Draw(alpha); };
+    showcase.renderBubbleTexts = [] { bubbles.RenderTexts(); };
+    showcase.clearBubbles = [] { bubbles.Clear(); };
     // The pictures load while the loading animation is drawn on its own thread.
     const auto runLoading = [](const std::function<void()>& load) { RunWithLoadingThread(LoadingAnimationThread, load); };
     GalleryScreen::SetLoadingRunner(runLoading);

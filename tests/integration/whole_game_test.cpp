@@ -1,12 +1,10 @@
 // The whole game in one process on the stand-in tree: the application's screens stepped and drawn
 // on the null device with scripted mouse input, typed characters and the fake clock. Title, login
-// (a user created by typed name), a short match with the human played by its own computer
+// (a user created by typed name), the character select and its seat draw, a short match with the human played by its own computer
 // decisions, its result and showcase (one picture unlocked), records, the gallery (the picture
 // viewed), the system menu (an option changed, OK) and quit. The screen states, the music
 // requests and the user and system files read back afterwards are checked.
 //
-// The match begins as the character select hands it over (its four characters, then the match
-// state); the character select itself is not walked.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +34,7 @@
 #include "platform/random.h"
 #include "resources/lzss_packer.h"
 #include "rules/tile_code.h"
+#include "screens/character_select.h"
 #include "screens/gallery_screen.h"
 #include "screens/login_screen.h"
 #include "screens/screen_music.h"
@@ -222,27 +221,35 @@ TEST_F(WholeGameTest, FromTheTitleThroughAMatchAndEveryScreenToQuit) {
     ASSERT_NE(UserManager::GetInstance()->CurrentUser(), nullptr);
     Idle(3);
 
-    // A short match, as the character select hands it over: one round, the human's own
-    // decisions, until the showcase.
+    // The character select: four characters, the seat draw, then a short match of one round with
+    // the human's own decisions until the showcase.
     Config::GetInstance()->SetOption(kOptionMatchLength, 0);
     Config::GetInstance()->SetOption(kOptionMatchLengthEast, 1);
     Config::GetInstance()->SetOption(kOptionAutoDraw, 1);
+    ASSERT_TRUE(StepUntil(kScreenCharacterSelect, 400, 400, true, false, 10));
+    CharacterSelect* select = CharacterSelect::GetInstance();
+    for (int i = 0; i < 200 && select->state != CharacterSelect::kSelecting; ++i) Step(0, 0);
+    ASSERT_EQ(select->state, CharacterSelect::kSelecting);
+    for (int k = 0; k < 4; ++k) {
+        Step(88, 88 + 104 * k);
+        Step(88, 88 + 104 * k, true);
+    }
+    ASSERT_TRUE(StepUntil(kScreenMatch, 400, 300, true, false, 3000));
     MatchGame* match = MatchGame::GetInstance();
-    match->Begin();
-    const int seats[4] = {0, 1, 2, 3};
-    match->SetCharacters(seats);
-    // The seat draw's winds: the human sits East.
-    for (int i = 0; i < 4; ++i) match->players[i].SetSeatWind(kTileEast + i);
-    match->UpdateSeatPositions();
-    app_->state = kScreenMatch;
     int guard = 0;
     while (app_->state == kScreenMatch && match->state != MatchGame::kStateShowcase && guard++ < 100000) {
         int x, y;
         bool left, right;
         MatchInput(&x, &y, &left, &right);
+        const int before = match->state;
         Step(x, y, left, right);
+        // The human plans its hand as the computer seats do, so it plays to win.
+        if (before == MatchGame::kStateDeal && match->state != before) match->Human().PlanTargetYaku();
     }
-    ASSERT_EQ(match->state, MatchGame::kStateShowcase) << "the human finished last (state " << app_->state << ")";
+    ASSERT_EQ(match->state, MatchGame::kStateShowcase)
+        << "no showcase: the human placed " << match->Human().placing << " (state " << app_->state << ", steps "
+        << guard << ", points " << match->players[0].points << " " << match->players[1].points << " "
+        << match->players[2].points << " " << match->players[3].points << ")";
     // Showcase: the first beaten character, its first picture, viewed, then back to the title.
     ShowcaseScene* showcase = ShowcaseScene::GetInstance();
     for (int i = 0; i < 200 && showcase->state != 2; ++i) Step(0, 0);
@@ -301,11 +308,12 @@ TEST_F(WholeGameTest, FromTheTitleThroughAMatchAndEveryScreenToQuit) {
     for (int i = 0; i < 40 && go; ++i) go = Step(0, 0);
     EXPECT_EQ(go, 0);
 
-    EXPECT_EQ(states_, (std::vector<int>{kScreenSplash, kScreenTitleMenu, kScreenLogin, kScreenTitleMenu, kScreenMatch,
+    EXPECT_EQ(states_, (std::vector<int>{kScreenSplash, kScreenTitleMenu, kScreenLogin, kScreenTitleMenu,
+                                         kScreenCharacterSelect, kScreenMatch,
                                          kScreenTitleMenu, kScreenRecords, kScreenTitleMenu, kScreenGallery,
                                          kScreenTitleMenu, kScreenSystemMenu, kScreenTitleMenu, kScreenQuitFade}));
     EXPECT_EQ(MusicRequests(),
-              (std::vector<std::string>{"doublecircle.ogg", "singlecircle.ogg", "doublecircle.ogg", "doublecircle.ogg",
+              (std::vector<std::string>{"doublecircle.ogg", "select.ogg", "play.ogg", "singlecircle.ogg", "doublecircle.ogg", "doublecircle.ogg",
                                         "select.ogg", "singlecircle.ogg", "select.ogg", "doublecircle.ogg",
                                         "config.ogg", "doublecircle.ogg"}));
 
