@@ -166,8 +166,14 @@ TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     ASSERT_TRUE(TraceHas("first frame presented"));
     // Past the splash and the title's intro: the menu over the title's dark blue, the window's
     // 800x600 in the display's corner.
-    std::this_thread::sleep_for(6s);
-    const Screenshot title = Shot("title");
+    Screenshot title;
+    for (int i = 0; i < 60; ++i) {
+        title = Shot("title");
+        if (title.width == 1024 && Share(title, 20, 300, 280, 580, 0x25254A) > 0.8 &&
+            Share(title, 372, 246, 654, 282, 0x24406A) > 0.5)
+            break;
+        std::this_thread::sleep_for(500ms);
+    }
     ASSERT_EQ(title.width, 1024);
     EXPECT_GT(Share(title, 20, 300, 280, 580, 0x25254A), 0.8) << "title background";
     EXPECT_GT(Share(title, 372, 246, 654, 282, 0x24406A), 0.5) << "login item";
