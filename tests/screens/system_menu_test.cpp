@@ -1,8 +1,10 @@
 #include "screens/system_menu.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "graphics/renderer.h"
 #include "options/config.h"
 #include "screens/screen_fixture.h"
 
@@ -204,6 +206,61 @@ TEST_F(SystemMenuTest, LowResolutionSwitchesAtOnceAndEveryWayBackRestoresTheMode
         if (config->menuState == 2) Step(700, 560, true);
         StepsToClose();
     }
+}
+
+// Lights, music and effects follow the restored word 0 after every way of putting it back.
+TEST_F(SystemMenuTest, CancelRightClickAndResetsApplyLightsAndAudioAgain) {
+    Config::ApplyHooks().setLightMode = [](uint32_t mode) {
+        AppliedEffects().push_back("lights " + std::to_string(mode >> 12));
+    };
+    for (const bool inGameCase : {false, true}) {
+        inGame = inGameCase;
+        struct Case {
+            const char* name;
+            int x, y;
+            bool right;
+        };
+        for (const Case c : {Case{"cancel", 700, 560, false}, Case{"right click", 100, 100, true},
+                             Case{"reset page", 250, 560, false}, Case{"reset all", 400, 560, false}}) {
+            Open();
+            Step(320, 276, true);  // one light
+            Step(260, 324, true);  // music off
+            Step(260, 348, true);  // effects off
+            ASSERT_NE(AppliedEffects().end(), std::find(AppliedEffects().begin(), AppliedEffects().end(), "lights 4"));
+            AppliedEffects().clear();
+            Step(c.x, c.y, !c.right, c.right);
+            const std::vector<std::string>& a = AppliedEffects();
+            const uint32_t lights = config->GetOption(kOptionLighting);
+            ASSERT_NE(lights, kOptionLightingOne) << c.name;
+            EXPECT_NE(a.end(), std::find(a.begin(), a.end(), "lights " + std::to_string(lights >> 12))) << c.name;
+            EXPECT_NE(a.end(), std::find(a.begin(), a.end(), "music on")) << c.name;
+            EXPECT_NE(a.end(), std::find(a.begin(), a.end(), "effects on")) << c.name;
+            if (config->menuState == 2) Step(700, 560, true);
+            StepsToClose();
+        }
+    }
+}
+
+TEST_F(SystemMenuTest, FullScreenIsSwitchedByOkOnly) {
+    ASSERT_EQ(GetDeviceState().windowed, 1);
+    config->SetOption(kOptionFullScreen, 0);
+    Open();
+    Step(200, 420, true);  // full screen ON
+    EXPECT_EQ(GetDeviceState().windowed, 1);
+    Step(700, 560, true);  // cancel
+    StepsToClose();
+    EXPECT_EQ(GetDeviceState().windowed, 1);
+    EXPECT_EQ(config->GetOption(kOptionFullScreen), 0u);
+    Open();
+    Step(200, 420, true);
+    Step(560, 560, true);  // OK
+    EXPECT_EQ(GetDeviceState().windowed, 0);
+    StepsToClose();
+    Open();
+    Step(310, 420, true);  // full screen OFF
+    Step(560, 560, true);
+    EXPECT_EQ(GetDeviceState().windowed, 1);
+    StepsToClose();
 }
 
 TEST_F(SystemMenuTest, ResetPageAndResetAll) {
