@@ -178,6 +178,9 @@ void SystemMenu::Close(bool commit) {
     Config* config = Config::GetInstance();
     if (commit) {
         std::memcpy(config->committedWords, config->currentWords, sizeof(config->committedWords));
+        // The user's record takes the words before the display switch, whose save must hold them
+        // should the switch fail and end the program.
+        UserManager::GetInstance()->StoreSettings();
         if (config->GetOption(kOptionFullScreen)) {
             Renderer::GetInstance()->SwitchToFullscreen();
         } else {
@@ -249,9 +252,7 @@ void SystemMenu::UpdateButtonsInGame() {
                 PlaySound("zrv_wav32.wav");
                 Close(true);
                 // As the title menu's exit does: the user keeps these settings at the next login.
-                UserManager* users = UserManager::GetInstance();
-                users->StoreSettings();
-                users->SaveAll();
+                UserManager::GetInstance()->SaveAll();
                 break;
             }
             case 4: Cancel("zrv_wav32.wav"); break;

@@ -6,6 +6,7 @@
 
 #include "graphics/renderer.h"
 #include "options/config.h"
+#include "platform/window.h"
 #include "screens/screen_fixture.h"
 
 namespace {
@@ -261,6 +262,37 @@ TEST_F(SystemMenuTest, FullScreenIsSwitchedByOkOnly) {
     Step(560, 560, true);
     EXPECT_EQ(GetDeviceState().windowed, 1);
     StepsToClose();
+}
+
+// OK with a display switch that cannot be made ends the program; the files saved before the
+// switch already hold the player's new settings.
+TEST_F(SystemMenuTest, AFailedDisplaySwitchAtOkKeepsTheUsersNewSettings) {
+    for (const bool inGameCase : {false, true}) {
+        inGame = inGameCase;
+        if (inGame) {
+            // A fresh device and a fresh user file for the second variant.
+            renderer_->Shutdown();
+            Renderer::ClearHooks();
+            platform::ResetMessageQueue();
+            ASSERT_TRUE(CreateRenderer());
+        }
+        UserManager::DiscardInstance();
+        std::system(("rm -f '" + dir_ + "'/*").c_str());
+        AddUsers(1, true);
+        Renderer::SetBeforeDisplaySwitchHook([] { UserManager::GetInstance()->SaveFile(); });
+        GetDeviceState().direct3d->Config().failHal = true;
+        Open();
+        Step(260, 132, true);  // computer wait off
+        Step(200, 420, true);  // full screen ON
+        Step(560, 560, true);  // OK: the switch fails
+        ASSERT_TRUE(platform::QuitRequested());
+        // The program ends here: the menu never finishes its fade-out.
+        UserManager::DiscardInstance();
+        UserManager::GetInstance()->LoadFile();
+        ASSERT_EQ(UserManager::GetInstance()->UserCount(), 1);
+        EXPECT_EQ(UserManager::GetInstance()->UserAt(0)->optionWords[0] & kOptionComputerDiscardWait, 0u)
+            << (inGame ? "in game" : "title");
+    }
 }
 
 TEST_F(SystemMenuTest, ResetPageAndResetAll) {
