@@ -7,6 +7,7 @@
 #include "characters/characters_fixture.h"
 #include "graphics/pg8_cache.h"
 #include "input/mouse.h"
+#include "options/config.h"
 #include "screens/screen_music.h"
 
 namespace {
@@ -28,6 +29,7 @@ protected:
         ScreenMusic().play = [this](const char* name) { music.push_back(name); };
     }
     void TearDown() override {
+        Config::GetInstance()->SetOption(kOptionLowResolution, 0);
         ScreenMusic() = ScreenMusicHooks{};
         SoundEffectPlayer::SetPlayObserver(nullptr);
         GalleryScreen::DestroyInstance();
@@ -183,6 +185,33 @@ TEST_F(GalleryScreenTest, TitlesAreRenderedOncePerCharacterUntilTheScreenIsEnter
     Step(500, 500);
     Step(88, 88);
     EXPECT_EQ(gallery->renderedAtReset, renderer_->resetCount);
+}
+
+TEST_F(GalleryScreenTest, WithTheLowResolutionOptionTheTitlesComeBackAfterThePicture) {
+    Characters({3});
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
+    Config::GetInstance()->SetOption(kOptionLowResolution, 1);
+    Enter();
+    Step(88, 88);
+    Step(88, 88, true);
+    ASSERT_EQ(gallery->state, 5);
+    const uint32_t before = renderer_->resetCount;
+    Step(300, 140, true);
+    int steps = 0;
+    while (gallery->state != 9 && steps++ < 50) Step(0, 0);
+    ASSERT_EQ(gallery->state, 9);
+    EXPECT_NE(renderer_->resetCount, before);
+    const uint32_t during = renderer_->resetCount;
+    Step(0, 0, false, true);
+    steps = 0;
+    while (gallery->state != 2 && steps++ < 100) Step(0, 0);
+    ASSERT_EQ(gallery->state, 2);
+    // The reset on the way back blanked the texture; the titles were rendered after it.
+    EXPECT_NE(renderer_->resetCount, during);
+    EXPECT_EQ(gallery->renderedCharacter, 0);
+    EXPECT_EQ(gallery->renderedAtReset, renderer_->resetCount);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(gallery->titleExtents[i].x, 0) << i;
+    EXPECT_EQ(gallery->unlockedFlags[0], 1);
 }
 
 }  // namespace
