@@ -183,4 +183,26 @@ TEST_F(ShowcaseSceneTest, TheExitGoesThroughTheTopPlayersLineOnlyWhenOneIsQueued
     }
 }
 
+// Once every picture is unlocked each stays pickable, and picking one again adds a second,
+// equal record to the user's unlocks.
+TEST_F(ShowcaseSceneTest, WithEverythingUnlockedAPickAddsADuplicateRecord) {
+    Characters({2});
+    CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    registry->UnlockGalleryItem(0, 1);
+    registry->UnlockGalleryItem(0, 2);
+    const size_t before = registry->SaveUnlocks().size();
+    Start({0});
+    Step(88, 88);
+    EXPECT_NE(scene->status[0], 0);
+    EXPECT_NE(scene->status[1], 0);
+    Step(88, 88, true);
+    ASSERT_EQ(scene->state, 3);
+    Step(0, 0, true);
+    ASSERT_EQ(scene->state, 4);
+    Step(300, 140, true);
+    ASSERT_EQ(scene->state, 5);
+    const std::vector<uint8_t> after = registry->SaveUnlocks();
+    EXPECT_EQ(after.size(), before + 4 + sizeof("p10.pg8") + 4);  // one more record: kind, name, size
+}
+
 }  // namespace
