@@ -146,6 +146,8 @@ int GalleryScreen::Update() {
             break;
         case 7: LoadItem(); break;
         case 8:
+            // The carousel comes back undimmed.
+            carouselDim = 1.0f;
             if (viewFade < 0.0f) {
                 viewFade = 0.0f;
                 state = 9;
@@ -416,7 +418,6 @@ void GalleryScreen::Draw(float a) {
             DrawCarousel((1.0f - v) * carouselDim * a);
             break;
         case 8:
-            carouselDim = 1.0f;
             registry->DrawGalleryItem(hoveredCharacter, chosenItem, 1.0f);
             sprites.FillRect(nullptr, static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 100.0f), 0x000000);
             break;

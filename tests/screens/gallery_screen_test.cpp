@@ -214,4 +214,24 @@ TEST_F(GalleryScreenTest, WithTheLowResolutionOptionTheTitlesComeBackAfterThePic
     EXPECT_EQ(gallery->unlockedFlags[0], 1);
 }
 
+// The carousel comes back undimmed after a picture, whether frames were drawn or not.
+TEST_F(GalleryScreenTest, TheFadeInOfAPictureLiftsTheCarouselDimWithoutDrawing) {
+    Characters({1});
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
+    Enter();
+    Step(88, 88);
+    Step(88, 88, true);
+    ASSERT_EQ(gallery->state, 5);
+    for (int i = 0; i < 6; ++i) Step(700, 500);
+    EXPECT_FLOAT_EQ(gallery->carouselDim, 0.5f);
+    Step(300, 140, true);
+    ASSERT_EQ(gallery->state, 6);
+    for (int i = 0; i < 60 && gallery->state != 9; ++i) {
+        gallery->Update();
+        gallery->GetFade();
+    }
+    ASSERT_EQ(gallery->state, 9);
+    EXPECT_FLOAT_EQ(gallery->carouselDim, 1.0f);
+}
+
 }  // namespace
