@@ -1,11 +1,14 @@
 #include "screens/system_menu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "graphics/renderer.h"
 #include "options/config.h"
+#include "graphics/texture_manager.h"
+#include "platform/image.h"
 #include "platform/window.h"
 #include "screens/screen_fixture.h"
 
@@ -371,6 +374,110 @@ TEST_F(SystemMenuInGameTest, OkStoresTheSettingsToTheUserAndSaves) {
     ASSERT_EQ(UserManager::GetInstance()->UserCount(), 1);
     UserManager::GetInstance()->SelectAt(0);
     EXPECT_EQ(UserManager::GetInstance()->CurrentUser()->optionWords[0] & kOptionComputerDiscardWait, 0u);
+}
+
+// The drawn quads of one picture: destination rectangles (with the device's half-pixel offset)
+// and source rectangles, in pixels.
+struct DrawnQuad {
+    float l, t, r, b;
+    float sl, st, sr, sb;
+};
+
+class SystemMenuDrawTest : public SystemMenuTest {
+protected:
+    void Load(const char* name, int w, int h) {
+        platform::Image img;
+        img.width = w;
+        img.height = h;
+        img.pixels.assign(static_cast<size_t>(w) * h, 0xFF336699);
+        const std::vector<uint8_t> png = platform::EncodePng(img);
+        ASSERT_TRUE(TextureManager::GetInstance()->LoadFromMemory(name, png.data(), png.size(), 0));
+    }
+    std::vector<DrawnQuad> Quads(const char* name) {
+        TextureEntry* e = TextureManager::GetInstance()->Get(name);
+        std::vector<DrawnQuad> out;
+        if (!e) return out;
+        const platform::Texture* tex = e->pieces[0].texture.get();
+        const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
+        for (const auto& c : Dev()->Calls()) {
+            if (c.vertices.empty() || c.texture != tex) continue;
+            const auto v = Vertices(c);
+            DrawnQuad q{v[0].x, v[0].y, v[0].x, v[0].y, v[0].u * tw, v[0].v * th, v[0].u * tw, v[0].v * th};
+            for (const auto& p : v) {
+                q.l = std::min(q.l, p.x), q.t = std::min(q.t, p.y), q.r = std::max(q.r, p.x), q.b = std::max(q.b, p.y);
+                q.sl = std::min(q.sl, p.u * tw), q.st = std::min(q.st, p.v * th);
+                q.sr = std::max(q.sr, p.u * tw), q.sb = std::max(q.sb, p.v * th);
+            }
+            out.push_back(q);
+        }
+        return out;
+    }
+};
+
+// Each row's mark strip lies over its buttons and shows the cell of the field's value.
+TEST_F(SystemMenuDrawTest, MarksShowTheCellOfTheCurrentValue) {
+    struct Case {
+        int page;
+        OptionId field;
+        uint32_t value;
+        int y;
+        float left, right, sourceRight, sourceTop;
+    };
+    const Case cases[] = {
+        {1, kOptionTitleChoice, 0x2, 72, 192, 384, 192, 24},
+        {1, kOptionLighting, 0x4000, 264, 192, 384, 192, 168 + 48},
+        {1, kOptionLowResolution, 0, 384, 192, 384, 192, 240 + 24},
+        {1, kOptionFullScreen, kOptionFullScreen, 408, 192, 432, 240, 288},
+        {2, kOptionStartingPoints, 0x40, 96, 192, 672, 480, 96 + 72},
+        {2, kOptionStartingPoints, 0x30, 96, 192, 672, 480, 96 + 96},
+        {2, kOptionTwoHanAtFiveRepeats, kOptionTwoHanAtFiveRepeats & 0x0FFFFFFF, 312, 192, 672, 480, 216},
+        {3, kOptionJokers, 0x300000, 312, 168, 552, 384, 192 + 48},
+        {3, kOptionJokers, 0x100000, 312, 168, 552, 384, 192},
+        {4, kOptionRyanpeikouSameSequence, 0, 216, 264, 360, 96, 24},
+        {4, kOptionLocalYakuGate, kOptionLocalYakuGate & 0x0FFFFFFF, 408, 192, 288, 96, 0},
+        {5, kOptionTenhouSingle, kOptionTenhouSingle & 0x0FFFFFFF, 384, 528, 744, 216, 48},
+        {5, kOptionRenhouYakumanOff, 0, 336, 168, 384, 216, 24},
+    };
+    for (const Case& c : cases) {
+        const SystemMenuPage& table = SystemMenuPageTable(c.page);
+        if (!TextureManager::GetInstance()->Get(table.marks)) Load(table.marks, 512, 1024);
+        config->SetOption(c.field, 0);
+        config->currentWords[OptionWordIndex(c.field)] |= c.value;
+        Dev()->ClearCalls();
+        menu->DrawPage(c.page, 100);
+        const auto quads = Quads(table.marks);
+        EXPECT_EQ(static_cast<int>(quads.size()), table.rowCount);
+        const auto it = std::find_if(quads.begin(), quads.end(), [&](const DrawnQuad& q) {
+            return std::floor(q.t) == c.y && std::floor(q.l) == c.left;
+        });
+        ASSERT_NE(it, quads.end()) << c.page << " row " << c.y;
+        EXPECT_NEAR(it->r, c.right, 0.6) << c.page << " row " << c.y;
+        EXPECT_NEAR(it->b, c.y + 24, 0.6);
+        EXPECT_NEAR(it->sl, 0, 0.6);
+        EXPECT_NEAR(it->sr, c.sourceRight, 0.6) << c.page << " row " << c.y;
+        EXPECT_NEAR(it->st, c.sourceTop, 0.6) << c.page << " row " << c.y;
+        EXPECT_NEAR(it->sb, c.sourceTop + 24, 0.6);
+    }
+}
+
+TEST_F(SystemMenuDrawTest, TheHoveredBottomButtonShowsItsSecondRow) {
+    Load(SystemMenu::kButtons, 568, 64);
+    config->hoveredButton = 3;
+    Dev()->ClearCalls();
+    menu->DrawButtons(100);
+    const auto quads = Quads(SystemMenu::kButtons);
+    ASSERT_EQ(quads.size(), 4u);
+    const float kDest[4][2] = {{212, 356}, {356, 500}, {500, 644}, {644, 780}};
+    const float kSource[4][2] = {{0, 144}, {144, 288}, {288, 432}, {432, 568}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(quads[k].l, kDest[k][0], 0.6) << k;
+        EXPECT_NEAR(quads[k].r, kDest[k][1], 0.6) << k;
+        EXPECT_NEAR(quads[k].t, 548, 0.6);
+        EXPECT_NEAR(quads[k].b, 580, 0.6);
+        EXPECT_NEAR(quads[k].sl, kSource[k][0], 0.6) << k;
+        EXPECT_NEAR(quads[k].sr, kSource[k][1], 0.6) << k;
+        EXPECT_NEAR(quads[k].st, k == 2 ? 32 : 0, 0.6) << k;
+    }
 }
 
 TEST(SystemMenuPagesTest, NoTwoButtonsOfAPageOverlapAndMarksFollowTheirValues) {
