@@ -83,8 +83,11 @@ int SystemMenu::UpdateMenu() {
             break;
         case 2:
             UpdateButtons();
-            UpdateTabs();
-            UpdatePage(config->currentTab);
+            // A button or right click that closed the menu leaves the rest of the step to nothing.
+            if (config->menuState == 2) {
+                UpdateTabs();
+                UpdatePage(config->currentTab);
+            }
             StepPageFades();
             break;
         case 4:
@@ -115,7 +118,7 @@ int SystemMenu::UpdateMenuInGame() {
             break;
         case 2:
             UpdateButtonsInGame();
-            UpdatePage1InGame();
+            if (config->menuState == 2) UpdatePage1InGame();
             StepPageFades();
             break;
         case 3:

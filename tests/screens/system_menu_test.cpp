@@ -298,6 +298,27 @@ TEST_F(SystemMenuTest, AFailedDisplaySwitchAtOkKeepsTheUsersNewSettings) {
     }
 }
 
+// A right click that cancels leaves nothing for the page to change in the same step, even with a
+// left click on a control pending beside it.
+TEST_F(SystemMenuTest, NoPageClickAfterACancelInTheSameStep) {
+    for (const bool inGameCase : {false, true}) {
+        inGame = inGameCase;
+        Open();
+        Step(320, 276, true, true);  // right click with a left click on "one light"
+        EXPECT_EQ(config->menuState, 4);
+        for (int w = 0; w < kOptionWordCount; ++w) EXPECT_EQ(config->currentWords[w], config->committedWords[w]) << w;
+        StepsToClose();
+        if (inGame) {
+            config->SyncConfirmedFlag();
+            Open();
+            Step(200, 204, true, true);  // right click with a left click on the hands' ON
+            EXPECT_EQ(config->menuState, 4);
+            EXPECT_EQ(menu->dialog.state, 0);
+            StepsToClose();
+        }
+    }
+}
+
 TEST_F(SystemMenuTest, ResetPageAndResetAll) {
     uint32_t defaults[kOptionWordCount];
     Config::GetDefaults(defaults);
