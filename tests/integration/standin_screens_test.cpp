@@ -17,6 +17,8 @@
 #include "platform/gpu.h"
 #include "platform/text_encoding.h"
 #include "resources/resource_archive.h"
+#include "platform/image.h"
+#include "screens/system_menu.h"
 #include "screens/title_menu.h"
 
 #ifndef ZORV_STANDIN_ASSETS
@@ -74,6 +76,39 @@ TEST_F(StandinScreensTest, EveryTitleAndLoginPictureLoadsUnderItsName) {
         ASSERT_NE(e, nullptr) << page;
         EXPECT_EQ(e->imageWidth, 800);
     }
+}
+
+// The system menu draws its tab strip and bottom buttons before the full-screen page
+// backgrounds, so a background must be clear over them or they cannot be seen; each page's mark
+// picture holds every row's cells.
+TEST_F(StandinScreensTest, SystemMenuPagesLeaveTheTabsAndButtonsToBeSeen) {
+    const ResourceArchive* archive = ResourceArchive::GetInstance();
+    auto picture = [&](const char* name) {
+        const std::optional<std::vector<uint8_t>> bytes = archive->LoadFile(name);
+        std::optional<platform::Image> img;
+        if (bytes) img = platform::DecodePng(bytes->data(), bytes->size());
+        return img;
+    };
+    for (int page = 0; page <= 5; ++page) {
+        const SystemMenuPage& table = SystemMenuPageTable(page);
+        const std::optional<platform::Image> background = picture(table.background);
+        ASSERT_TRUE(background) << table.background;
+        ASSERT_EQ(background->width, 800);
+        ASSERT_EQ(background->height, 600);
+        for (const Rect& r : SystemMenu::kButtonRects)
+            EXPECT_EQ(background->At((r.left + r.right) / 2, (r.top + r.bottom) / 2) >> 24, 0u) << table.background;
+        if (page != 0) {
+            for (int tab = 0; tab < 5; ++tab) EXPECT_EQ(background->At(88 + 144 * tab, 36) >> 24, 0u) << table.background;
+        }
+        const std::optional<platform::Image> marks = picture(table.marks);
+        ASSERT_TRUE(marks) << table.marks;
+        for (int r = 0; r < table.rowCount; ++r) {
+            const SystemMenuRow& row = table.rows[r];
+            EXPECT_GE(marks->width, row.markSourceRight) << table.marks;
+            EXPECT_GE(marks->height, row.firstCell + 24 * row.markValueCount) << table.marks << " row " << row.y;
+        }
+    }
+    for (const char* name : {SystemMenu::kTabStrip, SystemMenu::kButtons}) EXPECT_TRUE(picture(name)) << name;
 }
 
 }  // namespace

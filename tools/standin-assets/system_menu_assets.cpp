@@ -23,7 +23,10 @@ Bytes Background(int page) {
     const SystemMenuPage& table = SystemMenuPageTable(page);
     Picture p(800, 600, kPageColours[page]);
     const std::string title = page == 0 ? std::string("SYSTEM MENU") : "PAGE " + std::to_string(page);
-    p.Label(200, 40, 600, 70, title.c_str(), 20, 0xFFFFFFFF);
+    p.Label(200, 448, 600, 478, title.c_str(), 20, 0xFFFFFFFF);
+    // The tab strip and the bottom buttons are drawn before the page, so they show through.
+    if (page != 0) p.Fill(0, 0, 800, 64, 0x00000000);
+    p.Fill(212, 548, 780, 580, 0x00000000);
     for (int r = 0; r < table.rowCount; ++r) {
         const SystemMenuRow& row = table.rows[r];
         for (int b = 0; b < row.buttonCount; ++b) {
