@@ -67,20 +67,38 @@ void SystemMenu::StepPageFades() {
     }
 }
 
-int SystemMenu::UpdateMenu() {
+void SystemMenu::FollowMouse() {
     Config* config = Config::GetInstance();
     const Mouse* mouse = Mouse::GetInstance();
     config->cursorX = mouse->logicalX;
     config->cursorY = mouse->logicalY;
+}
+
+void SystemMenu::StepFadeIn() {
+    Config* config = Config::GetInstance();
+    config->menuFade += 4;
+    if (config->menuFade > 100) {
+        config->menuFade = 100;
+        config->menuState = 2;
+    }
+    StepPageFades();
+}
+
+bool SystemMenu::StepFadeOut() {
+    Config* config = Config::GetInstance();
+    config->menuFade -= 4;
+    if (config->menuFade < 0) {
+        config->menuFade = 0;
+        return true;
+    }
+    return false;
+}
+
+int SystemMenu::UpdateMenu() {
+    Config* config = Config::GetInstance();
+    FollowMouse();
     switch (config->menuState) {
-        case 1:
-            config->menuFade += 4;
-            if (config->menuFade > 100) {
-                config->menuFade = 100;
-                config->menuState = 2;
-            }
-            StepPageFades();
-            break;
+        case 1: StepFadeIn(); break;
         case 2:
             UpdateButtons();
             // A button or right click that closed the menu leaves the rest of the step to nothing.
@@ -90,13 +108,7 @@ int SystemMenu::UpdateMenu() {
             }
             StepPageFades();
             break;
-        case 4:
-            config->menuFade -= 4;
-            if (config->menuFade < 0) {
-                config->menuFade = 0;
-                return 1;
-            }
-            break;
+        case 4: return StepFadeOut() ? 1 : 0;
         default: break;
     }
     return 0;
@@ -104,18 +116,9 @@ int SystemMenu::UpdateMenu() {
 
 int SystemMenu::UpdateMenuInGame() {
     Config* config = Config::GetInstance();
-    const Mouse* mouse = Mouse::GetInstance();
-    config->cursorX = mouse->logicalX;
-    config->cursorY = mouse->logicalY;
+    FollowMouse();
     switch (config->menuState) {
-        case 1:
-            config->menuFade += 4;
-            if (config->menuFade > 100) {
-                config->menuFade = 100;
-                config->menuState = 2;
-            }
-            StepPageFades();
-            break;
+        case 1: StepFadeIn(); break;
         case 2:
             UpdateButtonsInGame();
             if (config->menuState == 2) UpdatePage1InGame();
@@ -133,13 +136,7 @@ int SystemMenu::UpdateMenuInGame() {
                 default: break;
             }
             break;
-        case 4:
-            config->menuFade -= 4;
-            if (config->menuFade < 0) {
-                config->menuFade = 0;
-                return 1;
-            }
-            break;
+        case 4: return StepFadeOut() ? 1 : 0;
         default: break;
     }
     return 0;
@@ -200,13 +197,18 @@ void SystemMenu::Cancel(const char* sound) {
     Close(false);
 }
 
+int SystemMenu::HoveredButton() {
+    int hovered = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (PointInRect(Cursor(), kButtonRects[k])) hovered = k + 1;
+    }
+    return hovered;
+}
+
 void SystemMenu::UpdateButtons() {
     Config* config = Config::GetInstance();
     const Mouse* mouse = Mouse::GetInstance();
-    config->hoveredButton = 0;
-    for (int k = 0; k < 4; ++k) {
-        if (PointInRect(Cursor(), kButtonRects[k])) config->hoveredButton = k + 1;
-    }
+    config->hoveredButton = HoveredButton();
     if (config->hoveredButton != 0 && mouse->clickLeft) {
         uint32_t defaults[kOptionWordCount];
         Config::GetDefaults(defaults);
@@ -236,10 +238,7 @@ void SystemMenu::UpdateButtons() {
 void SystemMenu::UpdateButtonsInGame() {
     Config* config = Config::GetInstance();
     const Mouse* mouse = Mouse::GetInstance();
-    config->hoveredButton = 0;
-    for (int k = 0; k < 4; ++k) {
-        if (PointInRect(Cursor(), kButtonRects[k])) config->hoveredButton = k + 1;
-    }
+    config->hoveredButton = HoveredButton();
     if (config->hoveredButton != 0 && mouse->clickLeft) {
         uint32_t defaults[kOptionWordCount];
         Config::GetDefaults(defaults);

@@ -86,6 +86,13 @@ public:
 private:
     SystemMenu() = default;
     void StepPageFades();
+    // The steps both variants share: the cursor follows the mouse; the fade in, which opens the
+    // controls at full strength; the fade out, true once it is done.
+    static void FollowMouse();
+    void StepFadeIn();
+    static bool StepFadeOut();
+    // The bottom button under the cursor, 1..4, or 0.
+    static int HoveredButton();
     void PageClick(int page, bool inGame);
     // After a cancel or a reset: lights, music and sound effects follow word 0, and the display
     // mode is chosen again when the low-resolution bit no longer matches the mode in use.
