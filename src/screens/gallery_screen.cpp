@@ -1,8 +1,6 @@
 #include "screens/gallery_screen.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "audio/sound_effect_player.h"
@@ -13,13 +11,11 @@
 #include "input/mouse.h"
 #include "options/config.h"
 #include "platform/gpu.h"
+#include "screens/gallery_picture.h"
 #include "screens/screen_music.h"
 #include "screens/scrolling_background.h"
 
 namespace {
-
-constexpr int kTitleSlot = 256;
-constexpr int kTitleFont = 24;
 
 constexpr IntPoint kUpArrow[3] = {{92, 8}, {110, 28}, {74, 28}};
 constexpr IntPoint kDownArrow[3] = {{92, 592}, {74, 572}, {110, 572}};
@@ -54,13 +50,6 @@ void DrawArrow(bool up, bool hovered, float left, float top, float alpha) {
     const float source[4] = {sx, 128, sx + 36, 148};
     const float destination[4] = {left, top, left + 36, top + 20};
     DrawImage(GalleryScreen::kAtlas, source, destination, alpha);
-}
-
-void SetTextureAddressing(uint32_t mode) {
-    if (platform::Device* dev = GetDevice()) {
-        dev->SetTextureStageState(0, platform::kTssAddressU, mode);
-        dev->SetTextureStageState(0, platform::kTssAddressV, mode);
-    }
 }
 
 }  // namespace
@@ -300,19 +289,7 @@ void GalleryScreen::LoadTitles(int characterId, bool force) {
             std::vector<int> flags(static_cast<size_t>(std::max(count, kMaxItems)), 0);
             registry->GetUnlockedFlags(characterId, flags.data());
             std::copy(flags.begin(), flags.begin() + kMaxItems, unlockedFlags);
-            std::vector<char> titles(static_cast<size_t>(count) * kTitleSlot, 0);
-            registry->ListGalleryTitles(characterId, titles.data());
-            std::string text;
-            const int rows = std::clamp(itemCount - firstRow, 0, kRows);
-            for (int d = 0; d < rows; ++d) {
-                const char* slot = titles.data() + static_cast<size_t>(firstRow + d) * kTitleSlot;
-                const std::string title(slot, strnlen(slot, kTitleSlot - 1));
-                text += title;
-                const TextPoint extent =
-                    canvas.MeasureTextWrapped(title.c_str(), kTitleFont, static_cast<int>(title.size()));
-                titleExtents[d] = {extent.x, extent.y};
-            }
-            canvas.DrawTextWrapped(text.c_str(), kTitleFont, static_cast<int>(text.size()));
+            DrawGalleryTitles(canvas, characterId, count, itemCount, firstRow, kRows, titleExtents);
         } else {
             std::fill(std::begin(unlockedFlags), std::end(unlockedFlags), 0);
         }
@@ -321,20 +298,7 @@ void GalleryScreen::LoadTitles(int characterId, bool force) {
 }
 
 void GalleryScreen::LoadItem() {
-    PlayScreenMusic("singlecircle.ogg");
-    Renderer* renderer = Renderer::GetInstance();
-    if (Config::GetInstance()->GetOption(kOptionLowResolution)) {
-        TextureManager::GetInstance()->ReleaseLevel(0);
-        renderer->ResetDevice();
-    }
-    SetTextureAddressing(platform::kTaddressClamp);
-    const int id = hoveredCharacter, item = chosenItem;
-    const auto load = [id, item] { CharacterRegistry::GetInstance()->StartGalleryItem(id, item); };
-    if (Runner()) {
-        Runner()(load);
-    } else {
-        load();
-    }
+    StartGalleryPicture("singlecircle.ogg", hoveredCharacter, chosenItem, Runner());
     state = 8;
 }
 
@@ -344,13 +308,8 @@ void GalleryScreen::LeaveItem() {
     Pg8Cache* cache = Pg8Cache::GetInstance();
     cache->Play(kOutro);
     cache->Play(kIntro);
-    CharacterRegistry::GetInstance()->StopGalleryItem(hoveredCharacter, chosenItem);
-    SetTextureAddressing(platform::kTaddressWrap);
-    if (Config::GetInstance()->GetOption(kOptionLowResolution)) {
-        Renderer::GetInstance()->ResetDevice();
-        // The reset blanked the titles' texture.
-        LoadTitles(hoveredCharacter, true);
-    }
+    // In low resolution the device reset blanked the titles' texture.
+    if (StopGalleryPicture(hoveredCharacter, chosenItem)) LoadTitles(hoveredCharacter, true);
     PlayScreenMusic("select.ogg");
 }
 

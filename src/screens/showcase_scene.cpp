@@ -1,8 +1,6 @@
 #include "screens/showcase_scene.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "audio/sound_effect_player.h"
@@ -14,13 +12,12 @@
 #include "input/mouse.h"
 #include "options/config.h"
 #include "platform/gpu.h"
+#include "screens/gallery_picture.h"
 #include "screens/screen_music.h"
 #include "screens/scrolling_background.h"
 
 namespace {
 
-constexpr int kTitleSlot = 256;
-constexpr int kTitleFont = 24;
 constexpr Rect kExitRect{40, 464, 136, 560};
 constexpr IntPoint kUpArrow[3] = {{368, 100}, {350, 120}, {386, 120}};
 constexpr IntPoint kDownArrow[3] = {{368, 388}, {350, 408}, {386, 408}};
@@ -54,13 +51,6 @@ void CloseAllBubbles() {
 
 void DrawBubbles(float alpha) {
     if (ShowcaseScene::Hooks().drawBubbles) ShowcaseScene::Hooks().drawBubbles(alpha);
-}
-
-void SetTextureAddressing(uint32_t mode) {
-    if (platform::Device* dev = GetDevice()) {
-        dev->SetTextureStageState(0, platform::kTssAddressU, mode);
-        dev->SetTextureStageState(0, platform::kTssAddressV, mode);
-    }
 }
 
 void BlankList() {
@@ -322,43 +312,14 @@ void ShowcaseScene::LoadItemList(int characterId) {
         std::vector<int> statuses(static_cast<size_t>(std::max(total, kMaxItems)), 0);
         registry->GetGalleryStatus(characterId, statuses.data());
         std::copy(statuses.begin(), statuses.begin() + kMaxItems, status);
-        std::vector<char> titles(static_cast<size_t>(total) * kTitleSlot, 0);
-        registry->ListGalleryTitles(characterId, titles.data());
-        std::string text;
-        const int rows = std::clamp(galleryCount - scroll, 0, kRows);
-        for (int d = 0; d < rows; ++d) {
-            const char* slot = titles.data() + static_cast<size_t>(scroll + d) * kTitleSlot;
-            const std::string line(slot, strnlen(slot, kTitleSlot - 1));
-            text += line;
-            const TextPoint extent = canvas.MeasureTextWrapped(line.c_str(), kTitleFont, static_cast<int>(line.size()));
-            rowExtents[d] = {extent.x, extent.y};
-        }
-        canvas.DrawTextWrapped(text.c_str(), kTitleFont, static_cast<int>(text.size()));
+        DrawGalleryTitles(canvas, characterId, total, galleryCount, scroll, kRows, rowExtents);
     }
     canvas.UploadTo(TextureManager::GetInstance()->Get(kListTexture));
 }
 
-void ShowcaseScene::LoadPicture() {
-    PlayScreenMusic(kMusic);
-    if (Config::GetInstance()->GetOption(kOptionLowResolution)) {
-        TextureManager::GetInstance()->ReleaseLevel(0);
-        Renderer::GetInstance()->ResetDevice();
-    }
-    SetTextureAddressing(platform::kTaddressClamp);
-    const int id = ChosenCharacter(), item = hoveredItem;
-    const auto load = [id, item] { CharacterRegistry::GetInstance()->StartGalleryItem(id, item); };
-    if (Hooks().runLoading) {
-        Hooks().runLoading(load);
-    } else {
-        load();
-    }
-}
+void ShowcaseScene::LoadPicture() { StartGalleryPicture(kMusic, ChosenCharacter(), hoveredItem, Hooks().runLoading); }
 
-void ShowcaseScene::StopPicture() {
-    CharacterRegistry::GetInstance()->StopGalleryItem(ChosenCharacter(), hoveredItem);
-    SetTextureAddressing(platform::kTaddressWrap);
-    if (Config::GetInstance()->GetOption(kOptionLowResolution)) Renderer::GetInstance()->ResetDevice();
-}
+void ShowcaseScene::StopPicture() { StopGalleryPicture(ChosenCharacter(), hoveredItem); }
 
 void ShowcaseScene::DrawExit(float alpha) { Pg8Cache::GetInstance()->DrawAt(kExit, Pg8Offset{-312.0f, 212.0f}, alpha); }
 
