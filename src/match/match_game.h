@@ -191,6 +191,9 @@ private:
     void PassOffer();
     void ClearDiscardOffers(Player& p);
     void MakeWinner(Player& p);
+    // A pon or chi on the discard: the first seat the claim succeeds for takes it; a computer seat
+    // then discards at once, the human is offered the action bar.
+    int ClaimDiscard(int (Player::*tryClaim)(), const char* cpuSound);
     void SettleEmptyWall();
     void ReplacementDrawHuman();
     int DrawOrAssert(Player& p);

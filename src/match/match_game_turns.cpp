@@ -174,11 +174,11 @@ int MatchGame::CheckKan() {
     return 0;
 }
 
-int MatchGame::CheckPon() {
+int MatchGame::ClaimDiscard(int (Player::*tryClaim)(), const char* cpuSound) {
     for (Player& p : players) {
-        if (!p.TryPon()) continue;
+        if (!(p.*tryClaim)()) continue;
         if (p.isCpu) {
-            Sound("zrv_wav04.wav");
+            Sound(cpuSound);
             turn = p.seatIndex;
             claimsOpen = 0;
             state = kStateCpuDiscard;
@@ -190,21 +190,9 @@ int MatchGame::CheckPon() {
     return 0;
 }
 
-int MatchGame::CheckChi() {
-    for (Player& p : players) {
-        if (!p.TryChi()) continue;
-        if (p.isCpu) {
-            Sound("zrv_wav05.wav");
-            turn = p.seatIndex;
-            claimsOpen = 0;
-            state = kStateCpuDiscard;
-        } else {
-            OpenActionBar(0, kStateTurnStart);
-        }
-        return 1;
-    }
-    return 0;
-}
+int MatchGame::CheckPon() { return ClaimDiscard(&Player::TryPon, "zrv_wav04.wav"); }
+
+int MatchGame::CheckChi() { return ClaimDiscard(&Player::TryChi, "zrv_wav05.wav"); }
 
 int MatchGame::CheckMirrorDiscardWin() {
     for (int o = 0; o < kSeats; ++o) {
