@@ -248,18 +248,11 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
     b->impl_ = std::make_unique<Impl>();
     Impl& m = *b->impl_;
     m.window = window;
-    // The window's style follows the device: full screen is borderless; a window has its caption
-    // and system menu (so it can be moved and closed) around an 800x600 client area, into which
-    // a smaller back buffer is scaled. The border can only change while the window is not full
-    // screen.
-    if (params.windowed) {
-        SDL_SetWindowFullscreen(window, 0);
-        SDL_SetWindowBordered(window, SDL_TRUE);
-        SDL_SetWindowSize(window, 800, 600);
-    } else {
-        SDL_SetWindowBordered(window, SDL_FALSE);
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    // The window's style follows the device: full screen is borderless and covers the display;
+    // a window has its caption and system menu (so it can be moved and closed) around an 800x600
+    // client area. The back buffer is scaled into either, keeping its aspect.
+    SetWindowFullscreen(window, !params.windowed);
+    if (params.windowed) SDL_SetWindowSize(window, 800, 600);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -796,13 +789,21 @@ void GlBackend::Present(Device& dev) {
     const bool repaint = TakeWindowRepaint();
     const bool unchanged = !m.changedSincePresent && !repaint && dw == m.presentedWidth && dh == m.presentedHeight;
     if (dw > 0 && dh > 0 && !unchanged) {
-        // The back buffer is kept; it is copied into the window, scaled only when the sizes differ.
-        const bool sameSize = dw == static_cast<int>(m.width) && dh == static_cast<int>(m.height);
+        // The back buffer is kept; it is copied into its letterbox rectangle of the window,
+        // scaled only when the sizes differ, and the bars around it are black.
+        const PresentRect r = LetterboxRect(dw, dh, static_cast<int>(m.width), static_cast<int>(m.height));
+        const bool sameSize = r.width == static_cast<int>(m.width) && r.height == static_cast<int>(m.height);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, static_cast<GLint>(m.width), static_cast<GLint>(m.height), 0, dh, dw, 0,
-                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+        if (r.width != dw || r.height != dh) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        // Rows run top-down in the back buffer and bottom-up in the window.
+        glBlitFramebuffer(0, 0, static_cast<GLint>(m.width), static_cast<GLint>(m.height), r.x, dh - r.y,
+                          r.x + r.width, dh - r.y - r.height, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
         SDL_GL_SwapWindow(m.window);
         m.changedSincePresent = false;

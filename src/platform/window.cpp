@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,16 +63,15 @@ void PostActivation(int active) {
     Enqueue(MessageKind::ActivateApp, static_cast<uint32_t>(active), 0);
 }
 
-// Window pixels to back-buffer pixels.
+// Window positions to back-buffer pixels.
 int32_t PointParam(int x, int y) {
     if (g_window.window != nullptr && g_window.backBufferWidth > 0 && g_window.backBufferHeight > 0) {
-        int w = 0;
-        int h = 0;
-        SDL_GetWindowSize(g_window.window, &w, &h);
-        if (w > 0 && h > 0 && (w != g_window.backBufferWidth || h != g_window.backBufferHeight)) {
-            x = static_cast<int>(static_cast<int64_t>(x) * g_window.backBufferWidth / w);
-            y = static_cast<int>(static_cast<int64_t>(y) * g_window.backBufferHeight / h);
-        }
+        WindowGeometry g;
+        SDL_GetWindowSize(g_window.window, &g.windowWidth, &g.windowHeight);
+        SDL_GL_GetDrawableSize(g_window.window, &g.drawableWidth, &g.drawableHeight);
+        g.bufferWidth = g_window.backBufferWidth;
+        g.bufferHeight = g_window.backBufferHeight;
+        WindowToBackBuffer(g, x, y, &x, &y);
     }
     return MakePointParam(x, y);
 }
@@ -359,15 +360,28 @@ std::string MainWindowTitle() {
     return SDL_GetWindowTitle(g_window.window);
 }
 
-bool SetMainWindowFullscreen(bool fullscreen) {
-    if (g_window.window == nullptr) return false;
+bool SetWindowFullscreen(SDL_Window* window, bool fullscreen) {
+    if (window == nullptr) return false;
     // The border can only change outside full screen: dropped before entering it, put back after
     // leaving it.
-    if (fullscreen) SDL_SetWindowBordered(g_window.window, SDL_FALSE);
-    bool ok = SDL_SetWindowFullscreen(g_window.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
-    if (!fullscreen) SDL_SetWindowBordered(g_window.window, SDL_TRUE);
+    if (fullscreen) {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        // A window manager gives a full-screen window the display's size; without one nothing
+        // does, though SDL reports that size from then on. The window takes it here itself.
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0 && display >= 0 &&
+            SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+        }
+    }
+    bool ok = SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    if (!fullscreen) SDL_SetWindowBordered(window, SDL_TRUE);
     return ok;
 }
+
+bool SetMainWindowFullscreen(bool fullscreen) { return SetWindowFullscreen(g_window.window, fullscreen); }
 
 bool MainWindowFullscreen() {
     if (g_window.window == nullptr) return false;
@@ -388,6 +402,43 @@ void DestroyMainWindow() {
 void SetBackBufferSize(int width, int height) {
     g_window.backBufferWidth = width;
     g_window.backBufferHeight = height;
+}
+
+PresentRect LetterboxRect(int drawableWidth, int drawableHeight, int bufferWidth, int bufferHeight) {
+    PresentRect r;
+    if (drawableWidth <= 0 || drawableHeight <= 0 || bufferWidth <= 0 || bufferHeight <= 0) return r;
+    const int64_t dw = drawableWidth, dh = drawableHeight, bw = bufferWidth, bh = bufferHeight;
+    if (dw * bh > dh * bw) {
+        // Wider than the back buffer: full height, bars left and right.
+        r.height = drawableHeight;
+        r.width = static_cast<int>(std::max<int64_t>(1, (dh * bw * 2 + bh) / (bh * 2)));
+    } else {
+        // Taller (or the same shape): full width, bars above and below.
+        r.width = drawableWidth;
+        r.height = static_cast<int>(std::max<int64_t>(1, (dw * bh * 2 + bw) / (bw * 2)));
+    }
+    r.x = (drawableWidth - r.width) / 2;
+    r.y = (drawableHeight - r.height) / 2;
+    return r;
+}
+
+void WindowToBackBuffer(const WindowGeometry& g, int x, int y, int* bufferX, int* bufferY) {
+    *bufferX = x;
+    *bufferY = y;
+    if (g.bufferWidth <= 0 || g.bufferHeight <= 0) return;
+    const int dw = g.drawableWidth > 0 ? g.drawableWidth : g.windowWidth;
+    const int dh = g.drawableHeight > 0 ? g.drawableHeight : g.windowHeight;
+    const int ww = g.windowWidth > 0 ? g.windowWidth : dw;
+    const int wh = g.windowHeight > 0 ? g.windowHeight : dh;
+    const PresentRect r = LetterboxRect(dw, dh, g.bufferWidth, g.bufferHeight);
+    if (r.width <= 0 || r.height <= 0 || ww <= 0 || wh <= 0) return;
+    // The centre of the window unit, in drawable pixels, then in back-buffer pixels.
+    const double px = (x + 0.5) * dw / ww;
+    const double py = (y + 0.5) * dh / wh;
+    const double bx = std::floor((px - r.x) * g.bufferWidth / r.width);
+    const double by = std::floor((py - r.y) * g.bufferHeight / r.height);
+    *bufferX = static_cast<int>(std::clamp(bx, 0.0, static_cast<double>(g.bufferWidth - 1)));
+    *bufferY = static_cast<int>(std::clamp(by, 0.0, static_cast<double>(g.bufferHeight - 1)));
 }
 
 bool PeekMessage(Message* msg) {

@@ -93,12 +93,39 @@ std::string MainWindowTitle();
 // Full screen (the window covers the display, borderless) or an ordinary window with its caption
 // and system menu.
 bool SetMainWindowFullscreen(bool fullscreen);
+// The same for any window: the GPU device sets the style of the window it presents into.
+bool SetWindowFullscreen(SDL_Window* window, bool fullscreen);
 bool MainWindowFullscreen();
 // Sends Destroy to the window procedure, then destroys the window. Does nothing when there is none.
 void DestroyMainWindow();
-// The back buffer's size in pixels: mouse positions are reported in these pixels, scaled from the
-// window's size. Defaults to the client size given at creation.
+// The back buffer's size in pixels: mouse positions are reported in these pixels, mapped from the
+// window through the rectangle the back buffer is presented in. Defaults to the client size given
+// at creation.
 void SetBackBufferSize(int width, int height);
+
+// Where a back buffer is shown in a drawable: scaled as large as fits while keeping its aspect,
+// centred, with black bars on the two sides it does not reach. Drawable pixels, y from the top;
+// empty when either size is.
+struct PresentRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+PresentRect LetterboxRect(int drawableWidth, int drawableHeight, int bufferWidth, int bufferHeight);
+// A position in window units (the mouse's) to back-buffer pixels, through the drawable (which may
+// have more pixels than the window has units) and its letterbox rectangle. Positions over the bars
+// or outside the window are clamped to the back buffer's edge, as a cursor on a display of the
+// back buffer's size stops there.
+struct WindowGeometry {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    int bufferWidth = 0;
+    int bufferHeight = 0;
+};
+void WindowToBackBuffer(const WindowGeometry& geometry, int x, int y, int* bufferX, int* bufferY);
 
 // The message queue. Peek, Get, Wait and Dispatch belong to the main thread; Post and
 // PostQuitMessage may be called from any thread. A quit request is sticky: once raised, every

@@ -1,6 +1,6 @@
 // The real program on a virtual X display: started beside a stand-in tree, its screen read back
-// with xwd and checked for the stand-in colours, then ended from outside. Skips when Xvfb or xwd
-// is not installed (CI installs it).
+// with xwd and checked for the stand-in colours, the mouse moved onto a menu item with xdotool,
+// then ended from outside. Skips when Xvfb, xwd or xdotool is not installed (CI installs them).
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -73,23 +73,43 @@ Screenshot ReadXwd(const std::string& bytes) {
 class XvfbSmokeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveTool("Xvfb") || !HaveTool("xwd")) GTEST_SKIP() << "Xvfb or xwd missing";
+        if (!HaveTool("Xvfb") || !HaveTool("xwd") || !HaveTool("xdotool")) GTEST_SKIP() << "Xvfb, xwd or xdotool missing";
         char pattern[] = "/tmp/zorv-xvfb-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         const std::string cmd = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_.string() + "' > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         fs::copy_file(ZORV_PROGRAM, dir_ / "zorv");
-        // A display number of our own, from the process id.
-        display_ = ":" + std::to_string(100 + getpid() % 800);
-        xvfb_ = fork();
-        if (xvfb_ == 0) {
-            if (!freopen("/dev/null", "w", stderr)) _exit(120);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(121);
+        // A display number of our own, from the process id, skipping numbers in use; the server
+        // writes its number to a pipe once it is ready, and closes it when it cannot start.
+        for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
+            const int number = 100 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 800;
+            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            const std::string display = ":" + std::to_string(number);
+            xvfb_ = fork();
+            if (xvfb_ == 0) {
+                close(fds[0]);
+                if (!freopen("/dev/null", "w", stderr)) _exit(120);
+                const std::string fd = std::to_string(fds[1]);
+                execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
+                       "-nolisten", "tcp", static_cast<char*>(nullptr));
+                _exit(121);
+            }
+            close(fds[1]);
+            char buf[16] = {};
+            const ssize_t n = xvfb_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+            close(fds[0]);
+            if (n > 0) {
+                display_ = display;
+            } else if (xvfb_ > 0) {
+                kill(xvfb_, SIGTERM);
+                waitpid(xvfb_, nullptr, 0);
+                xvfb_ = -1;
+            }
         }
-        for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + display_.substr(1)); ++i) std::this_thread::sleep_for(50ms);
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     }
     void TearDown() override {
         if (game_ > 0) {
@@ -128,6 +148,9 @@ protected:
         s << in.rdbuf();
         return ReadXwd(s.str());
     }
+    void MoveMouse(int x, int y) const {
+        std::system(("DISPLAY=" + display_ + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)).c_str());
+    }
     // Waits for the program's end; -1 when it has not ended in time.
     int WaitForExit(std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -164,20 +187,35 @@ TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     StartGame();
     for (int i = 0; i < 600 && !TraceHas("first frame presented"); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(TraceHas("first frame presented"));
-    // Past the splash and the title's intro: the menu over the title's dark blue, the window's
-    // 800x600 in the display's corner.
+    // Past the splash and the title's intro: the menu over the title's dark blue. Full screen on
+    // a 16:9 display the 800x600 picture is scaled by 1.2 into the middle 960x720, black bars
+    // on either side.
+    const auto sx = [](int x) { return 160 + x * 6 / 5; };
+    const auto sy = [](int y) { return y * 6 / 5; };
     Screenshot title;
     for (int i = 0; i < 60; ++i) {
         title = Shot("title");
-        if (title.width == 1024 && Share(title, 20, 300, 280, 580, 0x25254A) > 0.8 &&
-            Share(title, 372, 246, 654, 282, 0x24406A) > 0.5)
+        if (title.width == 1280 && Share(title, sx(20), sy(20), sx(280), sy(580), 0x25254A) > 0.8 &&
+            Share(title, sx(292), sy(324), sx(508), sy(348), 0x24406A) > 0.5)
             break;
         std::this_thread::sleep_for(500ms);
     }
-    ASSERT_EQ(title.width, 1024);
-    EXPECT_GT(Share(title, 20, 300, 280, 580, 0x25254A), 0.8) << "title background";
-    EXPECT_GT(Share(title, 372, 246, 654, 282, 0x24406A), 0.5) << "login item";
-    EXPECT_GT(Share(title, 0, 620, 1024, 768, 0x000000), 0.99) << "outside the window";
+    ASSERT_EQ(title.width, 1280);
+    ASSERT_EQ(title.height, 720);
+    EXPECT_GT(Share(title, sx(20), sy(20), sx(280), sy(580), 0x25254A), 0.8) << "title background, left";
+    EXPECT_GT(Share(title, sx(520), sy(20), sx(780), sy(580), 0x25254A), 0.8) << "title background, right";
+    EXPECT_GT(Share(title, sx(292), sy(324), sx(508), sy(348), 0x24406A), 0.5) << "login item";
+    EXPECT_GT(Share(title, 0, 0, 156, 720, 0x000000), 0.99) << "left bar";
+    EXPECT_GT(Share(title, 1124, 0, 1280, 720, 0x000000), 0.99) << "right bar";
+    // The item under the mouse lights up: the window's pixels reach the picture's.
+    MoveMouse(sx(400), sy(336));
+    bool lit = false;
+    for (int i = 0; i < 40 && !lit; ++i) {
+        std::this_thread::sleep_for(100ms);
+        title = Shot("hover");
+        lit = Share(title, sx(292), sy(324), sx(508), sy(348), 0x4C7CC8) > 0.5;
+    }
+    EXPECT_TRUE(lit) << "login item under the mouse";
     // A signal closes the window: the shutdown runs and the program ends with 0.
     kill(game_, SIGTERM);
     EXPECT_EQ(WaitForExit(30s), 0);

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/d3dx.h"
 #include "platform/gl_context_check.h"
@@ -339,6 +341,134 @@ TEST_F(GlDeviceTest, ResetResizesTheBackBufferAndTexturesOutliveTheDevice) {
     device_.reset();
     EXPECT_EQ(tex->Width(), 4u);  // still usable as memory
     tex.reset();
+}
+
+// The back buffer keeps its aspect in any window: the largest rectangle of its shape that fits,
+// centred, with bars on the other two sides.
+TEST(PresentRectTest, LetterboxRectangles) {
+    const struct {
+        int dw, dh, bw, bh;
+        PresentRect expected;
+    } cases[] = {
+        {800, 600, 800, 600, {0, 0, 800, 600}},       // one size: copied as it is
+        {1024, 768, 800, 600, {0, 0, 1024, 768}},     // the same shape, larger: no bars
+        {1920, 1080, 800, 600, {240, 0, 1440, 1080}}, // wide display: bars left and right
+        {1280, 720, 800, 600, {160, 0, 960, 720}},
+        {800, 900, 800, 600, {0, 150, 800, 600}},     // tall: bars above and below
+        {1000, 601, 800, 600, {99, 0, 801, 601}},     // odd spare pixels: the rounded width, centred
+        {640, 480, 512, 384, {0, 0, 640, 480}},
+        {801, 600, 512, 384, {0, 0, 800, 600}},
+        {0, 600, 800, 600, {0, 0, 0, 0}},             // a minimised window
+        {800, 600, 0, 0, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const PresentRect r = LetterboxRect(c.dw, c.dh, c.bw, c.bh);
+        const std::string what = std::to_string(c.dw) + "x" + std::to_string(c.dh) + " <- " + std::to_string(c.bw) + "x" +
+                                 std::to_string(c.bh);
+        EXPECT_EQ(r.x, c.expected.x) << what;
+        EXPECT_EQ(r.y, c.expected.y) << what;
+        EXPECT_EQ(r.width, c.expected.width) << what;
+        EXPECT_EQ(r.height, c.expected.height) << what;
+    }
+}
+
+// Window positions reach the back-buffer pixel drawn under them; over the bars they stop at the
+// picture's edge.
+TEST(PresentRectTest, MousePositionsMapThroughTheRectangle) {
+    const WindowGeometry same{800, 600, 800, 600, 800, 600};
+    const WindowGeometry larger{1024, 768, 1024, 768, 800, 600};
+    const WindowGeometry wide{1280, 720, 1280, 720, 800, 600};
+    const WindowGeometry tall{800, 900, 800, 900, 800, 600};
+    const WindowGeometry dense{640, 360, 1280, 720, 800, 600};  // two drawable pixels per window unit
+    const struct {
+        const WindowGeometry* g;
+        int x, y, bx, by;
+    } cases[] = {
+        {&same, 0, 0, 0, 0},        {&same, 799, 599, 799, 599}, {&same, 413, 27, 413, 27},
+        {&larger, 0, 0, 0, 0},      {&larger, 1023, 767, 799, 599}, {&larger, 512, 384, 400, 300},
+        {&larger, 640, 96, 500, 75},
+        {&wide, 160, 0, 0, 0},      {&wide, 1119, 719, 799, 599}, {&wide, 640, 360, 400, 300},
+        {&wide, 100, 360, 0, 300},  // the left bar
+        {&wide, 1200, 10, 799, 8},  // the right bar
+        {&tall, 0, 150, 0, 0},      {&tall, 400, 450, 400, 300}, {&tall, 10, 20, 10, 0}, {&tall, 10, 880, 10, 599},
+        {&dense, 320, 180, 400, 300}, {&dense, 80, 0, 0, 0}, {&dense, 559, 359, 799, 599},
+        {&larger, -50, 900, 0, 599},  // outside the window (a held button drags the mouse out)
+    };
+    for (const auto& c : cases) {
+        int bx = -1, by = -1;
+        WindowToBackBuffer(*c.g, c.x, c.y, &bx, &by);
+        const std::string what = std::to_string(c.g->windowWidth) + "x" + std::to_string(c.g->windowHeight) + " at " +
+                                 std::to_string(c.x) + "," + std::to_string(c.y);
+        EXPECT_EQ(bx, c.bx) << what;
+        EXPECT_EQ(by, c.by) << what;
+    }
+}
+
+intptr_t IgnoreMessages(const Message&) { return 0; }
+
+// The main window's mouse messages come through the rectangle the GL device presents into, in a
+// window and full screen alike.
+TEST(PresentRectTest, MainWindowMouseMessagesFollowThePresentedPicture) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ZORV_GL_UNAVAILABLE("no video driver: " << SDL_GetError());
+    ASSERT_TRUE(OpenMainWindow(IgnoreMessages, 800, 600)) << MainWindowOpenError();
+    auto adapter = Adapter::Create(GpuBackend::OpenGL);
+    PresentParams pp;
+    pp.backBufferWidth = 800;
+    pp.backBufferHeight = 600;
+    pp.windowed = true;
+    pp.enableAutoDepthStencil = true;
+    auto device = adapter->CreateDevice(DeviceType::Hal, MainSdlWindow(), pp);
+    if (!device) {
+        DestroyMainWindow();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core context on this system: " << SDL_GetError());
+    }
+    SetBackBufferSize(800, 600);
+    auto moveTo = [](int x, int y) {
+        ResetMessageQueue();
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(MainSdlWindow());
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        Message msg;
+        while (PeekMessage(&msg) && GetMessage(&msg))
+            if (msg.kind == MessageKind::MouseMove) return std::make_pair(PointX(msg.lParam), PointY(msg.lParam));
+        return std::make_pair(-1, -1);
+    };
+    // The device gives a window its 800x600 client area: positions are back-buffer pixels.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(MainSdlWindow(), &w, &h);
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    EXPECT_EQ(moveTo(123, 456), std::make_pair(123, 456));
+    // A window wider than 4:3 shows the picture between two bars of 100 pixels.
+    SDL_SetWindowSize(MainSdlWindow(), 1000, 600);
+    SDL_GetWindowSize(MainSdlWindow(), &w, &h);
+    ASSERT_EQ(w, 1000);
+    EXPECT_EQ(moveTo(100, 300), std::make_pair(0, 300));
+    EXPECT_EQ(moveTo(623, 456), std::make_pair(523, 456));
+    EXPECT_EQ(moveTo(20, 5), std::make_pair(0, 5));
+    EXPECT_EQ(moveTo(990, 599), std::make_pair(799, 599));
+    // Full screen covers the display; its positions map through the display's rectangle.
+    pp.windowed = false;
+    device.reset();
+    device = adapter->CreateDevice(DeviceType::Hal, MainSdlWindow(), pp);
+    ASSERT_TRUE(device);
+    SDL_GetWindowSize(MainSdlWindow(), &w, &h);
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(MainSdlWindow()), &bounds), 0);
+    EXPECT_EQ(w, bounds.w);
+    EXPECT_EQ(h, bounds.h);
+    const PresentRect r = LetterboxRect(w, h, 800, 600);
+    EXPECT_EQ(moveTo(r.x + r.width / 2, r.y + r.height / 2), std::make_pair(400, 300));
+    EXPECT_EQ(moveTo(r.x, r.y), std::make_pair(0, 0));
+    device.reset();
+    DestroyMainWindow();
+    ResetMessageQueue();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
