@@ -4,84 +4,21 @@
 // result animations. Flat colours with labels in the game's Gothic face (plain colours alone when
 // no Japanese face is installed), at the sizes the drawing code cuts them to.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "graphics/pg8_writer.h"
-#include "graphics/resource_table_writer.h"
-#include "platform/font.h"
-#include "platform/image.h"
-#include "platform/text_encoding.h"
 #include "resources/archive_writer.h"
+#include "standin_picture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-class Picture {
-public:
-    Picture(int w, int h, uint32_t colour) {
-        image_.width = w;
-        image_.height = h;
-        image_.pixels.assign(static_cast<size_t>(w) * h, colour);
-    }
-    void Fill(int left, int top, int right, int bottom, uint32_t colour) {
-        for (int y = std::max(0, top); y < std::min(bottom, image_.height); ++y)
-            for (int x = std::max(0, left); x < std::min(right, image_.width); ++x)
-                image_.pixels[static_cast<size_t>(y) * image_.width + x] = colour;
-    }
-    void Box(int left, int top, int right, int bottom, uint32_t fill, uint32_t frame) {
-        Fill(left, top, right, bottom, frame);
-        Fill(left + 1, top + 1, right - 1, bottom - 1, fill);
-    }
-    // UTF-8 text centred in the box: blended into the picture, or, with ownAlpha, written as the
-    // colour with the glyph coverage as alpha (glyphs on a transparent cell).
-    void Label(int left, int top, int right, int bottom, const std::string& utf8, int height, uint32_t colour,
-               bool ownAlpha = false) {
-        platform::Font* font = Face(height);
-        if (!font) return;
-        const std::u32string text = platform::Utf8ToUtf32(utf8);
-        const int w = right - left, h = bottom - top;
-        std::vector<uint32_t> grey(static_cast<size_t>(w) * h, 0);
-        const platform::Canvas canvas{grey.data(), w, h, w};
-        font->DrawLine(canvas, (w - font->Extent(text).cx) / 2, (h - font->Metrics().height) / 2, text);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t level = grey[static_cast<size_t>(y) * w + x] & 0xFF;
-                const int px = left + x, py = top + y;
-                if (level == 0 || px < 0 || py < 0 || px >= image_.width || py >= image_.height) continue;
-                uint32_t& p = image_.pixels[static_cast<size_t>(py) * image_.width + px];
-                p = ownAlpha ? (level << 24 | (colour & 0xFFFFFFu)) : Blend(p, colour, level);
-            }
-        }
-    }
-    Bytes Png() const { return platform::EncodePng(image_); }
-
-private:
-    static uint32_t Blend(uint32_t under, uint32_t over, uint32_t level) {
-        uint32_t out = under & 0xFF000000u;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const uint32_t a = (under >> shift) & 0xFF, b = (over >> shift) & 0xFF;
-            out |= ((a * (255 - level) + b * level) / 255) << shift;
-        }
-        return out;
-    }
-    static platform::Font* Face(int height) {
-        static std::unique_ptr<platform::Font> fonts[64];
-        static bool tried[64] = {};
-        const int i = std::clamp(height, 1, 63);
-        if (!tried[i]) {
-            tried[i] = true;
-            fonts[i] = platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), i);
-        }
-        return fonts[i].get();
-    }
-    platform::Image image_;
-};
+using standin::AddAnimation;
+using standin::Bytes;
+using Ink = standin::Picture::Ink;
+using standin::Picture;
 
 constexpr uint32_t kClear = 0x00000000u;
 const char* const kNumerals[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
@@ -150,7 +87,7 @@ Bytes RoundPanel() {
         p.Box(32 * i, 64, 32 * i + 32, 96, fill, 0xFFC0C8E0u);
         p.Label(32 * i, 64, 32 * i + 32, 96, buttons[i], 16, 0xFFFFFFFFu);
     }
-    for (int d = 0; d < 10; ++d) p.Label(16 * d, 96, 16 * d + 16, 120, std::to_string(d), 20, 0xFFFFFF80u, true);
+    for (int d = 0; d < 10; ++d) p.Label(16 * d, 96, 16 * d + 16, 120, std::to_string(d), 20, 0xFFFFFF80u, Ink::kCoverage);
     return p.Png();
 }
 
@@ -175,7 +112,7 @@ Bytes LetterFont() {
     for (int c = 33; c < 127; ++c) {
         const int x = 16 * ((c - 32) % 16), y = 16 * ((c - 32) / 16);
         const char glyph = c == 126 ? '-' : static_cast<char>(c);
-        p.Label(x, y, x + 16, y + 16, std::string(1, glyph), 14, 0xFFFFFFFFu, true);
+        p.Label(x, y, x + 16, y + 16, std::string(1, glyph), 14, 0xFFFFFFFFu, Ink::kCoverage);
     }
     return p.Png();
 }
@@ -210,7 +147,7 @@ Bytes ResultDigits() {
     const char* const glyphs[5] = {"翻", "符", "", "＋", "－"};
     for (int i = 0; i < 5; ++i) {
         if (*glyphs[i] == '\0') continue;
-        p.Label(32 * i, 0, 32 * i + 32, 32, glyphs[i], 26, 0xFFFFFFFFu, true);
+        p.Label(32 * i, 0, 32 * i + 32, 32, glyphs[i], 26, 0xFFFFFFFFu, Ink::kCoverage);
     }
     const char* const classes[15] = {"満貫", "跳満", "倍満", "三倍満", "役満", "役満", "ダブル役満", "トリプル役満",
                                      "四倍役満", "五倍役満", "六倍役満", "七倍役満", "八倍役満", "九倍役満", "数え役満"};
@@ -222,7 +159,7 @@ Bytes ResultDigits() {
     const uint32_t rows[3] = {0xFFFFFFFFu, 0xFFFFE060u, 0xFFFF6060u};
     for (int r = 0; r < 3; ++r)
         for (int d = 0; d < 10; ++d)
-            p.Label(24 * d, 512 + 32 * r, 24 * d + 24, 544 + 32 * r, std::to_string(d), 28, rows[r], true);
+            p.Label(24 * d, 512 + 32 * r, 24 * d + 24, 544 + 32 * r, std::to_string(d), 28, rows[r], Ink::kCoverage);
     return p.Png();
 }
 
@@ -272,18 +209,16 @@ Bytes ResultTile() {
 
 // A result animation: a banner that grows in over a few picture frames.
 bool ResultAnimation(ArchiveWriter& archive, const char* file, const char* image, bool fadingIn) {
-    Pg8Writer w;
     constexpr int kFrames = 8;
+    std::vector<std::pair<std::string, Bytes>> frames;
     for (int i = 0; i < kFrames; ++i) {
         const int step = fadingIn ? i + 1 : kFrames - i;
         Picture p(400, 48, kClear);
         p.Box(0, 0, 50 * step, 48, 0xC0304070u, 0xFFFFFFFFu);
         p.Label(0, 0, 400, 48, "最終結果", 32, 0xFFFFFFFFu);
-        const int index = w.resources.AddImage(std::string(image) + std::to_string(i) + ".png", p.Png());
-        if (index < 0) return false;
-        w.frames.push_back(MakePictureFrame({MakeLayer(index, 0.0f, -270.0f)}));
+        frames.emplace_back(std::string(image) + std::to_string(i) + ".png", p.Png());
     }
-    return archive.Add(file, w.Build());
+    return AddAnimation(archive, file, frames, 0.0f, -270.0f);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ bool AddItems(ArchiveWriter& archive, const char* prefix, const Item* items, int
 Bytes TitleBackground(int frame, int frames, const char* caption) {
     const uint32_t g = 0x20 + 0x30 * frame / frames;
     Picture p(800, 600, 0xFF000000u | (g / 2) << 16 | (g / 2) << 8 | g);
-    p.Label(100, 120, 700, 220, "ZORV", 72, 0xFFE8D8A0);
+    p.Label(100, 120, 700, 220, "ZORV", 63, 0xFFE8D8A0);
     p.Label(100, 220, 700, 260, caption, 20, 0xFFB0B8D0);
     return p.Png();
 }

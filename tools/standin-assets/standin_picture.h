@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,8 +41,15 @@ struct Picture {
         Fill(left, top, right, bottom, frame);
         Fill(left + 1, top + 1, right - 1, bottom - 1, fill);
     }
-    // UTF-8 text centred in the box, blended in the colour by its glyph coverage.
-    void Label(int left, int top, int right, int bottom, const char* utf8, int height, uint32_t colour) {
+    // How a label's glyph coverage goes into the picture.
+    enum class Ink {
+        kBlend,     // the colour blended in by the coverage, the picture's alpha kept
+        kCoverage,  // the colour itself with the coverage as alpha (glyphs on a transparent cell)
+        kRaise,     // blended in as kBlend, the alpha raised to at least the coverage
+    };
+    // UTF-8 text centred in the box; glyphs outside the picture are cut off.
+    void Label(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour,
+               Ink ink = Ink::kBlend) {
         const std::unique_ptr<platform::Font>& font = Face(height);
         if (!font) return;
         const std::u32string text = platform::Utf8ToUtf32(utf8);
@@ -52,9 +61,14 @@ struct Picture {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const uint32_t level = grey[static_cast<size_t>(y) * w + x] & 0xFF;
-                if (level == 0) continue;
-                uint32_t& px = image.pixels[static_cast<size_t>(top + y) * image.width + left + x];
-                px = Blend(px, colour, level);
+                const int px = left + x, py = top + y;
+                if (level == 0 || px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+                uint32_t& p = image.pixels[static_cast<size_t>(py) * image.width + px];
+                switch (ink) {
+                case Ink::kBlend: p = Blend(p, colour, level); break;
+                case Ink::kCoverage: p = level << 24 | (colour & 0xFFFFFFu); break;
+                case Ink::kRaise: p = std::max(p >> 24, level) << 24 | (Blend(p, colour, level) & 0xFFFFFFu); break;
+                }
             }
         }
     }
@@ -69,15 +83,14 @@ private:
         }
         return out;
     }
+    // One face a height, made once.
     static const std::unique_ptr<platform::Font>& Face(int height) {
-        static std::unique_ptr<platform::Font> fonts[64];
-        static bool tried[64] = {};
-        const int i = std::clamp(height, 1, 63);
-        if (!tried[i]) {
-            tried[i] = true;
-            fonts[i] = platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), i);
-        }
-        return fonts[i];
+        static std::map<int, std::unique_ptr<platform::Font>> fonts;
+        const int size = std::max(height, 1);
+        auto found = fonts.find(size);
+        if (found == fonts.end())
+            found = fonts.emplace(size, platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), size)).first;
+        return found->second;
     }
 };
 
