@@ -3,39 +3,26 @@
 // origin, lying face up), the riichi stick, the die, the table (its top at y = 0) and the
 // first-dealer marker.
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/image.h"
 #include "platform/text_encoding.h"
 #include "platform/xfile_writer.h"
 #include "resources/archive_writer.h"
+#include "standin_picture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using platform::Vec3;
 using platform::Vec4;
 using platform::XMaterialDesc;
 using platform::XMeshDesc;
+using standin::Bytes;
 
-struct Texture {
-    platform::Image image;
-    Texture(int w, int h, uint32_t colour) {
-        image.width = w;
-        image.height = h;
-        image.pixels.assign(static_cast<size_t>(w) * h, colour);
-    }
-    void Fill(int left, int top, int right, int bottom, uint32_t colour) {
-        for (int y = std::max(0, top); y < std::min(bottom, image.height); ++y)
-            for (int x = std::max(0, left); x < std::min(right, image.width); ++x)
-                image.pixels[static_cast<size_t>(y) * image.width + x] = colour;
-    }
+// A stand-in picture that also draws round pips.
+struct Texture : standin::Picture {
+    using Picture::Picture;
     void Disc(float cx, float cy, float r, uint32_t colour) {
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {
@@ -43,29 +30,8 @@ struct Texture {
                 if (dx * dx + dy * dy <= r * r) image.pixels[static_cast<size_t>(y) * image.width + x] = colour;
             }
     }
-    // One character centred in the picture in the Gothic face (nothing when no Japanese face is
-    // installed).
-    void Glyph(const char* utf8, int height, uint32_t colour) {
-        auto font = platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), height);
-        if (!font) return;
-        const std::u32string text = platform::Utf8ToUtf32(utf8);
-        const int w = image.width, h = image.height;
-        std::vector<uint32_t> grey(static_cast<size_t>(w) * h, 0);
-        const platform::Canvas canvas{grey.data(), w, h, w};
-        font->DrawLine(canvas, (w - font->Extent(text).cx) / 2, (h - font->Metrics().height) / 2, text);
-        for (size_t i = 0; i < grey.size(); ++i) {
-            const uint32_t level = grey[i] & 0xFF;
-            if (level == 0) continue;
-            uint32_t& px = image.pixels[i];
-            uint32_t out = px & 0xFF000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t a = (px >> shift) & 0xFF, b = (colour >> shift) & 0xFF;
-                out |= ((a * (255 - level) + b * level) / 255) << shift;
-            }
-            px = out;
-        }
-    }
-    Bytes Png() const { return platform::EncodePng(image); }
+    // One character centred in the whole picture.
+    void Glyph(const char* utf8, int height, uint32_t colour) { Label(0, 0, image.width, image.height, utf8, height, colour); }
 };
 
 XMaterialDesc Colour(float r, float g, float b, const char* texture = "", float power = 0) {
