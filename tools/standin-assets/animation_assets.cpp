@@ -4,10 +4,8 @@
 // (texture names are global), every .pg8 ends on a picture frame, and the cursors have several
 // frames. Labels use the game's Gothic face when one is installed.
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -16,27 +14,17 @@
 #include "graphics/pa8_writer.h"
 #include "graphics/pg8_writer.h"
 #include "graphics/resource_table_writer.h"
-#include "platform/font.h"
-#include "platform/image.h"
-#include "platform/text_encoding.h"
 #include "resources/archive_writer.h"
+#include "standin_picture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using standin::Bytes;
+using Ink = standin::Picture::Ink;
 
-// An image being drawn: fills, triangles and text.
-class Sketch {
-public:
-    Sketch(int w, int h, uint32_t colour = 0) {
-        image_.width = w;
-        image_.height = h;
-        image_.pixels.assign(static_cast<size_t>(w) * h, colour);
-    }
-    void Fill(int l, int t, int r, int b, uint32_t colour) {
-        for (int y = std::max(0, t); y < std::min(b, image_.height); ++y)
-            for (int x = std::max(0, l); x < std::min(r, image_.width); ++x) At(x, y) = colour;
-    }
+// A stand-in picture that also draws cursor arrows and prompt triangles.
+struct Sketch : standin::Picture {
+    using Picture::Picture;
     // An arrow pointing up-left with its tip at (x, y), size s: a white body in a black frame.
     void Arrow(int x, int y, int s, uint32_t body) {
         for (int dy = 0; dy < s; ++dy)
@@ -50,40 +38,12 @@ public:
         for (int dy = 0; dy < h; ++dy)
             for (int dx = -(h - dy); dx <= h - dy; ++dx) Put(cx + dx, y + dy, colour);
     }
-    // UTF-8 text centred in the box, in the colour, blended by its glyph coverage.
-    void Label(int l, int t, int r, int b, const char* utf8, int height, uint32_t colour) {
-        auto font = platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), height);
-        if (!font) return;
-        const std::u32string text = platform::Utf8ToUtf32(utf8);
-        const int w = r - l, h = b - t;
-        std::vector<uint32_t> grey(static_cast<size_t>(w) * h, 0);
-        const platform::Canvas canvas{grey.data(), w, h, w};
-        font->DrawLine(canvas, (w - font->Extent(text).cx) / 2, (h - font->Metrics().height) / 2, text);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint32_t level = grey[static_cast<size_t>(y) * w + x] & 0xFF;
-                if (level == 0) continue;
-                uint32_t& px = At(l + x, t + y);
-                const uint32_t alpha = std::max(px >> 24, level);
-                px = (alpha << 24) | Mix(px, colour, level);
-            }
-    }
-    Bytes Png() const { return platform::EncodePng(image_); }
 
 private:
-    uint32_t& At(int x, int y) { return image_.pixels[static_cast<size_t>(y) * image_.width + x]; }
     void Put(int x, int y, uint32_t c) {
-        if (x >= 0 && y >= 0 && x < image_.width && y < image_.height) At(x, y) = c;
+        if (x >= 0 && y >= 0 && x < image.width && y < image.height)
+            image.pixels[static_cast<size_t>(y) * image.width + x] = c;
     }
-    static uint32_t Mix(uint32_t under, uint32_t over, uint32_t level) {
-        uint32_t out = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const uint32_t a = (under >> shift) & 0xFF, b = (over >> shift) & 0xFF;
-            out |= ((a * (255 - level) + b * level) / 255) << shift;
-        }
-        return out;
-    }
-    platform::Image image_;
 };
 
 // A short chime of two decaying tones.
@@ -126,7 +86,7 @@ Bytes Credit() {
 Bytes NowLoading() {
     Pg8Writer w;
     Sketch text(320, 48, 0);
-    text.Label(0, 0, 320, 48, "NOW LOADING", 32, 0xFFFFFFFF);
+    text.Label(0, 0, 320, 48, "NOW LOADING", 32, 0xFFFFFFFF, Ink::kRaise);
     Sketch mark(32, 32, 0);
     mark.Fill(12, 0, 20, 14, 0xFFFFC040);
     mark.Fill(12, 18, 20, 32, 0xFF806020);
@@ -227,7 +187,7 @@ Bytes CountdownAnimation() {
 Bytes CountdownImage() {
     Sketch s(288, 96, 0);
     const char* digits[3] = {"3", "2", "1"};
-    for (int d = 0; d < 3; ++d) s.Label(d * 96, 0, d * 96 + 96, 96, digits[d], 80, 0xFFFFFFFF);
+    for (int d = 0; d < 3; ++d) s.Label(d * 96, 0, d * 96 + 96, 96, digits[d], 80, 0xFFFFFFFF, Ink::kRaise);
     return s.Png();
 }
 
