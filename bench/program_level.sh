@@ -10,30 +10,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-10}
 
-game=$(mktemp -d /tmp/zorv-program-XXXXXX)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$game"
-}
-trap cleanup EXIT
-
-"$build/tools/standin-assets/standin-assets" "$game" >/dev/null
-cp "$build/src/zorv" "$game/zorv"
-
-number=$(( 200 + $$ % 500 ))
-while [ -e "/tmp/.X$number-lock" ]; do number=$(( number + 1 )); done
-exec 3< <(Xvfb ":$number" -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null)
-xvfb_pid=$!
-read -r -t 20 ready <&3 || { echo "program_level: Xvfb did not start" >&2; exit 1; }
-
-cd "$game"
+bench=program_level
+. "$root/bench/game_under_xvfb.sh"
+prepare_game /tmp/zorv-program-XXXXXX
 start=$(date +%s.%N)
-env -u SDL_VIDEODRIVER DISPLAY=":$ready" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
-  ./zorv >"$game/stdout.txt" 2>"$game/stderr.txt" &
-game_pid=$!
+start_game
 trace="$game/zorv-test-trace.log"
 for _ in $(seq 1 2000); do
   grep -q "first frame presented" "$trace" 2>/dev/null && break
@@ -45,15 +26,8 @@ grep -q "first frame presented" "$trace" || { echo "program_level: no frame (a b
 
 # Past the splash and the title's intro, then idle.
 sleep "${WARMUP:-6}"
-ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
-hz=$(getconf CLK_TCK)
-t0=$(ticks)
-s0=$(date +%s.%N)
-sleep "$seconds"
-t1=$(ticks)
-s1=$(date +%s.%N)
-rss_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status")
-awk -v a="$start" -v b="$first" -v t="$((t1 - t0))" -v hz="$hz" -v s0="$s0" -v s1="$s1" -v rss="$rss_kb" 'BEGIN {
+sample_game "$seconds"
+awk -v a="$start" -v b="$first" -v t="$ticks" -v hz="$hz" -v s0="$s0" -v s1="$s1" -v rss="$rss_kb" 'BEGIN {
   printf "first frame %.3f s after start\n", b - a
   printf "idle cpu %.1f %% of one core over %.1f s\n", 100 * t / hz / (s1 - s0), s1 - s0
   printf "rss %.1f MB\n", rss / 1024
