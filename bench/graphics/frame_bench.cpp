@@ -11,6 +11,7 @@
 #include "options/config.h"
 #include "graphics/renderer.h"
 #include "graphics/texture_manager.h"
+#include "offscreen_renderer.h"
 #include "platform/image.h"
 #include "platform/text_encoding.h"
 
@@ -23,14 +24,9 @@ struct Scene {
     std::string text;
 
     Scene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        window = SDL_CreateWindow("bench", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return;
-        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
-        Config::GetInstance()->LoadSystemOptions(nullptr);
+        window = OpenOffscreenWindow();
+        if (!window || !CreateBenchRenderer(window, platform::GpuBackend::OpenGL, false)) return;
         renderer = Renderer::GetInstance();
-        if (renderer->Create(window, 1) != 0) return;
         platform::Image img;
         img.width = 256;
         img.height = 256;

@@ -12,6 +12,7 @@
 #include "graphics/model_cache.h"
 #include "graphics/renderer.h"
 #include "graphics/texture_manager.h"
+#include "offscreen_renderer.h"
 #include "options/config.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -36,15 +37,9 @@ struct Scene {
         ArchiveWriter archive;
         if (!AddModelAssets(archive) || !archive.Write(platform::JoinPath(dir, ResourceArchive::kArchiveName))) return;
         platform::SetExecutableDir(dir);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        window = SDL_CreateWindow("bench", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) return;
-        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
-        Config::GetInstance()->LoadSystemOptions(nullptr);
-        Config::GetInstance()->SetOption(kOptionShadows, 1);
+        window = OpenOffscreenWindow();
+        if (!window || !CreateBenchRenderer(window, platform::GpuBackend::OpenGL, true)) return;
         renderer = Renderer::GetInstance();
-        if (renderer->Create(window, 1) != 0) return;
         ok = true;
     }
     ~Scene() { std::filesystem::remove_all(dir); }

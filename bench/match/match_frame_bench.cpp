@@ -15,6 +15,7 @@
 #include "match/match_frames.h"
 #include "match/table_camera.h"
 #include "match_screen_scene.h"
+#include "offscreen_renderer.h"
 #include "options/config.h"
 #include "platform/gpu.h"
 
@@ -25,18 +26,10 @@ struct Scene {
     std::string dir;
     bool ok = false;
     explicit Scene(platform::GpuBackend backend) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         dir = match_screen_scene::WriteStandInArchive();
         if (dir.empty()) return;
-        if (backend == platform::GpuBackend::OpenGL) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-            window = SDL_CreateWindow("bench", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            if (!window) return;
-        }
-        platform::SetDefaultGpuBackend(backend);
-        Config::GetInstance()->LoadSystemOptions(nullptr);
-        Config::GetInstance()->SetOption(kOptionShadows, 1);
-        if (Renderer::GetInstance()->Create(window, 1) != 0) return;
+        if (backend == platform::GpuBackend::OpenGL && !(window = OpenOffscreenWindow())) return;
+        if (!CreateBenchRenderer(window, backend, true)) return;
         HandTilePicker::SetProvider([](const TileCode*) { return 0; });
         TableCamera::SetKeySource([](uint32_t) { return false; });
         MatchGame* match = MatchGame::GetInstance();

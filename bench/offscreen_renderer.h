@@ -1,0 +1,27 @@
+#pragma once
+// The drawing benchmarks' device: a hidden 800x600 OpenGL window on SDL's off-screen driver, and
+// the renderer made on it with the default options.
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "graphics/renderer.h"
+#include "options/config.h"
+#include "platform/gpu.h"
+
+// The window, or null when there is no video device.
+inline SDL_Window* OpenOffscreenWindow() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    return SDL_CreateWindow("bench", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+}
+
+// The renderer on the backend (a null window for the recording device), planar shadows on when
+// asked; false when it cannot be made.
+inline bool CreateBenchRenderer(SDL_Window* window, platform::GpuBackend backend, bool shadows) {
+    platform::SetDefaultGpuBackend(backend);
+    Config::GetInstance()->LoadSystemOptions(nullptr);
+    if (shadows) Config::GetInstance()->SetOption(kOptionShadows, 1);
+    return Renderer::GetInstance()->Create(window, 1) == 0;
+}
