@@ -14,12 +14,12 @@
 #include "graphics/pg8_writer.h"
 #include "graphics/resource_table_writer.h"
 #include "platform/files.h"
-#include "platform/image.h"
 #include "platform/text_encoding.h"
+#include "standin_picture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using standin::Bytes;
 
 struct PictureSpec {
     int kind;
@@ -113,26 +113,16 @@ const CharacterSpec kCharacters[] = {
 
 // A flat image with a lighter inner block whose place marks the expression.
 Bytes Portrait(uint32_t colour, int expression) {
-    platform::Image img;
-    img.width = 192;
-    img.height = 256;
-    img.pixels.assign(static_cast<size_t>(img.width) * img.height, colour);
-    const uint32_t light = colour | 0x00606060u;
+    standin::Picture p(192, 256, colour);
     const int top = 40 + expression * 12;
-    for (int y = top; y < top + 60; ++y)
-        for (int x = 56; x < 136; ++x) img.pixels[static_cast<size_t>(y) * img.width + x] = light;
-    return platform::EncodePng(img);
+    p.Fill(56, top, 136, top + 60, colour | 0x00606060u);
+    return p.Png();
 }
 
 Bytes Scene(uint32_t colour, int step) {
-    platform::Image img;
-    img.width = 400;
-    img.height = 300;
-    img.pixels.assign(static_cast<size_t>(img.width) * img.height, colour);
-    const uint32_t band = 0xFFFFFFFFu - (colour & 0x00FFFFFFu) / 2;
-    for (int y = 40 * step; y < 40 * step + 30 && y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) img.pixels[static_cast<size_t>(y) * img.width + x] = band;
-    return platform::EncodePng(img);
+    standin::Picture p(400, 300, colour);
+    p.Fill(0, 40 * step, 400, 40 * step + 30, 0xFFFFFFFFu - (colour & 0x00FFFFFFu) / 2);
+    return p.Png();
 }
 
 std::string Sjis(const std::string& utf8) { return platform::Utf8ToCp932(utf8); }
