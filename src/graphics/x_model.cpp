@@ -300,6 +300,24 @@ struct XModel::DrawStyle {
     const TextureEntry* replacement = nullptr;
     const float* colour = nullptr;
     int alpha = 100;
+
+    // The seat-placed, shadowed style of the material variants; euler (degrees) turns the model.
+    static DrawStyle SeatPlaced(Materials materials, const TextureEntry* placeholder,
+                                const TextureEntry* replacement, const float* colour, const float* euler) {
+        DrawStyle s;
+        s.shadow = true;
+        s.seatPlacement = true;
+        s.materials = materials;
+        s.placeholder = placeholder;
+        s.replacement = replacement;
+        s.colour = colour;
+        if (euler) {
+            s.hasRotation = true;
+            s.rotation =
+                QuaternionRotationYawPitchRoll(euler[1] * kDegrees, euler[0] * kDegrees, euler[2] * kDegrees);
+        }
+        return s;
+    }
 };
 
 void XModel::Draw(const float* position) { DrawFrames(position, DrawStyle{}); }
@@ -316,34 +334,14 @@ void XModel::DrawWithShadow(const float* position, const Matrix* rotation) {
 
 void XModel::DrawWithMaterial(const TextureEntry* placeholder, const TextureEntry* replacement, const float* colour,
                               const float* position, const float* euler) {
-    DrawStyle s;
-    s.shadow = true;
-    s.seatPlacement = true;
-    s.materials = DrawStyle::Materials::Emissive;
-    s.placeholder = placeholder;
-    s.replacement = replacement;
-    s.colour = colour;
-    if (euler) {
-        s.hasRotation = true;
-        s.rotation = QuaternionRotationYawPitchRoll(euler[1] * kDegrees, euler[0] * kDegrees, euler[2] * kDegrees);
-    }
-    DrawFrames(position, s);
+    DrawFrames(position, DrawStyle::SeatPlaced(DrawStyle::Materials::Emissive, placeholder, replacement, colour, euler));
 }
 
 void XModel::DrawWithMaterialAndTexture(const TextureEntry* placeholder, const TextureEntry* replacement, int alpha,
                                         const float* colour, const float* position, const float* euler) {
-    DrawStyle s;
-    s.shadow = true;
-    s.seatPlacement = true;
-    s.materials = DrawStyle::Materials::EmissiveAndAlpha;
-    s.placeholder = placeholder;
-    s.replacement = replacement;
-    s.colour = colour;
+    DrawStyle s =
+        DrawStyle::SeatPlaced(DrawStyle::Materials::EmissiveAndAlpha, placeholder, replacement, colour, euler);
     s.alpha = alpha;
-    if (euler) {
-        s.hasRotation = true;
-        s.rotation = QuaternionRotationYawPitchRoll(euler[1] * kDegrees, euler[0] * kDegrees, euler[2] * kDegrees);
-    }
     DrawFrames(position, s);
 }
 
