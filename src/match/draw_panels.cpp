@@ -30,6 +30,18 @@ void DrawOverlay(const char* animation, bool fadingIn, float left, float top) {
 
 }  // namespace
 
+// The frame at three quarters of the overlay's alpha, and the abort kind's label with its top at
+// `top`.
+void DrawPanels::DrawLabelPanel(int abortKind, float top) {
+    TextureEntry* t = S::Get(kMenuPanel);
+    if (!t) return;
+    const int alpha = Renderer::GetInstance()->overlayAlpha / 4 * 3;
+    DrawFrame(t, alpha);
+    float x, y;
+    LabelCell(abortKind, &x, &y);
+    S::Percent(t, x, y, x + 160, y + 40, 320, top, 480, top + 40, alpha);
+}
+
 void DrawPanels::LabelCell(int abortKind, float* x, float* y) {
     switch (abortKind) {
         case 1: *x = 0, *y = 120; break;
@@ -42,25 +54,11 @@ void DrawPanels::LabelCell(int abortKind, float* x, float* y) {
 }
 
 void DrawPanels::DrawAbortiveDrawPanel(const MatchGame& match) {
-    TextureEntry* t = S::Get(kMenuPanel);
-    if (!t) return;
-    const int alpha = Renderer::GetInstance()->overlayAlpha / 4 * 3;
-    DrawFrame(t, alpha);
-    float x, y;
-    LabelCell(match.abortKind, &x, &y);
     // The whole 160x40 label, at its own size, centred in (280,280)-(520,320).
-    S::Percent(t, x, y, x + 160, y + 40, 320, 280, 480, 320, alpha);
+    DrawLabelPanel(match.abortKind, 280);
 }
 
-void DrawPanels::DrawExhaustiveDrawPanel(const MatchGame& match) {
-    TextureEntry* t = S::Get(kMenuPanel);
-    if (!t) return;
-    const int alpha = Renderer::GetInstance()->overlayAlpha / 4 * 3;
-    DrawFrame(t, alpha);
-    float x, y;
-    LabelCell(match.abortKind, &x, &y);
-    S::Percent(t, x, y, x + 160, y + 40, 320, 240, 480, 280, alpha);
-}
+void DrawPanels::DrawExhaustiveDrawPanel(const MatchGame& match) { DrawLabelPanel(match.abortKind, 240); }
 
 void DrawPanels::DrawResultOverlayIn() { DrawOverlay("zrv_result01.pg8", true, -0.5f, -0.5f); }
 

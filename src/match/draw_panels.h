@@ -14,4 +14,7 @@ public:
     static void DrawExhaustiveDrawPanel(const MatchGame& match);
     static void DrawResultOverlayIn();
     static void DrawResultOverlayOut();
+
+private:
+    static void DrawLabelPanel(int abortKind, float top);
 };
