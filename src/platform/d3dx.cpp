@@ -400,6 +400,10 @@ void Mesh::Assign(uint32_t fvf, std::vector<uint8_t> vertices, std::vector<uint1
     fvf_ = fvf;
     stride_ = FvfStride(fvf);
     vertices_ = std::move(vertices);
+    ReplaceFaces(std::move(indices), std::move(attributes));
+}
+
+void Mesh::ReplaceFaces(std::vector<uint16_t> indices, std::vector<uint32_t> attributes) {
     indices_ = std::move(indices);
     attributes_ = std::move(attributes);
     vertexBuffer_.reset();
@@ -458,12 +462,7 @@ void Mesh::OptimizeInplace(uint32_t flags) {
         }
         vertices_ = std::move(vertices);
     }
-    indices_ = std::move(indices);
-    attributes_ = std::move(attributes);
-    vertexBuffer_.reset();
-    indexBuffer_.reset();
-    bufferDevice_ = nullptr;
-    BuildAttributeTable();
+    ReplaceFaces(std::move(indices), std::move(attributes));
 }
 
 bool Mesh::BindBuffers(Device* device) {

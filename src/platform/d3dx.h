@@ -171,6 +171,8 @@ public:
                 std::vector<uint32_t> attributes);
 
 private:
+    // New faces: the device buffers are built again at the next draw, the attribute table now.
+    void ReplaceFaces(std::vector<uint16_t> indices, std::vector<uint32_t> attributes);
     void BuildAttributeTable();
     bool BindBuffers(Device* device);
 
