@@ -49,14 +49,18 @@ platform::AudioClip SoundEffectPlayer::Register(const char* name, const uint8_t*
     return clip;
 }
 
+bool SoundEffectPlayer::Reuse(const char* name, platform::AudioClip* clip) {
+    auto it = sounds_.find(name);
+    if (it == sounds_.end()) return false;
+    ++it->second.referenceCount;
+    *clip = it->second.segment;
+    return true;
+}
+
 platform::AudioClip SoundEffectPlayer::Load(const char* name, const char* /*source*/) {
     if (name == nullptr || *name == '\0') return nullptr;
     std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
-    auto it = sounds_.find(name);
-    if (it != sounds_.end()) {
-        ++it->second.referenceCount;
-        return it->second.segment;
-    }
+    if (platform::AudioClip clip; Reuse(name, &clip)) return clip;
     std::optional<std::vector<uint8_t>> file = ResourceArchive::GetInstance()->LoadFile(name);
     if (!file) return nullptr;
     return Register(name, file->data(), file->size());
@@ -65,11 +69,7 @@ platform::AudioClip SoundEffectPlayer::Load(const char* name, const char* /*sour
 platform::AudioClip SoundEffectPlayer::LoadFromMemory(const char* name, const void* data, size_t size) {
     if (name == nullptr || *name == '\0') return nullptr;
     std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
-    auto it = sounds_.find(name);
-    if (it != sounds_.end()) {
-        ++it->second.referenceCount;
-        return it->second.segment;
-    }
+    if (platform::AudioClip clip; Reuse(name, &clip)) return clip;
     if (data == nullptr) return nullptr;
     return Register(name, static_cast<const uint8_t*>(data), size);
 }

@@ -60,6 +60,9 @@ public:
 private:
     SoundEffectPlayer() = default;
     platform::AudioClip Register(const char* name, const uint8_t* data, size_t size);
+    // A name already registered counts one more reference and yields its clip; the caller holds
+    // the resource lock.
+    bool Reuse(const char* name, platform::AudioClip* clip);
 
     std::map<std::string, SoundEffectEntry> sounds_;
     const void* window_ = nullptr;
