@@ -1,8 +1,9 @@
 #pragma once
 // The drawing benchmarks' device: a hidden 800x600 OpenGL window on SDL's off-screen driver, and
-// the renderer made on it with the default options.
+// the renderer made on it with the default options, and the scene a benchmark program draws.
 
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
@@ -24,4 +25,14 @@ inline bool CreateBenchRenderer(SDL_Window* window, platform::GpuBackend backend
     Config::GetInstance()->LoadSystemOptions(nullptr);
     if (shadows) Config::GetInstance()->SetOption(kOptionShadows, 1);
     return Renderer::GetInstance()->Create(window, 1) == 0;
+}
+
+// The program's scene, made on first use and kept for every benchmark; null, with the benchmark
+// marked skipped, when it could not be made (its `ok` is false).
+template <class Scene>
+const Scene* SharedScene(benchmark::State& state) {
+    static Scene scene;
+    if (scene.ok) return &scene;
+    state.SkipWithError("no OpenGL device");
+    return nullptr;
 }

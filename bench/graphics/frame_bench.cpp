@@ -48,18 +48,10 @@ struct Scene {
     }
 };
 
-Scene& GetScene() {
-    static Scene scene;
-    return scene;
-}
-
 void BM_Frame200SpritesAnd1000Glyphs(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ok) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
-    Renderer* r = s.renderer;
+    const Scene* s = SharedScene<Scene>(state);
+    if (!s) return;
+    Renderer* r = s->renderer;
     platform::Device* dev = GetDevice();
     for (auto _ : state) {
         if (!r->CheckDevice()) continue;
@@ -72,7 +64,7 @@ void BM_Frame200SpritesAnd1000Glyphs(benchmark::State& state) {
             r->sprites.Draw(e, src, dst, 0xC0FFFFFF, (i * 7) % 360, 100, 100, 0);
         }
         r->recordsCanvas.Clear();
-        r->recordsCanvas.DrawTextWrapped(s.text.c_str(), 12);
+        r->recordsCanvas.DrawTextWrapped(s->text.c_str(), 12);
         TextureEntry* t = TextureManager::GetInstance()->Get("TEXTURE512_512");
         r->recordsCanvas.UploadTo(t);
         const float src[4] = {0, 0, 512, 512}, dst[4] = {0, 0, 512, 512};

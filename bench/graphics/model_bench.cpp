@@ -45,17 +45,9 @@ struct Scene {
     ~Scene() { std::filesystem::remove_all(dir); }
 };
 
-Scene& GetScene() {
-    static Scene scene;
-    return scene;
-}
-
 void BM_LoadFiveStandinModels(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ok) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
+    const Scene* s = SharedScene<Scene>(state);
+    if (!s) return;
     std::string names[5];
     for (int i = 0; i < 5; ++i) names[i] = platform::Utf8ToCp932(kModels[i]);
     for (auto _ : state) {
@@ -69,12 +61,9 @@ void BM_LoadFiveStandinModels(benchmark::State& state) {
 BENCHMARK(BM_LoadFiveStandinModels)->Unit(benchmark::kMillisecond);
 
 void BM_FrameTilesWithShadows(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ok) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
-    Renderer* r = s.renderer;
+    const Scene* s = SharedScene<Scene>(state);
+    if (!s) return;
+    Renderer* r = s->renderer;
     platform::Device* dev = GetDevice();
     const std::string tile = platform::Utf8ToCp932("雀牌.x");
     dev->SetTransform(platform::TransformType::View,
