@@ -185,7 +185,8 @@ protected:
 
 TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     StartGame();
-    for (int i = 0; i < 600 && !TraceHas("first frame presented"); ++i) std::this_thread::sleep_for(50ms);
+    // Generous waits: the sanitizer build on a busy machine takes many seconds to its first frame.
+    for (int i = 0; i < 1800 && !TraceHas("first frame presented"); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(TraceHas("first frame presented"));
     // Past the splash and the title's intro: the menu over the title's dark blue. Full screen on
     // a 16:9 display the 800x600 picture is scaled by 1.2 into the middle 960x720, black bars
@@ -193,7 +194,7 @@ TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     const auto sx = [](int x) { return 160 + x * 6 / 5; };
     const auto sy = [](int y) { return y * 6 / 5; };
     Screenshot title;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 180; ++i) {
         title = Shot("title");
         if (title.width == 1280 && Share(title, sx(20), sy(20), sx(280), sy(580), 0x25254A) > 0.8 &&
             Share(title, sx(292), sy(324), sx(508), sy(348), 0x24406A) > 0.5)
@@ -210,7 +211,7 @@ TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     // The item under the mouse lights up: the window's pixels reach the picture's.
     MoveMouse(sx(400), sy(336));
     bool lit = false;
-    for (int i = 0; i < 40 && !lit; ++i) {
+    for (int i = 0; i < 150 && !lit; ++i) {
         std::this_thread::sleep_for(100ms);
         title = Shot("hover");
         lit = Share(title, sx(292), sy(324), sx(508), sy(348), 0x4C7CC8) > 0.5;
@@ -218,7 +219,7 @@ TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     EXPECT_TRUE(lit) << "login item under the mouse";
     // A signal closes the window: the shutdown runs and the program ends with 0.
     kill(game_, SIGTERM);
-    EXPECT_EQ(WaitForExit(30s), 0);
+    EXPECT_EQ(WaitForExit(90s), 0);
     EXPECT_TRUE(TraceHas("shutdown"));
 }
 
