@@ -247,15 +247,15 @@ bool DecodeWave(const uint8_t* data, size_t size, AudioPcm* out) {
     ClampChunkSizes(file);
     SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     if (rw == nullptr) return false;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wave{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) return false;
+    if (SDL_LoadWAV_RW(rw, 1, &wave, &buffer, &length) == nullptr) return false;
     bool ok = false;
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
+    const int built = SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq, AUDIO_F32SYS,
                                         kAudioChannels, kAudioRate);
-    const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(wave.format) / 8) * wave.channels;
     // Whole frames only.
     if (built >= 0 && frameBytes > 0) length -= length % static_cast<Uint32>(frameBytes);
     if (built >= 0 && frameBytes > 0 && length == 0) {
