@@ -21,24 +21,15 @@
 
 #include "match/match_fixture.h"
 #include "rules/payments.h"
+#include "rules/soak_settings.h"
 
 namespace {
 
 using match_test::MatchTest;
+using soak::OptionValue;
+using soak::SoakSetting;
 
 constexpr int kTicksPerMatch = 200000;
-
-struct OptionValue {
-    OptionId field;
-    uint32_t value;
-};
-
-struct SoakSetting {
-    const char* name;
-    uint32_t seed;
-    int matches;
-    std::vector<OptionValue> options;
-};
 
 struct SoakTotals {
     int matches = 0;
@@ -364,10 +355,8 @@ protected:
         if (const char* env = std::getenv("ZORV_MATCH_SOAK_SEED")) seed ^= static_cast<uint32_t>(std::strtoul(env, nullptr, 10));
         rng_.seed(seed);
         clock_->Set(seed);
-        Config::DestroyInstance();
-        for (const OptionValue& o : setting.options) SetOptionField(o.field, o.value);
-        int matches = setting.matches;
-        if (const char* env = std::getenv("ZORV_MATCH_SOAK_MATCHES")) matches = std::max(1, std::atoi(env));
+        soak::ApplyOptions(setting);
+        const int matches = soak::CountFromEnv("ZORV_MATCH_SOAK_MATCHES", setting.matches);
         for (int m = 0; m < matches; ++m) {
             speechOn_ = m % 2 == 0;
             PlayMatch(m);

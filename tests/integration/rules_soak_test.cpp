@@ -23,9 +23,13 @@
 #include "rules/payments.h"
 #include "rules/player.h"
 #include "rules/rules_fixture.h"
+#include "rules/soak_settings.h"
 #include "rules/table_state.h"
 
 namespace {
+
+using soak::OptionValue;
+using soak::SoakSetting;
 
 using rules_test::RulesTest;
 using rules_test::SetOptionField;
@@ -51,29 +55,10 @@ struct SoakTotals {
     uint64_t pointsDigest = 0;  // every match's final points, folded in order
 };
 
-// The option sets the matches run under.
-struct OptionValue {
-    OptionId field;
-    uint32_t value;
-};
-
-struct SoakSetting {
-    const char* name;
-    uint32_t seed;
-    int matches;
-    std::vector<OptionValue> options;
-};
-
 enum class HandEnd { kNone, kTsumo, kRon, kExhaustiveDraw, kAbortiveDraw };
 
 // Matches of each option set: ZORV_SOAK_MATCHES when it holds a positive count, else `fallback`.
-int SoakMatches(int fallback) {
-    const char* text = std::getenv("ZORV_SOAK_MATCHES");
-    if (text == nullptr || *text == '\0') return fallback;
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    return *end == '\0' && n > 0 && n <= 10000000 ? static_cast<int>(n) : fallback;
-}
+int SoakMatches(int fallback) { return soak::CountFromEnv("ZORV_SOAK_MATCHES", fallback); }
 
 class RulesSoakTest : public RulesTest {
 protected:
@@ -444,8 +429,7 @@ protected:
 
     SoakTotals PlayMatches(const SoakSetting& setting) {
         SoakTotals totals;
-        Config::DestroyInstance();
-        for (const OptionValue& o : setting.options) SetOptionField(o.field, o.value);
+        soak::ApplyOptions(setting);
         platform::FakeClock clock(setting.seed);
         for (int m = 0; m < setting.matches; ++m) {
             // A match depends on the clock at its start only: this seed replays it alone.

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "rules/player.h"
+#include "rules/rules_fixture.h"
 #include "rules/table_state.h"
 #include "rules/tile_code.h"
 
@@ -207,12 +208,7 @@ protected:
         return n;
     }
 
-    static void SetOptionField(OptionId field, uint32_t value) {
-        Config* config = Config::GetInstance();
-        const int word = OptionWordIndex(field);
-        config->currentWords[word] &= ~(field & 0x0FFFFFFFu);
-        config->currentWords[word] |= (value & 0x0FFFFFFFu);
-    }
+    static void SetOptionField(OptionId field, uint32_t value) { rules_test::SetOptionField(field, value); }
 
     static inline bool speechOn_ = false;
     std::unique_ptr<platform::FakeClock> clock_;

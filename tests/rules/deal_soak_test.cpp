@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "rules_fixture.h"
+#include "soak_settings.h"
 
 namespace {
 
@@ -22,13 +23,7 @@ using DealSoakTest = RulesTest;
 int MeldTiles(const Player& p) { return 3 * p.GetMeldCount(); }
 
 // ZORV_SOAK_DEALS when it holds a positive count, else `fallback`.
-int SoakDeals(int fallback) {
-    const char* text = std::getenv("ZORV_SOAK_DEALS");
-    if (text == nullptr || *text == '\0') return fallback;
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    return *end == '\0' && n > 0 && n <= 10000000 ? static_cast<int>(n) : fallback;
-}
+int SoakDeals(int fallback) { return soak::CountFromEnv("ZORV_SOAK_DEALS", fallback); }
 
 // The slot (1-based) of the least connected tile: fewest equal or neighbouring tiles.
 int LeastUsefulSlot(const Player& p) {
