@@ -102,5 +102,17 @@ protected:
     void WriteCharacter(const std::string& folder, const CharacterFileWriter& w, const std::string& name = "c.ce8") {
         WriteFile(folder, name, w.Build());
     }
+    // Characters "c0", "c1", … with the given numbers of gallery pictures, scanned.
+    void CharactersWithPictures(const std::vector<int>& pictures) {
+        for (size_t c = 0; c < pictures.size(); ++c) {
+            const std::string folder = "c" + std::to_string(c);
+            WriteCharacter(folder, MakeCharacter(folder));
+            for (int i = 0; i < pictures[c]; ++i) {
+                const std::string name = "p" + std::to_string(10 + i) + ".pg8";
+                WriteFile(folder, name, MakePicture(0, "T" + std::to_string(i), folder + name + ".png"));
+            }
+        }
+        ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), static_cast<int>(pictures.size()));
+    }
     std::string dir_;
 };

@@ -37,18 +37,6 @@ protected:
         Mouse::DestroyInstance();
         ScratchFolderTest::TearDown();
     }
-    // Characters with the given numbers of pictures.
-    void Characters(const std::vector<int>& pictures) {
-        for (size_t c = 0; c < pictures.size(); ++c) {
-            const std::string folder = "c" + std::to_string(c);
-            WriteCharacter(folder, MakeCharacter(folder));
-            for (int i = 0; i < pictures[c]; ++i) {
-                const std::string name = "p" + std::to_string(10 + i) + ".pg8";
-                WriteFile(folder, name, MakePicture(0, "T" + std::to_string(i), folder + name + ".png"));
-            }
-        }
-        ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), static_cast<int>(pictures.size()));
-    }
     // One logic step with the mouse there, then a drawn frame.
     int Step(int x, int y, bool click = false, bool right = false, int wheel = 0) {
         Mouse* m = Mouse::GetInstance();
@@ -91,7 +79,7 @@ TEST_F(GalleryScreenTest, WithNoCharactersTheScreenCanOnlyBeLeft) {
 }
 
 TEST_F(GalleryScreenTest, TheCarouselRotatesThroughTheCharacters) {
-    Characters({1, 1, 1});
+    CharactersWithPictures({1, 1, 1});
     Enter();
     EXPECT_EQ(gallery->carousel, (std::deque<int>{0, 1, 2}));
     Step(0, 0, false, false, -1);
@@ -104,7 +92,7 @@ TEST_F(GalleryScreenTest, TheCarouselRotatesThroughTheCharacters) {
 }
 
 TEST_F(GalleryScreenTest, TheListScrollsWithinItsItemsAndReadsOnlyThoseThatExist) {
-    Characters({10, 3, 0});
+    CharactersWithPictures({10, 3, 0});
     Enter();
     // A character without pictures opens nothing.
     Step(88, 88 + 208);
@@ -134,7 +122,7 @@ TEST_F(GalleryScreenTest, TheListScrollsWithinItsItemsAndReadsOnlyThoseThatExist
 }
 
 TEST_F(GalleryScreenTest, ALockedTitlePlaysARefusalAndAnUnlockedOneIsShownAndLeftWithARightClick) {
-    Characters({2});
+    CharactersWithPictures({2});
     CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 2);
     Enter();
     Step(88, 88);
@@ -160,7 +148,7 @@ TEST_F(GalleryScreenTest, ALockedTitlePlaysARefusalAndAnUnlockedOneIsShownAndLef
 }
 
 TEST_F(GalleryScreenTest, TitlesAreRenderedOncePerCharacterUntilTheScreenIsEnteredAgainOrReset) {
-    Characters({2, 2});
+    CharactersWithPictures({2, 2});
     Enter();
     Step(88, 88);
     EXPECT_EQ(gallery->unlockedFlags[0], 0);
@@ -188,7 +176,7 @@ TEST_F(GalleryScreenTest, TitlesAreRenderedOncePerCharacterUntilTheScreenIsEnter
 }
 
 TEST_F(GalleryScreenTest, WithTheLowResolutionOptionTheTitlesComeBackAfterThePicture) {
-    Characters({3});
+    CharactersWithPictures({3});
     CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
     Config::GetInstance()->SetOption(kOptionLowResolution, 1);
     Enter();
@@ -216,7 +204,7 @@ TEST_F(GalleryScreenTest, WithTheLowResolutionOptionTheTitlesComeBackAfterThePic
 
 // The carousel comes back undimmed after a picture, whether frames were drawn or not.
 TEST_F(GalleryScreenTest, TheFadeInOfAPictureLiftsTheCarouselDimWithoutDrawing) {
-    Characters({1});
+    CharactersWithPictures({1});
     CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
     Enter();
     Step(88, 88);

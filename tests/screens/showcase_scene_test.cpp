@@ -50,17 +50,6 @@ protected:
         Mouse::DestroyInstance();
         ScratchFolderTest::TearDown();
     }
-    void Characters(const std::vector<int>& pictures) {
-        for (size_t c = 0; c < pictures.size(); ++c) {
-            const std::string folder = "c" + std::to_string(c);
-            WriteCharacter(folder, MakeCharacter(folder));
-            for (int i = 0; i < pictures[c]; ++i) {
-                const std::string name = "p" + std::to_string(10 + i) + ".pg8";
-                WriteFile(folder, name, MakePicture(0, "T" + std::to_string(i), folder + name + ".png"));
-            }
-        }
-        ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), static_cast<int>(pictures.size()));
-    }
     int Step(int x, int y, bool click = false, bool right = false) {
         Mouse* m = Mouse::GetInstance();
         m->logicalX = x;
@@ -84,7 +73,7 @@ protected:
 };
 
 TEST_F(ShowcaseSceneTest, StartForgetsTheEarlierPickAndLookupsStayInRange) {
-    Characters({1, 1, 1});
+    CharactersWithPictures({1, 1, 1});
     Start({0, 1, 2});
     Step(88, 88 + 208);
     EXPECT_EQ(scene->GetSelectedCharacter(), 2);
@@ -102,7 +91,7 @@ TEST_F(ShowcaseSceneTest, StartForgetsTheEarlierPickAndLookupsStayInRange) {
 }
 
 TEST_F(ShowcaseSceneTest, AnotherCharactersStatusLeavesNoStaleSelectableRow) {
-    Characters({3, 3});
+    CharactersWithPictures({3, 3});
     CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
     Start({0, 1});
     Step(88, 88);
@@ -126,7 +115,7 @@ TEST_F(ShowcaseSceneTest, AnotherCharactersStatusLeavesNoStaleSelectableRow) {
 }
 
 TEST_F(ShowcaseSceneTest, APickedPictureIsUnlockedSavedAndShown) {
-    Characters({2, 0});
+    CharactersWithPictures({2, 0});
     ASSERT_TRUE(UserManager::GetInstance()->CreateUser("player"));
     UserManager::GetInstance()->SelectAt(0);
     Start({1, 0});
@@ -164,7 +153,7 @@ TEST_F(ShowcaseSceneTest, APickedPictureIsUnlockedSavedAndShown) {
 }
 
 TEST_F(ShowcaseSceneTest, TheExitGoesThroughTheTopPlayersLineOnlyWhenOneIsQueued) {
-    Characters({1});
+    CharactersWithPictures({1});
     for (const int queued : {0, 1}) {
         bubbles = queued;
         lines.clear();
@@ -186,7 +175,7 @@ TEST_F(ShowcaseSceneTest, TheExitGoesThroughTheTopPlayersLineOnlyWhenOneIsQueued
 // Once every picture is unlocked each stays pickable, and picking one again adds a second,
 // equal record to the user's unlocks.
 TEST_F(ShowcaseSceneTest, WithEverythingUnlockedAPickAddsADuplicateRecord) {
-    Characters({2});
+    CharactersWithPictures({2});
     CharacterRegistry* registry = CharacterRegistry::GetInstance();
     registry->UnlockGalleryItem(0, 1);
     registry->UnlockGalleryItem(0, 2);
