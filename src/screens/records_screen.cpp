@@ -275,12 +275,10 @@ int RecordsScreen::Update() {
 void RecordsScreen::Draw() {
     Renderer* renderer = Renderer::GetInstance();
     if (renderer->CheckDevice() == 0) return;
-    // The canvas and the name texture are blank again after a reset: write both once more.
-    bool reset = false;
+    // The canvas is blank again after a reset: lay the pieces out once more.
     if (builtAtReset_ != renderer->resetCount) {
         static const UserRecord kEmpty;
         LayOut(record_ ? *record_ : kEmpty);
-        reset = true;
     }
     platform::Device* dev = GetDevice();
     dev->BeginScene();
@@ -292,14 +290,8 @@ void RecordsScreen::Draw() {
         const TitleMenu::ItemImages& item = TitleMenu::Item(i);
         cache->Draw((i + 1 == kTitleRecords ? item.hover : item.normal).c_str(), 1.0f - m);
     }
-    char name[256] = {};
-    UserManager::GetInstance()->GetCurrentName(name, sizeof(name));
-    if (reset || builtName_ != name) {
-        renderer->BuildCaptionTexture(name, Renderer::kTitleNameTexture);
-        builtName_ = name;
-    }
-    const TextPoint extent = renderer->messageCanvas.MeasureTextWrapped(name, 16);
-    renderer->DrawCaption(extent.x, extent.y, 1.0f - m, Renderer::kTitleNameTexture);
+    // The title's own user-name texture, written again by it when the name or the device changed.
+    TitleMenu::GetInstance()->DrawUserName(1.0f - m);
 
     TextureManager* textures = TextureManager::GetInstance();
     const float full[4] = {0.0f, 0.0f, 800.0f, 600.0f};

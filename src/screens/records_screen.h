@@ -52,5 +52,4 @@ private:
     std::deque<std::string> texts_;
     uint32_t builtAtReset_ = 0;
     const UserRecord* record_ = nullptr;
-    std::string builtName_;
 };

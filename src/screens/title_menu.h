@@ -38,6 +38,8 @@ public:
     int Update();
     void Draw(float alpha);
     int HitTestItems();
+    // The logged-in user's name under the title (also drawn behind the records screen).
+    void DrawUserName(float alpha);
 
     int state = 1;         // 1 intro, 2 menu, 3 item chosen
     int hoveredItem = 0;
@@ -46,7 +48,6 @@ public:
 private:
     TitleMenu() = default;
     void SetImages(bool hoverFromState);
-    void DrawUserName(float alpha);
 
     // The user name last written into its texture, and when (the renderer's reset count).
     std::string builtName_;
