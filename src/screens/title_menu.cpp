@@ -165,7 +165,7 @@ void TitleMenu::DrawUserName(float alpha) {
         builtName_ = name;
         builtAtReset_ = renderer->resetCount;
         built_ = true;
+        builtExtent_ = renderer->messageCanvas.MeasureTextWrapped(name, 16);
     }
-    const TextPoint extent = renderer->messageCanvas.MeasureTextWrapped(name, 16);
-    renderer->DrawCaption(extent.x, extent.y, alpha, Renderer::kTitleNameTexture);
+    renderer->DrawCaption(builtExtent_.x, builtExtent_.y, alpha, Renderer::kTitleNameTexture);
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "graphics/text_surface.h"
+
 enum TitleMenuItem : int {
     kTitleNone = 0,
     kTitleLogin = 1,
@@ -53,6 +55,7 @@ private:
     std::string builtName_;
     uint32_t builtAtReset_ = 0;
     bool built_ = false;
+    TextPoint builtExtent_;  // the name's measured extent, with the texture
 
     static std::unique_ptr<TitleMenu> instance_;
 };
