@@ -8,134 +8,12 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/gl_program_cache.h"
 #include "platform/window.h"
 
 namespace platform {
 
 namespace {
-
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec4 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aDiffuse;
-layout(location = 3) in vec4 aSpecular;
-layout(location = 4) in vec2 aTex;
-uniform bool uPretransformed;
-uniform vec4 uViewport;  // x, y, width, height in render-target pixels (y from the top)
-uniform mat4 uWorld;
-uniform mat4 uViewProj;
-uniform bool uLighting;
-uniform bool uHasNormal;
-uniform bool uHasDiffuse;
-uniform bool uHasSpecular;
-uniform bool uColorVertex;
-uniform bool uNormalize;
-uniform ivec4 uSources;  // diffuse, ambient, emissive, specular material sources
-uniform vec4 uMatDiffuse;
-uniform vec4 uMatAmbient;
-uniform vec4 uMatEmissive;
-uniform vec4 uAmbient;
-uniform int uLightCount;
-uniform vec3 uLightDir[8];
-uniform vec4 uLightDiffuse[8];
-uniform vec4 uLightAmbient[8];
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out vec2 vTex;
-
-vec4 Source(int source, vec4 material) {
-    if (uColorVertex && source == 1 && uHasDiffuse) return aDiffuse;
-    if (uColorVertex && source == 2 && uHasSpecular) return aSpecular;
-    return material;
-}
-
-void main() {
-    vTex = aTex;
-    vec4 diffuse = uHasDiffuse ? aDiffuse : vec4(1.0);
-    vec4 specular = uHasSpecular ? aSpecular : vec4(0.0);
-    if (uPretransformed) {
-        // Pixel centres sit on integer coordinates in these vertices, half a pixel off ours.
-        vec2 p = (aPos.xy + vec2(0.5) - uViewport.xy) / uViewport.zw;
-        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
-        gl_Position = vec4((p.x * 2.0 - 1.0) * w, (p.y * 2.0 - 1.0) * w, (aPos.z * 2.0 - 1.0) * w, w);
-        vDiffuse = diffuse;
-        vSpecular = specular;
-        return;
-    }
-    vec4 clip = uViewProj * (uWorld * vec4(aPos.xyz, 1.0));
-    clip.z = clip.z * 2.0 - clip.w;  // depth 0..1 to -1..1
-    clip.y = -clip.y;                // rows run top-down in the back buffer
-    gl_Position = clip;
-    if (!uLighting) {
-        vDiffuse = diffuse;
-        vSpecular = specular;
-        return;
-    }
-    vec4 md = Source(uSources.x, uMatDiffuse);
-    vec4 ma = Source(uSources.y, uMatAmbient);
-    vec4 me = Source(uSources.z, uMatEmissive);
-    vec3 n = uHasNormal ? mat3(uWorld) * aNormal : vec3(0.0);
-    if (uNormalize && dot(n, n) > 0.0) n = normalize(n);
-    vec3 c = me.rgb + ma.rgb * uAmbient.rgb;
-    for (int i = 0; i < uLightCount; ++i)
-        c += ma.rgb * uLightAmbient[i].rgb + md.rgb * uLightDiffuse[i].rgb * max(dot(n, -uLightDir[i]), 0.0);
-    vDiffuse = vec4(clamp(c, 0.0, 1.0), md.a);
-    vSpecular = vec4(0.0);
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec4 vDiffuse;
-in vec4 vSpecular;
-in vec2 vTex;
-uniform bool uHasTexture;
-uniform sampler2D uTexture;
-uniform ivec3 uColorOp;  // op, arg1, arg2
-uniform ivec3 uAlphaOp;
-uniform vec4 uTFactor;
-uniform bool uSpecularEnable;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
-uniform float uAlphaRef;
-out vec4 fragColor;
-
-vec4 Arg(int a, vec4 tex) {
-    int k = a & 15;
-    if (k == 2) return tex;
-    if (k == 3) return uTFactor;
-    return vDiffuse;  // diffuse, or the current colour, which is the diffuse at stage 0
-}
-
-vec4 Combine(ivec3 op, vec4 tex) {
-    vec4 a = Arg(op.y, tex), b = Arg(op.z, tex);
-    if (op.x == 1) return vDiffuse;
-    if (op.x == 2) return a;
-    if (op.x == 3) return b;
-    if (op.x == 5) return min(a * b * 2.0, 1.0);
-    if (op.x == 7) return min(a + b, 1.0);
-    return a * b;
-}
-
-bool Compare(int f, float a, float r) {
-    if (f == 1) return false;
-    if (f == 2) return a < r;
-    if (f == 3) return a == r;
-    if (f == 4) return a <= r;
-    if (f == 5) return a > r;
-    if (f == 6) return a != r;
-    if (f == 7) return a >= r;
-    return true;
-}
-
-void main() {
-    vec4 tex = uHasTexture ? texture(uTexture, vTex) : vec4(1.0);
-    vec3 rgb = Combine(uColorOp, tex).rgb;
-    float alpha = Combine(uAlphaOp, tex).a;
-    if (uSpecularEnable) rgb = min(rgb + vSpecular.rgb, 1.0);
-    if (uAlphaTest && !Compare(uAlphaFunc, floor(alpha * 255.0 + 0.5), uAlphaRef)) discard;
-    fragColor = vec4(rgb, alpha);
-}
-)";
 
 GLenum BlendFactor(uint32_t b) {
     switch (b) {
@@ -184,22 +62,6 @@ GLint AddressMode(uint32_t a) {
     return GL_REPEAT;
 }
 
-GLuint Compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        SDL_Log("shader: %s", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 }  // namespace
 
 struct GlBackend::Impl {
@@ -207,7 +69,8 @@ struct GlBackend::Impl {
     SDL_GLContext context = nullptr;
     std::mutex ownerMutex;
     std::thread::id owner;  // the thread the context is current on, or none
-    GLuint program = 0, vao = 0, vbo = 0, ebo = 0, sampler = 0;
+    GlProgramCache programs;  // one shader program per drawing state, made on first use
+    GLuint vao = 0, vbo = 0, ebo = 0, sampler = 0;
     GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
     uint32_t width = 0, height = 0;
     // What is known of the back buffer, so that a frame whose content cannot have changed costs
@@ -234,12 +97,6 @@ struct GlBackend::Impl {
     // full, so that a frame of small draws allocates nothing.
     size_t vboUsed = 0, eboUsed = 0;
     static constexpr size_t kStreamSize = 4u << 20;
-    struct Uniforms {
-        GLint pretransformed, viewport, world, viewProj, lighting, hasNormal, hasDiffuse, hasSpecular, colorVertex,
-            normalize, sources, matDiffuse, matAmbient, matEmissive, ambient, lightCount, lightDir, lightDiffuse,
-            lightAmbient, hasTexture, texture, colorOp, alphaOp, tFactor, specularEnable, alphaTest, alphaFunc,
-            alphaRef;
-    } u{};
 };
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentParams& params) {
@@ -262,24 +119,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
     if (epoxy_gl_version() < 33) return nullptr;
     SDL_GL_SetSwapInterval(params.windowed ? 1 : 0);
 
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return nullptr;
-    m.program = glCreateProgram();
-    glAttachShader(m.program, vs);
-    glAttachShader(m.program, fs);
-    glLinkProgram(m.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(m.program, GL_LINK_STATUS, &linked);
-    if (!linked) return nullptr;
-    auto loc = [&](const char* n) { return glGetUniformLocation(m.program, n); };
-    m.u = {loc("uPretransformed"), loc("uViewport"),     loc("uWorld"),       loc("uViewProj"),     loc("uLighting"),
-           loc("uHasNormal"),      loc("uHasDiffuse"),   loc("uHasSpecular"), loc("uColorVertex"),  loc("uNormalize"),
-           loc("uSources"),        loc("uMatDiffuse"),   loc("uMatAmbient"),  loc("uMatEmissive"),  loc("uAmbient"),
-           loc("uLightCount"),     loc("uLightDir"),     loc("uLightDiffuse"), loc("uLightAmbient"), loc("uHasTexture"),
-           loc("uTexture"),        loc("uColorOp"),      loc("uAlphaOp"),     loc("uTFactor"),      loc("uSpecularEnable"),
-           loc("uAlphaTest"),      loc("uAlphaFunc"),    loc("uAlphaRef")};
+    if (!m.programs.Create()) return nullptr;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ebo);
@@ -434,8 +274,11 @@ void GlBackend::ApplyState(Device& dev, uint32_t fvf) {
     }
     glPolygonMode(GL_FRONT_AND_BACK, rs[kRsFillMode] == 2 ? GL_LINE : rs[kRsFillMode] == 1 ? GL_POINT : GL_FILL);
 
-    glUseProgram(m.program);
-    const Impl::Uniforms& u = m.u;
+    const uint32_t* ts = dev.stageStates_;
+    Texture* tex = dev.texture0_;
+    const GlProgram& program = m.programs.Get(MakeGlProgramKey(fvf, rs, ts, tex != nullptr && !tex->bits_.empty()));
+    glUseProgram(program.name);
+    const GlProgramUniforms& u = program.uniforms;
     const bool pre = (fvf & kFvfXyzRhw) != 0;
     glUniform1i(u.pretransformed, pre);
     glUniform4f(u.viewport, float(vp.x), float(vp.y), float(std::max(vp.width, 1u)), float(std::max(vp.height, 1u)));
@@ -484,8 +327,6 @@ void GlBackend::ApplyState(Device& dev, uint32_t fvf) {
             }
         }
     }
-    const uint32_t* ts = dev.stageStates_;
-    Texture* tex = dev.texture0_;
     glUniform1i(u.hasTexture, tex != nullptr && !tex->bits_.empty());
     glActiveTexture(GL_TEXTURE0);
     if (tex && !tex->bits_.empty()) {
