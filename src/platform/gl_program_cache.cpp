@@ -53,8 +53,8 @@ void main() {
         vec2 p = (aPos.xy + vec2(0.5) - uViewport.xy) / uViewport.zw;
         float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
         gl_Position = vec4((p.x * 2.0 - 1.0) * w, (p.y * 2.0 - 1.0) * w, (aPos.z * 2.0 - 1.0) * w, w);
-        vDiffuse = diffuse;
-        vSpecular = specular;
+        vDiffuse = AS_VARYING(diffuse);
+        vSpecular = AS_VARYING(specular);
         return;
     }
     vec4 clip = uViewProj * (uWorld * vec4(aPos.xyz, 1.0));
@@ -62,8 +62,8 @@ void main() {
     clip.y = -clip.y;                // rows run top-down in the back buffer
     gl_Position = clip;
     if (!LIGHTING) {
-        vDiffuse = diffuse;
-        vSpecular = specular;
+        vDiffuse = AS_VARYING(diffuse);
+        vSpecular = AS_VARYING(specular);
         return;
     }
     vec4 md = Source(DIFFUSE_SOURCE, uMatDiffuse);
@@ -74,8 +74,8 @@ void main() {
     vec3 c = me.rgb + ma.rgb * uAmbient.rgb;
     for (int i = 0; i < uLightCount; ++i)
         c += ma.rgb * uLightAmbient[i].rgb + md.rgb * uLightDiffuse[i].rgb * max(dot(n, -uLightDir[i]), 0.0);
-    vDiffuse = vec4(clamp(c, 0.0, 1.0), md.a);
-    vSpecular = vec4(0.0);
+    vDiffuse = AS_VARYING(vec4(clamp(c, 0.0, 1.0), md.a));
+    vSpecular = AS_VARYING(vec4(0.0));
 }
 )";
 
@@ -98,6 +98,18 @@ uniform ivec4 uSources;  // diffuse, ambient, emissive, specular material source
 #define DIFFUSE_SOURCE uSources.x
 #define AMBIENT_SOURCE uSources.y
 #define EMISSIVE_SOURCE uSources.z
+#define AS_VARYING(v) (v)
+)";
+
+// Where the state is constant, an output can be the same for every vertex of a draw (the vertex
+// colour of a format without one, a material colour). The linker then hands it to the fragment
+// shader as it stands instead of interpolating it, which changes it by the interpolation's
+// rounding: enough to move a blend by one step. The generic program's outputs always depend on
+// the vertex, so a specialised one's are made to as well, by adding a product with a uniform that
+// is never set (uniforms start at 0).
+const char* kSpecialisedVertexState = R"(
+uniform float uAlwaysZero;
+#define AS_VARYING(v) ((v) + uAlwaysZero * aPos.x)
 )";
 
 const char* kFragmentBody = R"(
@@ -177,7 +189,7 @@ std::string DefineOp(const char* name, int op, int arg1, int arg2) {
 
 std::string VertexState(const GlProgramKey& k) {
     // The material sources already say whether the vertex colours are used.
-    return Define("PRETRANSFORMED", k.pretransformed) + Define("LIGHTING", k.lighting) +
+    return kSpecialisedVertexState + Define("PRETRANSFORMED", k.pretransformed) + Define("LIGHTING", k.lighting) +
            Define("HAS_NORMAL", k.hasNormal) + Define("HAS_DIFFUSE", k.hasDiffuse) +
            Define("HAS_SPECULAR", k.hasSpecular) + Define("COLOR_VERTEX", true) + Define("NORMALIZE", k.normalize) +
            Define("DIFFUSE_SOURCE", k.diffuseSource) + Define("AMBIENT_SOURCE", k.ambientSource) +
