@@ -30,8 +30,7 @@ struct GlProgramKey {
     bool alphaTest = false;  // off also when the function passes everything
     uint8_t alphaFunc = 0;
 
-    uint64_t Packed() const;
-    bool operator==(const GlProgramKey& o) const { return Packed() == o.Packed(); }
+    uint64_t Packed() const;  // one number per distinct key
 };
 
 // The key for a draw of vertex format `fvf` with these render and texture-stage states.

@@ -338,6 +338,35 @@ TEST_F(GlProgramCacheTest, AVariantThatFailsDrawsWithTheGenericProgram) {
     EXPECT_EQ(Differences(failing, generic), "");
 }
 
+// Programs are made once per key, and a key whose program fails is given the generic one.
+TEST_F(GlProgramCacheTest, OneProgramPerKeyAndTheGenericOneForAFailure) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GLContext context = SDL_GL_CreateContext(window_);
+    ASSERT_TRUE(context) << SDL_GetError();
+    uint32_t rs[kRsCount] = {}, ts[kTssCount] = {};
+    ts[kTssColorOp] = ts[kTssAlphaOp] = kTopModulate;
+    ts[kTssColorArg1] = ts[kTssAlphaArg1] = kTaTexture;
+    const GlProgramKey sprite = MakeGlProgramKey(kSpriteFvf, rs, ts, true);
+    const GlProgramKey untextured = MakeGlProgramKey(kSpriteFvf, rs, ts, false);
+    for (GlProgramMode mode : {GlProgramMode::Specialised, GlProgramMode::GenericOnly, GlProgramMode::FailingVariants}) {
+        ModeScope scope(mode);
+        GlProgramCache cache;
+        ASSERT_TRUE(cache.Create());
+        const GlProgram a = cache.Get(sprite), b = cache.Get(untextured), again = cache.Get(sprite);
+        EXPECT_NE(a.name, 0u);
+        EXPECT_EQ(again.name, a.name);
+        EXPECT_EQ(a.generic, mode != GlProgramMode::Specialised) << int(mode);
+        EXPECT_EQ(b.generic, mode != GlProgramMode::Specialised) << int(mode);
+        EXPECT_EQ(a.name == b.name, mode != GlProgramMode::Specialised) << int(mode);
+        // The generic program has the state uniforms; a specialised one only the values.
+        EXPECT_EQ(a.uniforms.colorOp >= 0, a.generic);
+        EXPECT_GE(a.uniforms.viewport, 0);
+    }
+    SDL_GL_DeleteContext(context);
+}
+
 // States that differ only where the chosen path does not look share a program; states that
 // change the result do not.
 TEST(GlProgramKeyTest, SharesOnlyWhatDrawsAlike) {
