@@ -210,6 +210,7 @@ private:
     uint32_t priority_ = 0;
     uint32_t glName_ = 0;
     uint64_t uploadedGeneration_ = ~0ull;
+    uint64_t uploadId_ = 0;  // which upload of the GL backend the GL texture holds (unique per backend)
 };
 
 class VertexBuffer {

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <thread>
@@ -64,6 +65,129 @@ GLint AddressMode(uint32_t a) {
 
 }  // namespace
 
+// The device state a command was made with: what drawing reads of the device. The texture is
+// its GL name, uploaded when the command was made, and which upload that was.
+struct GlBackend::FrameState {
+    Viewport viewport_;
+    Matrix world_, view_, projection_;
+    uint32_t renderStates_[kRsCount];
+    uint32_t stageStates_[kTssCount];
+    Light lights_[8];
+    bool lightEnabled_[8];
+    Material material_;
+    uint32_t fvf_ = 0;
+    GLuint texture_ = 0;
+    uint64_t textureUpload_ = 0;
+
+    void Take(const Device& dev) {
+        viewport_ = dev.viewport_;
+        world_ = dev.world_;
+        view_ = dev.view_;
+        projection_ = dev.projection_;
+        std::memcpy(renderStates_, dev.renderStates_, sizeof renderStates_);
+        std::memcpy(stageStates_, dev.stageStates_, sizeof stageStates_);
+        for (int i = 0; i < 8; ++i) {
+            lights_[i] = dev.lights_[i];
+            lightEnabled_[i] = dev.lightEnabled_[i];
+        }
+        material_ = dev.material_;
+        fvf_ = dev.fvf_;
+    }
+};
+
+namespace {
+
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameLight(const Light& a, const Light& b) {
+    return a.type == b.type && SameBytes(a.diffuse, b.diffuse) && SameBytes(a.specular, b.specular) &&
+           SameBytes(a.ambient, b.ambient) && SameBytes(a.position, b.position) && SameBytes(a.direction, b.direction) &&
+           SameBytes(a.range, b.range) && SameBytes(a.falloff, b.falloff) && SameBytes(a.attenuation0, b.attenuation0) &&
+           SameBytes(a.attenuation1, b.attenuation1) && SameBytes(a.attenuation2, b.attenuation2) &&
+           SameBytes(a.theta, b.theta) && SameBytes(a.phi, b.phi);
+}
+
+// A rectangle of back-buffer pixels, [x1, x2) x [y1, y2), rows from the top.
+struct PixelRect {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool Empty() const { return x2 <= x1 || y2 <= y1; }
+    void Add(const PixelRect& r) {
+        if (r.Empty()) return;
+        if (Empty()) {
+            *this = r;
+            return;
+        }
+        x1 = std::min(x1, r.x1);
+        y1 = std::min(y1, r.y1);
+        x2 = std::max(x2, r.x2);
+        y2 = std::max(y2, r.y2);
+    }
+    PixelRect Within(const PixelRect& r) const {
+        return {std::max(x1, r.x1), std::max(y1, r.y1), std::min(x2, r.x2), std::min(y2, r.y2)};
+    }
+};
+
+PixelRect ViewportRect(const Viewport& vp, uint32_t width, uint32_t height) {
+    const int64_t x2 = int64_t(vp.x) + vp.width, y2 = int64_t(vp.y) + vp.height;
+    return PixelRect{static_cast<int>(std::min<int64_t>(vp.x, width)), static_cast<int>(std::min<int64_t>(vp.y, height)),
+                     static_cast<int>(std::min<int64_t>(x2, width)), static_cast<int>(std::min<int64_t>(y2, height))};
+}
+
+}  // namespace
+
+// One clear or draw of a frame, with what it was made with; its data is in its list's bytes.
+struct GlBackend::Command {
+    bool clear = false;
+    FrameState state;
+    // Clear: the rectangles (count Vec4 at dataAt), the flags, colour and depth.
+    uint32_t flags = 0;
+    Color color = 0;
+    float z = 0;
+    uint32_t rectCount = 0;
+    // Draw: vertices (vertexCount * stride bytes at dataAt), then indexCount indices.
+    PrimitiveType type = PrimitiveType::TriangleList;
+    uint32_t stride = 0, vertexCount = 0, indexCount = 0;
+    size_t dataAt = 0, dataSize = 0;
+    PixelRect bounds;  // the pixels it may change
+};
+
+struct GlBackend::CommandList {
+    std::vector<Command> commands;
+    std::vector<uint8_t> bytes;
+
+    void Clear() {
+        commands.clear();
+        bytes.clear();
+    }
+    const uint8_t* Data(const Command& c) const { return bytes.data() + c.dataAt; }
+    bool Same(const Command& a, const CommandList& other, const Command& b) const {
+        if (a.clear != b.clear || a.dataSize != b.dataSize) return false;
+        const FrameState &s = a.state, &t = b.state;
+        if (!SameBytes(s.viewport_, t.viewport_) || s.fvf_ != t.fvf_ || s.texture_ != t.texture_ ||
+            s.textureUpload_ != t.textureUpload_ ||
+            std::memcmp(s.renderStates_, t.renderStates_, sizeof s.renderStates_) != 0 ||
+            std::memcmp(s.stageStates_, t.stageStates_, sizeof s.stageStates_) != 0)
+            return false;
+        if (a.clear) {
+            if (a.flags != b.flags || a.color != b.color || !SameBytes(a.z, b.z) || a.rectCount != b.rectCount) return false;
+        } else {
+            if (a.type != b.type || a.stride != b.stride || a.vertexCount != b.vertexCount || a.indexCount != b.indexCount)
+                return false;
+            if (!(s.fvf_ & kFvfXyzRhw)) {
+                if (!SameBytes(s.world_, t.world_) || !SameBytes(s.view_, t.view_) || !SameBytes(s.projection_, t.projection_) ||
+                    !SameBytes(s.material_, t.material_))
+                    return false;
+                for (int i = 0; i < 8; ++i)
+                    if (s.lightEnabled_[i] != t.lightEnabled_[i] || !SameLight(s.lights_[i], t.lights_[i])) return false;
+            }
+        }
+        return a.dataSize == 0 || std::memcmp(Data(a), other.Data(b), a.dataSize) == 0;
+    }
+};
+
 struct GlBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -81,22 +205,34 @@ struct GlBackend::Impl {
     Color uniformColor = 0;
     float uniformDepth = 0.0f;
     int presentedWidth = 0, presentedHeight = 0;  // the drawable size of the last present
-    // Draws held back that can change only the depth buffer, with the states they were made with.
-    struct DepthDraw {
-        PrimitiveType type = PrimitiveType::TriangleList;
-        uint32_t fvf = 0, stride = 0, vertexCount = 0;
-        std::vector<uint8_t> vertices;
-        std::vector<uint16_t> indices;
-        uint32_t renderStates[kRsCount] = {};
-        uint32_t stageStates[kTssCount] = {};
-        Viewport viewport;
-    };
+    // The frame being made: its commands are held until it is presented. A frame that starts by
+    // clearing all of colour and depth is a function of its commands alone; when the back buffer
+    // holds such a frame (`shown`), the next one is drawn only inside the rectangle where the two
+    // lists differ, and not at all when they are the same. A frame that does not start so, or
+    // that must be drawn early (a texture it uses changes, the buffer is read, the context is
+    // given away), runs its commands as they come.
+    CommandList held, shown;
+    bool shownValid = false;
+    bool frameDrew = false, frameClearedColor = false, frameClearedDepth = false;
+    bool immediate = false;
+    bool scissorOn = false;
+    PixelRect scissor;
+    uint64_t uploads = 0;
+    // Draws held back that can change only the depth buffer (no texture: their alpha is 0 either
+    // way), in a list of their own.
     static constexpr size_t kMaxPendingDepthDraws = 64;
-    std::vector<DepthDraw> pendingDepthDraws;
+    CommandList pendingDepthDraws;
     // Vertices and indices stream through two buffers filled front to back and orphaned when
     // full, so that a frame of small draws allocates nothing.
     size_t vboUsed = 0, eboUsed = 0;
     static constexpr size_t kStreamSize = 4u << 20;
+    void ForgetFrames() {
+        held.Clear();
+        shown.Clear();
+        pendingDepthDraws.Clear();
+        shownValid = false;
+        frameDrew = frameClearedColor = frameClearedDepth = immediate = false;
+    }
 };
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentParams& params) {
@@ -157,6 +293,20 @@ bool GlBackend::MakeCurrent() {
 }
 
 void GlBackend::ReleaseContext() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->ownerMutex);
+        if (impl_->owner != std::this_thread::get_id()) return;
+    }
+    // Another thread may draw next: what this one holds is drawn now, and the rest of its frame
+    // as it comes.
+    if (!impl_->held.commands.empty()) {
+        FlushHeld(false);
+        impl_->immediate = true;
+    }
+    GiveBackContext();
+}
+
+void GlBackend::GiveBackContext() {
     Impl& m = *impl_;
     std::lock_guard<std::mutex> lock(m.ownerMutex);
     if (m.owner != std::this_thread::get_id()) return;
@@ -171,7 +321,7 @@ bool GlBackend::CreateTargets(uint32_t width, uint32_t height) {
     m.height = height;
     m.changedSincePresent = true;
     m.colorUniform = m.depthUniform = false;
-    m.pendingDepthDraws.clear();
+    m.ForgetFrames();
     glGenFramebuffers(1, &m.fbo);
     glGenRenderbuffers(1, &m.colorBuffer);
     glGenRenderbuffers(1, &m.depthBuffer);
@@ -202,6 +352,8 @@ void GlBackend::DestroyTargets() {
 
 bool GlBackend::Reset(const PresentParams& params) {
     if (!MakeCurrent()) return false;
+    // The frame being made is dropped with the device's states; the next one is drawn whole.
+    impl_->ForgetFrames();
     bool ok = true;
     if (params.backBufferWidth != impl_->width || params.backBufferHeight != impl_->height)
         ok = CreateTargets(params.backBufferWidth, params.backBufferHeight);
@@ -235,12 +387,23 @@ void GlBackend::Upload(Texture* t) {
             for (uint32_t x = 0; x < t->width_; ++x) argb[static_cast<size_t>(y) * w + x] = t->Texel(x, y);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
     }
+    t->uploadId_ = ++impl_->uploads;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, t->format_ == kFmtX8R8G8B8 ? GL_ONE : GL_ALPHA);
     t->uploadedGeneration_ = t->generation_;
 }
 
-void GlBackend::ApplyState(Device& dev, uint32_t fvf) {
+void GlBackend::ApplyScissor() {
+    Impl& m = *impl_;
+    if (!m.scissorOn) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(m.scissor.x1, m.scissor.y1, m.scissor.x2 - m.scissor.x1, m.scissor.y2 - m.scissor.y1);
+}
+
+void GlBackend::ApplyState(const FrameState& dev, uint32_t fvf) {
     Impl& m = *impl_;
     const uint32_t* rs = dev.renderStates_;
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
@@ -248,7 +411,7 @@ void GlBackend::ApplyState(Device& dev, uint32_t fvf) {
     glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
                static_cast<GLsizei>(vp.height));
     glDepthRange(vp.minZ, vp.maxZ);
-    glDisable(GL_SCISSOR_TEST);
+    ApplyScissor();
     if (rs[kRsAlphaBlendEnable]) {
         glEnable(GL_BLEND);
         glBlendFunc(BlendFactor(rs[kRsSrcBlend]), BlendFactor(rs[kRsDestBlend]));
@@ -275,8 +438,7 @@ void GlBackend::ApplyState(Device& dev, uint32_t fvf) {
     glPolygonMode(GL_FRONT_AND_BACK, rs[kRsFillMode] == 2 ? GL_LINE : rs[kRsFillMode] == 1 ? GL_POINT : GL_FILL);
 
     const uint32_t* ts = dev.stageStates_;
-    Texture* tex = dev.texture0_;
-    const GlProgram& program = m.programs.Get(MakeGlProgramKey(fvf, rs, ts, tex != nullptr && !tex->bits_.empty()));
+    const GlProgram& program = m.programs.Get(MakeGlProgramKey(fvf, rs, ts, dev.texture_ != 0));
     glUseProgram(program.name);
     const GlProgramUniforms& u = program.uniforms;
     const bool pre = (fvf & kFvfXyzRhw) != 0;
@@ -327,10 +489,10 @@ void GlBackend::ApplyState(Device& dev, uint32_t fvf) {
             }
         }
     }
-    glUniform1i(u.hasTexture, tex != nullptr && !tex->bits_.empty());
+    glUniform1i(u.hasTexture, dev.texture_ != 0);
     glActiveTexture(GL_TEXTURE0);
-    if (tex && !tex->bits_.empty()) {
-        Upload(tex);
+    if (dev.texture_) {
+        glBindTexture(GL_TEXTURE_2D, dev.texture_);
         glBindSampler(0, m.sampler);
         glSamplerParameteri(m.sampler, GL_TEXTURE_WRAP_S, AddressMode(ts[kTssAddressU]));
         glSamplerParameteri(m.sampler, GL_TEXTURE_WRAP_T, AddressMode(ts[kTssAddressV]));
@@ -352,83 +514,36 @@ void GlBackend::ApplyState(Device& dev, uint32_t fvf) {
     glUniform1f(u.alphaRef, static_cast<float>(rs[kRsAlphaRef] & 0xFF));
 }
 
-void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t flags, Color color, float z) {
-    Impl& m = *impl_;
-    // A clear to the value the whole buffer already holds changes nothing; it needs no context.
-    {
-        std::lock_guard<std::mutex> lock(m.ownerMutex);
-        const bool usable = m.owner == std::thread::id() || m.owner == std::this_thread::get_id();
-        if (!usable) return;  // another thread is drawing a frame
-        const Viewport& vp = dev.viewport_;
-        const bool whole = (!count || !rects) && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
-        // Held-back depth draws do not count against a whole depth clear, which drops them.
-        if ((flags & (kClearTarget | kClearZBuffer)) &&
-            (!(flags & kClearTarget) || (m.colorUniform && m.uniformColor == color)) &&
-            (!(flags & kClearZBuffer) ||
-             (m.depthUniform && m.uniformDepth == z && (whole || m.pendingDepthDraws.empty())))) {
-            if ((flags & kClearZBuffer) && whole) m.pendingDepthDraws.clear();
-            return;
-        }
-    }
-    if (!MakeCurrent()) return;
-    DeleteDeadTextures(dev);
-    const Viewport& vp = dev.viewport_;
-    const bool whole = (!count || !rects) && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
-    // Held-back depth draws are overwritten by a whole depth clear, else they happen first.
-    if ((flags & kClearZBuffer) && whole)
-        m.pendingDepthDraws.clear();
-    else if (flags & kClearZBuffer)
-        FlushDepthDraws(dev);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-    GLbitfield bits = 0;
-    if (flags & kClearTarget) {
-        bits |= GL_COLOR_BUFFER_BIT;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-                     (color >> 24) / 255.0f);
-    }
-    if (flags & kClearZBuffer) {
-        bits |= GL_DEPTH_BUFFER_BIT;
-        glDepthMask(GL_TRUE);
-        glClearDepth(z);
-    }
-    if (!bits) return;
-    // A clear to the value the whole buffer already holds changes nothing: it is skipped, and so
-    // is the present of a frame made only of such clears.
-    const bool colorSame = !(flags & kClearTarget) || (m.colorUniform && m.uniformColor == color);
-    const bool depthSame = !(flags & kClearZBuffer) || (m.depthUniform && m.uniformDepth == z);
-    if (colorSame && depthSame) return;
-    if (colorSame) bits &= ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
-    if (depthSame) bits &= ~static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT);
-    if ((flags & kClearTarget) && !colorSame) {
-        m.changedSincePresent = true;
-        m.colorUniform = whole;
-        m.uniformColor = color;
-    }
-    if ((flags & kClearZBuffer) && !depthSame) {
-        m.depthUniform = whole;
-        m.uniformDepth = z;
-    }
-    glEnable(GL_SCISSOR_TEST);
-    auto clearRect = [&](int x1, int y1, int x2, int y2) {
-        x1 = std::max<int>(x1, static_cast<int>(vp.x));
-        y1 = std::max<int>(y1, static_cast<int>(vp.y));
-        x2 = std::min<int>(x2, static_cast<int>(vp.x + vp.width));
-        y2 = std::min<int>(y2, static_cast<int>(vp.y + vp.height));
-        if (x2 <= x1 || y2 <= y1) return;
-        glScissor(x1, y1, x2 - x1, y2 - y1);
-        glClear(bits);
-    };
-    if (count && rects)
-        for (uint32_t i = 0; i < count; ++i)
-            clearRect(static_cast<int>(rects[i].x), static_cast<int>(rects[i].y), static_cast<int>(rects[i].z),
-                      static_cast<int>(rects[i].w));
-    else
-        clearRect(0, 0, static_cast<int>(m.width), static_cast<int>(m.height));
-    glDisable(GL_SCISSOR_TEST);
+namespace {
+
+// A rectangle corner of a clear as a pixel coordinate (non-finite and huge values clamp).
+int ToPixel(float v) {
+    if (!(v > -1e9f)) return v != v ? 0 : -1000000000;
+    if (!(v < 1e9f)) return 1000000000;
+    return static_cast<int>(v);
 }
 
-namespace {
+// The pixels a draw may change: for screen-space vertices the box around them (a pixel more each
+// way for lines, points and the half-pixel shift), else the whole viewport.
+PixelRect DrawBounds(uint32_t fvf, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
+                     const uint16_t* indices, uint32_t indexCount, const PixelRect& view) {
+    if (!(fvf & kFvfXyzRhw) || vertexCount == 0) return view;
+    for (uint32_t i = 0; i < indexCount; ++i)
+        if (indices[i] >= vertexCount) return view;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        float p[2];
+        std::memcpy(p, vertices + static_cast<size_t>(i) * stride, sizeof p);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return view;
+        if (i == 0 || p[0] < x1) x1 = p[0];
+        if (i == 0 || p[0] > x2) x2 = p[0];
+        if (i == 0 || p[1] < y1) y1 = p[1];
+        if (i == 0 || p[1] > y2) y2 = p[1];
+    }
+    const PixelRect box{ToPixel(std::floor(x1)) - 2, ToPixel(std::floor(y1)) - 2, ToPixel(std::ceil(x2)) + 2,
+                        ToPixel(std::ceil(y2)) + 2};
+    return box.Within(view);
+}
 
 // The alpha stage-0 gives with vertex diffuse alpha 0, if it is certainly 0 (the shader's rules).
 bool StageAlphaIsZero(const uint32_t* ts) {
@@ -458,11 +573,10 @@ bool AlphaTestPassesZero(uint32_t func, uint32_t ref) {
 
 }  // namespace
 
-bool GlBackend::LeavesColourAlone(const Device& dev, uint32_t fvf, const uint8_t* vertices, uint32_t stride,
-                                  uint32_t vertexCount, bool* depthMayChange) {
-    const uint32_t* rs = dev.renderStates_;
+bool GlBackend::LeavesColourAlone(const uint32_t* rs, const uint32_t* ts, uint32_t fvf, const uint8_t* vertices,
+                                  uint32_t stride, uint32_t vertexCount, bool* depthMayChange) {
     if (!(fvf & kFvfXyzRhw) || !(fvf & kFvfDiffuse) || !rs[kRsAlphaBlendEnable] || rs[kRsSrcBlend] != kBlendSrcAlpha ||
-        rs[kRsDestBlend] != kBlendInvSrcAlpha || !StageAlphaIsZero(dev.stageStates_))
+        rs[kRsDestBlend] != kBlendInvSrcAlpha || !StageAlphaIsZero(ts))
         return false;
     const size_t diffuseAt = 16 + ((fvf & kFvfNormal) ? 12 : 0);
     for (uint32_t i = 0; i < vertexCount; ++i) {
@@ -475,90 +589,283 @@ bool GlBackend::LeavesColourAlone(const Device& dev, uint32_t fvf, const uint8_t
     return true;
 }
 
+void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t flags, Color color, float z) {
+    Impl& m = *impl_;
+    if (!(flags & (kClearTarget | kClearZBuffer))) return;
+    if (!MakeCurrent()) return;  // another thread is drawing a frame
+    if (m.held.commands.empty()) DeleteDeadTextures(dev);
+    const Viewport& vp = dev.viewport_;
+    if (!rects) count = 0;
+    Command& c = m.held.commands.emplace_back();
+    c.clear = true;
+    c.state.Take(dev);
+    c.flags = flags;
+    c.color = color;
+    c.z = z;
+    c.rectCount = count;
+    c.dataAt = m.held.bytes.size();
+    c.dataSize = static_cast<size_t>(count) * sizeof(Vec4);
+    m.held.bytes.resize(c.dataAt + c.dataSize);
+    if (count) std::memcpy(m.held.bytes.data() + c.dataAt, rects, c.dataSize);
+    const PixelRect view = ViewportRect(vp, m.width, m.height);
+    if (count) {
+        for (uint32_t i = 0; i < count; ++i)
+            c.bounds.Add(PixelRect{ToPixel(rects[i].x), ToPixel(rects[i].y), ToPixel(rects[i].z), ToPixel(rects[i].w)}.Within(view));
+    } else {
+        c.bounds = view;
+    }
+    const bool whole = count == 0 && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
+    if (!m.immediate && !m.frameDrew && whole) {
+        if (flags & kClearTarget) m.frameClearedColor = true;
+        if (flags & kClearZBuffer) m.frameClearedDepth = true;
+    }
+    Hold();
+}
+
 void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
                      const uint16_t* indices, uint32_t indexCount) {
     Impl& m = *impl_;
     const uint32_t fvf = dev.fvf_;
     if (!(fvf & (kFvfXyz | kFvfXyzRhw)) || FvfStride(fvf) > stride) return;
-    // A draw that cannot change a pixel's colour (every vertex fully transparent, blended over
-    // the frame) leaves the frame as it is; when it cannot write depth either it is skipped.
-    // One that may still write depth is held back: a whole depth clear that follows makes it
-    // pointless (as in a frame of fading sprites at alpha 0); anything else that depends on the
-    // depth buffer replays it first.
+    if (!indices) indexCount = 0;
+    const size_t vertexBytes = static_cast<size_t>(vertexCount) * stride;
+    const size_t indexBytes = static_cast<size_t>(indexCount) * sizeof(uint16_t);
+    if (vertexBytes > Impl::kStreamSize || indexBytes > Impl::kStreamSize) return;
+    // A draw that cannot change a pixel's colour nor depth (every vertex fully transparent,
+    // blended over the frame, no depth write) changes nothing.
     bool depthMayChange = true;
-    if (LeavesColourAlone(dev, fvf, vertices, stride, vertexCount, &depthMayChange)) {
-        if (!depthMayChange) return;
-        {
-            std::lock_guard<std::mutex> lock(m.ownerMutex);
-            const bool usable = m.owner == std::thread::id() || m.owner == std::this_thread::get_id();
-            if (!usable) return;  // another thread is drawing a frame
-            if (m.pendingDepthDraws.size() < Impl::kMaxPendingDepthDraws) {
-                Impl::DepthDraw d;
-                d.type = type;
-                d.fvf = fvf;
-                d.stride = stride;
-                d.vertexCount = vertexCount;
-                d.vertices.assign(vertices, vertices + static_cast<size_t>(vertexCount) * stride);
-                if (indices) d.indices.assign(indices, indices + indexCount);
-                std::memcpy(d.renderStates, dev.renderStates_, sizeof d.renderStates);
-                std::memcpy(d.stageStates, dev.stageStates_, sizeof d.stageStates);
-                d.viewport = dev.viewport_;
-                m.pendingDepthDraws.push_back(std::move(d));
-                return;
+    if (LeavesColourAlone(dev.renderStates_, dev.stageStates_, fvf, vertices, stride, vertexCount, &depthMayChange) &&
+        !depthMayChange)
+        return;
+    if (!MakeCurrent()) return;  // another thread is drawing a frame
+    if (m.held.commands.empty()) DeleteDeadTextures(dev);
+    // The texture goes to GL now, so that the command draws the pixels it has now; when that
+    // overwrites pixels a held command still needs, the held commands are drawn first.
+    GLuint texture = 0;
+    uint64_t upload = 0;
+    if (Texture* tex = dev.texture0_; tex && !tex->bits_.empty()) {
+        const bool changes = !tex->glName_ || tex->uploadedGeneration_ != tex->generation_;
+        if (changes && tex->glName_) {
+            for (const Command& h : m.held.commands) {
+                if (h.state.texture_ != tex->glName_) continue;
+                FlushHeld(false);
+                m.immediate = true;
+                break;
             }
         }
-        // Too many held back: they and this one are drawn now (the colour stays as it is).
-        if (!MakeCurrent()) return;
-        DeleteDeadTextures(dev);
-        FlushDepthDraws(dev);
-        m.depthUniform = false;
-        Submit(dev, type, fvf, vertices, stride, vertexCount, indices, indexCount);
+        Upload(tex);
+        texture = tex->glName_;
+        upload = tex->uploadId_;
+    }
+    Command& c = m.held.commands.emplace_back();
+    c.state.Take(dev);
+    c.state.texture_ = texture;
+    c.state.textureUpload_ = upload;
+    c.type = type;
+    c.stride = stride;
+    c.vertexCount = vertexCount;
+    c.indexCount = indexCount;
+    c.dataAt = (m.held.bytes.size() + 3) & ~size_t(3);
+    const size_t indexAt = (vertexBytes + 3) & ~size_t(3);
+    c.dataSize = indexAt + indexBytes;
+    m.held.bytes.resize(c.dataAt + c.dataSize);
+    uint8_t* data = m.held.bytes.data() + c.dataAt;
+    std::memcpy(data, vertices, vertexBytes);
+    std::memset(data + vertexBytes, 0, indexAt - vertexBytes);
+    if (indexBytes) std::memcpy(data + indexAt, indices, indexBytes);
+    c.bounds = DrawBounds(fvf, vertices, stride, vertexCount, indices, indexCount, ViewportRect(dev.viewport_, m.width, m.height));
+    if (!m.immediate && !m.frameDrew) {
+        m.frameDrew = true;
+        // A frame that does not start from a whole clear depends on the one before: it is drawn
+        // as it comes.
+        if (!m.frameClearedColor || !m.frameClearedDepth) {
+            FlushHeld(false);
+            m.immediate = true;
+            return;
+        }
+    }
+    Hold();
+}
+
+void GlBackend::Hold() {
+    if (impl_->immediate) FlushHeld(false);
+}
+
+void GlBackend::FlushHeld(bool whole) {
+    Impl& m = *impl_;
+    if (m.held.commands.empty()) return;
+    const bool comparable = whole && !m.immediate && m.frameClearedColor && m.frameClearedDepth;
+    m.scissorOn = false;
+    if (comparable && m.shownValid) {
+        const std::vector<Command>& a = m.shown.commands;
+        const std::vector<Command>& b = m.held.commands;
+        size_t first = 0;
+        while (first < a.size() && first < b.size() && m.shown.Same(a[first], m.held, b[first])) ++first;
+        size_t last = 0;
+        while (last < a.size() - first && last < b.size() - first &&
+               m.shown.Same(a[a.size() - 1 - last], m.held, b[b.size() - 1 - last]))
+            ++last;
+        PixelRect damage;
+        for (size_t i = first; i < a.size() - last; ++i) damage.Add(a[i].bounds);
+        for (size_t i = first; i < b.size() - last; ++i) damage.Add(b[i].bounds);
+        if (damage.Empty()) {
+            // The buffer already holds this frame.
+            std::swap(m.shown, m.held);
+            m.held.Clear();
+            return;
+        }
+        const PixelRect all{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)};
+        m.scissor = damage.Within(all);
+        m.scissorOn = m.scissor.x1 > 0 || m.scissor.y1 > 0 || m.scissor.x2 < all.x2 || m.scissor.y2 < all.y2;
+        if (m.scissor.Empty()) {
+            std::swap(m.shown, m.held);
+            m.held.Clear();
+            m.scissorOn = false;
+            return;
+        }
+    }
+    for (const Command& c : m.held.commands) {
+        if (c.clear)
+            ExecuteClear(m.held, c);
+        else
+            ExecuteDraw(m.held, c);
+    }
+    m.scissorOn = false;
+    glDisable(GL_SCISSOR_TEST);
+    if (comparable) {
+        std::swap(m.shown, m.held);
+        m.shownValid = true;
+    } else {
+        m.shownValid = false;
+    }
+    m.held.Clear();
+}
+
+void GlBackend::ExecuteClear(const CommandList& list, const Command& c) {
+    Impl& m = *impl_;
+    const Viewport& vp = c.state.viewport_;
+    const uint32_t flags = c.flags;
+    const Color color = c.color;
+    const float z = c.z;
+    const bool whole = c.rectCount == 0 && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
+    // A clear to the value the whole buffer already holds changes nothing. Held-back depth draws
+    // do not count against a whole depth clear, which drops them.
+    if ((!(flags & kClearTarget) || (m.colorUniform && m.uniformColor == color)) &&
+        (!(flags & kClearZBuffer) ||
+         (m.depthUniform && m.uniformDepth == z && (whole || m.pendingDepthDraws.commands.empty())))) {
+        if ((flags & kClearZBuffer) && whole) m.pendingDepthDraws.Clear();
         return;
     }
-    if (!MakeCurrent()) return;
-    DeleteDeadTextures(dev);
-    FlushDepthDraws(dev);
+    // Held-back depth draws are overwritten by a whole depth clear, else they happen first.
+    if ((flags & kClearZBuffer) && whole)
+        m.pendingDepthDraws.Clear();
+    else if (flags & kClearZBuffer)
+        FlushDepthDraws();
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    GLbitfield bits = 0;
+    if (flags & kClearTarget) {
+        bits |= GL_COLOR_BUFFER_BIT;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                     (color >> 24) / 255.0f);
+    }
+    if (flags & kClearZBuffer) {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+    }
+    const bool colorSame = !(flags & kClearTarget) || (m.colorUniform && m.uniformColor == color);
+    const bool depthSame = !(flags & kClearZBuffer) || (m.depthUniform && m.uniformDepth == z);
+    if (colorSame && depthSame) return;
+    if (colorSame) bits &= ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
+    if (depthSame) bits &= ~static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT);
+    if ((flags & kClearTarget) && !colorSame) {
+        m.changedSincePresent = true;
+        m.colorUniform = whole;
+        m.uniformColor = color;
+    }
+    if ((flags & kClearZBuffer) && !depthSame) {
+        m.depthUniform = whole;
+        m.uniformDepth = z;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    PixelRect limit = ViewportRect(vp, m.width, m.height);
+    if (m.scissorOn) limit = limit.Within(m.scissor);
+    auto clearRect = [&](const PixelRect& r) {
+        const PixelRect in = r.Within(limit);
+        if (in.Empty()) return;
+        glScissor(in.x1, in.y1, in.x2 - in.x1, in.y2 - in.y1);
+        glClear(bits);
+    };
+    if (c.rectCount) {
+        const Vec4* rects = reinterpret_cast<const Vec4*>(list.Data(c));
+        for (uint32_t i = 0; i < c.rectCount; ++i)
+            clearRect({ToPixel(rects[i].x), ToPixel(rects[i].y), ToPixel(rects[i].z), ToPixel(rects[i].w)});
+    } else {
+        clearRect({0, 0, static_cast<int>(m.width), static_cast<int>(m.height)});
+    }
+    ApplyScissor();
+}
+
+void GlBackend::ExecuteDraw(const CommandList& list, const Command& c) {
+    Impl& m = *impl_;
+    const FrameState& s = c.state;
+    const uint8_t* vertices = list.Data(c);
+    const uint16_t* indices =
+        c.indexCount ? reinterpret_cast<const uint16_t*>(vertices + ((static_cast<size_t>(c.vertexCount) * c.stride + 3) & ~size_t(3)))
+                     : nullptr;
+    // A draw that cannot change a pixel's colour but may write depth is held back: a whole depth
+    // clear that follows makes it pointless (as in a frame of fading sprites at alpha 0); anything
+    // else that depends on the depth buffer draws it first.
+    bool depthMayChange = true;
+    if (LeavesColourAlone(s.renderStates_, s.stageStates_, s.fvf_, vertices, c.stride, c.vertexCount, &depthMayChange)) {
+        if (!depthMayChange) return;
+        CommandList& pending = m.pendingDepthDraws;
+        if (pending.commands.size() < Impl::kMaxPendingDepthDraws) {
+            Command& d = pending.commands.emplace_back(c);
+            d.state.texture_ = 0;  // its alpha is 0 either way; the alpha test reads only that
+            d.state.textureUpload_ = 0;
+            d.dataAt = pending.bytes.size();
+            pending.bytes.insert(pending.bytes.end(), vertices, vertices + c.dataSize);
+            return;
+        }
+        // Too many held back: they and this one are drawn now (the colour stays as it is).
+        FlushDepthDraws();
+        m.depthUniform = false;
+        Submit(s, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
+        return;
+    }
+    FlushDepthDraws();
     m.changedSincePresent = true;
     m.colorUniform = m.depthUniform = false;
-    Submit(dev, type, fvf, vertices, stride, vertexCount, indices, indexCount);
+    Submit(s, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
 }
 
-void GlBackend::FlushDepthDraws(Device& dev) {
+void GlBackend::FlushDepthDraws() {
     Impl& m = *impl_;
-    if (m.pendingDepthDraws.empty()) return;
-    std::vector<Impl::DepthDraw> draws;
-    draws.swap(m.pendingDepthDraws);
+    if (m.pendingDepthDraws.commands.empty()) return;
+    CommandList draws;
+    std::swap(draws, m.pendingDepthDraws);
     m.depthUniform = false;
-    // Replayed with the states they were made with and no texture (their alpha, which the alpha
-    // test reads, is 0 either way), the colour buffer masked off.
-    uint32_t rs[kRsCount], ts[kTssCount];
-    std::memcpy(rs, dev.renderStates_, sizeof rs);
-    std::memcpy(ts, dev.stageStates_, sizeof ts);
-    const Viewport vp = dev.viewport_;
-    const uint32_t fvf = dev.fvf_;
-    Texture* texture = dev.texture0_;
-    dev.texture0_ = nullptr;
-    for (const Impl::DepthDraw& d : draws) {
-        std::memcpy(dev.renderStates_, d.renderStates, sizeof rs);
-        std::memcpy(dev.stageStates_, d.stageStates, sizeof ts);
-        dev.viewport_ = d.viewport;
-        dev.fvf_ = d.fvf;
+    // Drawn with the states they were made with, the colour buffer masked off.
+    for (const Command& d : draws.commands) {
+        const uint8_t* vertices = draws.Data(d);
+        const uint16_t* indices =
+            d.indexCount ? reinterpret_cast<const uint16_t*>(vertices + ((static_cast<size_t>(d.vertexCount) * d.stride + 3) & ~size_t(3)))
+                         : nullptr;
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        Submit(dev, d.type, d.fvf, d.vertices.data(), d.stride, d.vertexCount, d.indices.empty() ? nullptr : d.indices.data(),
-               static_cast<uint32_t>(d.indices.size()));
+        Submit(d.state, d.type, vertices, d.stride, d.vertexCount, indices, d.indexCount);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    std::memcpy(dev.renderStates_, rs, sizeof rs);
-    std::memcpy(dev.stageStates_, ts, sizeof ts);
-    dev.viewport_ = vp;
-    dev.fvf_ = fvf;
-    dev.texture0_ = texture;
+    draws.Clear();
+    std::swap(draws, m.pendingDepthDraws);  // keeps the list's storage
 }
 
-void GlBackend::Submit(Device& dev, PrimitiveType type, uint32_t fvf, const uint8_t* vertices, uint32_t stride,
+void GlBackend::Submit(const FrameState& s, PrimitiveType type, const uint8_t* vertices, uint32_t stride,
                        uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
     Impl& m = *impl_;
-    ApplyState(dev, fvf);
+    const uint32_t fvf = s.fvf_;
+    ApplyState(s, fvf);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     const size_t bytes = static_cast<size_t>(vertexCount) * stride;
@@ -617,7 +924,7 @@ void GlBackend::Present(Device& dev) {
     SDL_GL_GetDrawableSize(m.window, &dw, &dh);
     // Nothing drawn since the last present, the window neither exposed nor resized: the window
     // still shows this frame, so it is not presented again. When no GL call was needed for the
-    // frame, the context is not even taken.
+    // frame, the context is not even taken. (A thread holding commands holds the context.)
     {
         std::lock_guard<std::mutex> lock(m.ownerMutex);
         const bool free = m.owner == std::thread::id();
@@ -626,6 +933,8 @@ void GlBackend::Present(Device& dev) {
             return;
     }
     if (!MakeCurrent()) return;
+    FlushHeld(true);
+    m.frameDrew = m.frameClearedColor = m.frameClearedDepth = m.immediate = false;
     DeleteDeadTextures(dev);
     const bool repaint = TakeWindowRepaint();
     const bool unchanged = !m.changedSincePresent && !repaint && dw == m.presentedWidth && dh == m.presentedHeight;
@@ -653,7 +962,7 @@ void GlBackend::Present(Device& dev) {
         m.presentedHeight = dh;
     }
     // A frame ends here: another thread may draw the next one.
-    ReleaseContext();
+    GiveBackContext();
 }
 
 bool GlBackend::ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {
@@ -667,10 +976,15 @@ bool GlBackend::ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_
         GlBackend* b;
         bool held;
         ~GiveBack() {
-            if (!held) b->ReleaseContext();  // a read between frames leaves the context free
+            if (!held) b->GiveBackContext();  // a read between frames leaves the context free
         }
     } giveBack{this, held};
     Impl& m = *impl_;
+    // The frame made so far is drawn; the rest of it, if any, is drawn as it comes.
+    if (!m.held.commands.empty()) {
+        FlushHeld(true);
+        m.immediate = true;
+    }
     std::vector<uint32_t> rows(static_cast<size_t>(m.width) * m.height);
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -26,20 +26,32 @@ public:
     uint64_t WindowUpdates() const { return windowUpdates_; }
 
 private:
+    struct FrameState;
+    struct Command;
+    struct CommandList;
     GlBackend() = default;
     bool MakeCurrent();
+    void GiveBackContext();
     bool CreateTargets(uint32_t width, uint32_t height);
     void DestroyTargets();
     void DeleteDeadTextures(Device& dev);
     void Upload(Texture* texture);  // binds it, uploading its pixels when they changed
-    void ApplyState(Device& dev, uint32_t fvf);
-    void Submit(Device& dev, PrimitiveType type, uint32_t fvf, const uint8_t* vertices, uint32_t stride,
-                uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
-    void FlushDepthDraws(Device& dev);  // needs the context
+    void ApplyState(const FrameState& dev, uint32_t fvf);
+    void ApplyScissor();
+    // Commands of a frame are held until it is presented (or read back), then compared with the
+    // frame the back buffer holds: only the pixels where they differ are drawn again.
+    void Hold();  // after a command is added to the held frame
+    // Draws the held commands; whole: they are the whole frame, which may be compared.
+    void FlushHeld(bool whole);
+    void ExecuteClear(const CommandList& list, const Command& c);
+    void ExecuteDraw(const CommandList& list, const Command& c);
+    void Submit(const FrameState& s, PrimitiveType type, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
+                const uint16_t* indices, uint32_t indexCount);
+    void FlushDepthDraws();  // needs the context
     // True when the draw cannot change any pixel's colour; depthMayChange tells whether it may
     // still write depth.
-    static bool LeavesColourAlone(const Device& dev, uint32_t fvf, const uint8_t* vertices, uint32_t stride,
-                                  uint32_t vertexCount, bool* depthMayChange);
+    static bool LeavesColourAlone(const uint32_t* renderStates, const uint32_t* stageStates, uint32_t fvf,
+                                  const uint8_t* vertices, uint32_t stride, uint32_t vertexCount, bool* depthMayChange);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
