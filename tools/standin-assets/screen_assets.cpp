@@ -1,9 +1,13 @@
 // Stand-in pictures of the title menu, the login screen and the records pages: flat colours with
 // labels, each item placed on the rectangle its screen tests.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "graphics/pg8_writer.h"
+#include "graphics/resource_table_writer.h"
+#include "platform/text_encoding.h"
 #include "resources/archive_writer.h"
 #include "standin_picture.h"
 
@@ -54,12 +58,35 @@ Bytes TitleBackground(int frame, int frames, const char* caption) {
     return p.Png();
 }
 
+// A soft round glint for the title's loop.
+Bytes Glint() {
+    Picture p(16, 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float dx = x - 7.5f, dy = y - 7.5f;
+            const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy) / 64.0f);
+            p.image.pixels[static_cast<size_t>(y) * 16 + x] = static_cast<uint32_t>(a * 255.0f) << 24 | 0xFFF0C0u;
+        }
+    return p.Png();
+}
+
+// The loop: the last picture of the intro, still, with a glint running under the caption, as a
+// title's loop moves a little over a picture that stays.
+bool AddTitleLoop(ArchiveWriter& archive) {
+    Pg8Writer w;
+    const int background = w.resources.AddImage("title_loop", TitleBackground(8, 8, "麻雀"));
+    const int glint = w.resources.AddImage("title_glint", Glint());
+    if (background < 0 || glint < 0) return false;
+    for (int f = 0; f < 32; ++f)
+        w.frames.push_back(MakePictureFrame({MakeLayer(background), MakeLayer(glint, -240.0f + 15.0f * f, -36.0f)}));
+    return archive.Add(platform::Utf8ToCp932("ZORVタイトルアニメ.pg8"), w.Build());
+}
+
 bool AddTitle(ArchiveWriter& archive) {
-    std::vector<std::pair<std::string, Bytes>> intro, loop;
+    std::vector<std::pair<std::string, Bytes>> intro;
     for (int f = 0; f < 8; ++f) intro.push_back({"title_intro_" + std::to_string(f), TitleBackground(f, 8, "麻雀")});
-    for (int f = 0; f < 4; ++f) loop.push_back({"title_loop_" + std::to_string(f), TitleBackground(8 - f % 2, 8, "麻雀")});
     if (!AddAnimation(archive, "ZORVタイトルアニメ起動時.pg8", intro, 0, 0)) return false;
-    if (!AddAnimation(archive, "ZORVタイトルアニメ.pg8", loop, 0, 0)) return false;
+    if (!AddTitleLoop(archive)) return false;
     static const Item kItems[] = {
         {"ログイン", "ログイン", 288, 320, 512, 352, false},
         {"プレイゲーム", "プレイゲーム", 288, 384, 512, 416, true},
