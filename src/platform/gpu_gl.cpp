@@ -7,9 +7,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <numeric>
 #include <thread>
 
 #include "platform/gl_program_cache.h"
+#include "platform/glx_sub_buffer_copy.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -218,6 +220,9 @@ struct GlBackend::Impl {
     bool scissorOn = false;
     PixelRect scissor;
     uint64_t uploads = 0;
+    // The pixels drawn since the last present, and the way to show only those.
+    PixelRect presentDamage;
+    std::unique_ptr<GlxSubBufferCopy> subBuffer;
     // Draws held back that can change only the depth buffer (no texture: their alpha is 0 either
     // way), in a list of their own.
     static constexpr size_t kMaxPendingDepthDraws = 64;
@@ -227,6 +232,7 @@ struct GlBackend::Impl {
     size_t vboUsed = 0, eboUsed = 0;
     static constexpr size_t kStreamSize = 4u << 20;
     void ForgetFrames() {
+        presentDamage = PixelRect{0, 0, static_cast<int>(width), static_cast<int>(height)};
         held.Clear();
         shown.Clear();
         pendingDepthDraws.Clear();
@@ -253,6 +259,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
     if (!m.context) return nullptr;
     m.owner = std::this_thread::get_id();
     if (epoxy_gl_version() < 33) return nullptr;
+    m.subBuffer = std::make_unique<GlxSubBufferCopy>(window);
     SDL_GL_SetSwapInterval(params.windowed ? 1 : 0);
 
     if (!m.programs.Create()) return nullptr;
@@ -730,6 +737,7 @@ void GlBackend::FlushHeld(bool whole) {
         else
             ExecuteDraw(m.held, c);
     }
+    m.presentDamage.Add(m.scissorOn ? m.scissor : PixelRect{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)});
     m.scissorOn = false;
     glDisable(GL_SCISSOR_TEST);
     if (comparable) {
@@ -918,6 +926,53 @@ void GlBackend::Submit(const FrameState& s, PrimitiveType type, const uint8_t* v
     glBindVertexArray(0);
 }
 
+namespace {
+
+// Part of a present: the back-buffer texels to copy (rows from the top), the letterbox pixels
+// they are copied to, and, inside those, the pixels that are shown.
+struct PresentPart {
+    PixelRect source, blit, shown;
+};
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int CeilDiv(int a, int b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
+
+// The damaged texels of the back buffer as whole blocks of the scaling (p texels make q window
+// pixels exactly), so that the part is scaled exactly as in a whole present; the copy reaches a
+// block further each way, so that the filter reads its neighbours as it does there. False when
+// the blocks are large or the part is most of the picture: then the whole is presented.
+bool PartOfPresent(const PixelRect& damage, int width, int height, const PresentRect& r, PresentPart* out) {
+    if (damage.Empty() || r.width <= 0 || r.height <= 0) return false;
+    auto axis = [](int src, int dst, int a1, int a2, int* s1, int* s2, int* b1, int* b2, int* c1, int* c2) {
+        const int g = std::gcd(src, dst), p = src / g, q = dst / g;
+        if (p > 64 || q > 64) return false;
+        if (p != q) {  // a scaled pixel reads the texels around its own
+            a1 -= 1;
+            a2 += 1;
+        }
+        const int k1 = std::max(0, FloorDiv(a1, p)), k2 = std::min(g, CeilDiv(a2, p));
+        if (k2 <= k1) return false;
+        *c1 = k1 * q;
+        *c2 = k2 * q;
+        const int m1 = std::max(0, k1 - 1), m2 = std::min(g, k2 + 1);
+        *s1 = m1 * p;
+        *s2 = m2 * p;
+        *b1 = m1 * q;
+        *b2 = m2 * q;
+        return true;
+    };
+    PresentPart& o = *out;
+    if (!axis(width, r.width, damage.x1, damage.x2, &o.source.x1, &o.source.x2, &o.blit.x1, &o.blit.x2, &o.shown.x1,
+              &o.shown.x2) ||
+        !axis(height, r.height, damage.y1, damage.y2, &o.source.y1, &o.source.y2, &o.blit.y1, &o.blit.y2, &o.shown.y1,
+              &o.shown.y2))
+        return false;
+    const int64_t shown = int64_t(o.shown.x2 - o.shown.x1) * (o.shown.y2 - o.shown.y1);
+    return shown * 2 <= int64_t(r.width) * r.height;
+}
+
+}  // namespace
+
 void GlBackend::Present(Device& dev) {
     Impl& m = *impl_;
     int dw = 0, dh = 0;
@@ -940,26 +995,41 @@ void GlBackend::Present(Device& dev) {
     const bool unchanged = !m.changedSincePresent && !repaint && dw == m.presentedWidth && dh == m.presentedHeight;
     if (dw > 0 && dh > 0 && !unchanged) {
         // The back buffer is kept; it is copied into its letterbox rectangle of the window,
-        // scaled only when the sizes differ, and the bars around it are black.
+        // scaled only when the sizes differ, and the bars around it are black. When only part of
+        // it changed since a present to the same window, only that part is copied and shown.
         const PresentRect r = LetterboxRect(dw, dh, static_cast<int>(m.width), static_cast<int>(m.height));
         const bool sameSize = r.width == static_cast<int>(m.width) && r.height == static_cast<int>(m.height);
+        const GLenum filter = sameSize ? GL_NEAREST : GL_LINEAR;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
-        if (r.width != dw || r.height != dh) {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
+        PresentPart part;
+        if (!repaint && dw == m.presentedWidth && dh == m.presentedHeight && m.subBuffer->Available() &&
+            PartOfPresent(m.presentDamage, static_cast<int>(m.width), static_cast<int>(m.height), r, &part)) {
+            // Rows run top-down in the back buffer and bottom-up in the window.
+            glBlitFramebuffer(part.source.x1, part.source.y1, part.source.x2, part.source.y2, r.x + part.blit.x1,
+                              dh - r.y - part.blit.y1, r.x + part.blit.x2, dh - r.y - part.blit.y2, GL_COLOR_BUFFER_BIT,
+                              filter);
+            m.subBuffer->Copy(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
+                              part.shown.y2 - part.shown.y1);
+        } else {
+            if (r.width != dw || r.height != dh) {
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glBlitFramebuffer(0, 0, static_cast<GLint>(m.width), static_cast<GLint>(m.height), r.x, dh - r.y,
+                              r.x + r.width, dh - r.y - r.height, GL_COLOR_BUFFER_BIT, filter);
+            SDL_GL_SwapWindow(m.window);
         }
-        // Rows run top-down in the back buffer and bottom-up in the window.
-        glBlitFramebuffer(0, 0, static_cast<GLint>(m.width), static_cast<GLint>(m.height), r.x, dh - r.y,
-                          r.x + r.width, dh - r.y - r.height, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-        SDL_GL_SwapWindow(m.window);
         m.changedSincePresent = false;
+        m.presentDamage = {};
         ++windowUpdates_;
         m.presentedWidth = dw;
         m.presentedHeight = dh;
+    } else if (unchanged) {
+        m.presentDamage = {};
     }
     // A frame ends here: another thread may draw the next one.
     GiveBackContext();
