@@ -132,6 +132,60 @@ struct PixelRect {
     }
 };
 
+// A few rectangles covering the changed pixels: rectangles that overlap or nearly touch are
+// merged, and past four the two whose union grows least.
+struct DamageList {
+    static constexpr size_t kMax = 4;
+    static constexpr int kNear = 8;
+    std::vector<PixelRect> rects;
+
+    static int64_t Area(const PixelRect& r) { return r.Empty() ? 0 : int64_t(r.x2 - r.x1) * (r.y2 - r.y1); }
+    static bool Near(const PixelRect& a, const PixelRect& b) {
+        return a.x1 <= b.x2 + kNear && b.x1 <= a.x2 + kNear && a.y1 <= b.y2 + kNear && b.y1 <= a.y2 + kNear;
+    }
+    bool Empty() const { return rects.empty(); }
+    void Clear() { rects.clear(); }
+    int64_t TotalArea() const {
+        int64_t a = 0;
+        for (const PixelRect& r : rects) a += Area(r);
+        return a;
+    }
+    void Add(PixelRect r) {
+        if (r.Empty()) return;
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                if (!Near(rects[i], r)) continue;
+                r.Add(rects[i]);
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+                merged = true;
+                break;
+            }
+        }
+        rects.push_back(r);
+        while (rects.size() > kMax) {
+            size_t bi = 0, bj = 1;
+            int64_t best = -1;
+            for (size_t i = 0; i < rects.size(); ++i)
+                for (size_t j = i + 1; j < rects.size(); ++j) {
+                    PixelRect u = rects[i];
+                    u.Add(rects[j]);
+                    const int64_t growth = Area(u) - Area(rects[i]) - Area(rects[j]);
+                    if (best < 0 || growth < best) {
+                        best = growth;
+                        bi = i;
+                        bj = j;
+                    }
+                }
+            PixelRect u = rects[bi];
+            u.Add(rects[bj]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bi));
+            Add(u);
+        }
+    }
+};
+
 PixelRect ViewportRect(const Viewport& vp, uint32_t width, uint32_t height) {
     const int64_t x2 = int64_t(vp.x) + vp.width, y2 = int64_t(vp.y) + vp.height;
     return PixelRect{static_cast<int>(std::min<int64_t>(vp.x, width)), static_cast<int>(std::min<int64_t>(vp.y, height)),
@@ -221,7 +275,7 @@ struct GlBackend::Impl {
     PixelRect scissor;
     uint64_t uploads = 0;
     // The pixels drawn since the last present, and the way to show only those.
-    PixelRect presentDamage;
+    DamageList presentDamage;
     std::unique_ptr<GlxSubBufferCopy> subBuffer;
     // Draws held back that can change only the depth buffer (no texture: their alpha is 0 either
     // way), in a list of their own.
@@ -232,7 +286,8 @@ struct GlBackend::Impl {
     size_t vboUsed = 0, eboUsed = 0;
     static constexpr size_t kStreamSize = 4u << 20;
     void ForgetFrames() {
-        presentDamage = PixelRect{0, 0, static_cast<int>(width), static_cast<int>(height)};
+        presentDamage.Clear();
+        presentDamage.Add(PixelRect{0, 0, static_cast<int>(width), static_cast<int>(height)});
         held.Clear();
         shown.Clear();
         pendingDepthDraws.Clear();
@@ -702,8 +757,12 @@ void GlBackend::FlushHeld(bool whole) {
     Impl& m = *impl_;
     if (m.held.commands.empty()) return;
     const bool comparable = whole && !m.immediate && m.frameClearedColor && m.frameClearedDepth;
-    m.scissorOn = false;
+    const PixelRect all{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)};
+    DamageList damage;
     if (comparable && m.shownValid) {
+        // Where the frame differs from the one the buffer holds: the commands between their
+        // common start and their common end, old and new. Outside those every pixel sees the
+        // same commands in the same order, so it comes out as the buffer already holds it.
         const std::vector<Command>& a = m.shown.commands;
         const std::vector<Command>& b = m.held.commands;
         size_t first = 0;
@@ -712,33 +771,53 @@ void GlBackend::FlushHeld(bool whole) {
         while (last < a.size() - first && last < b.size() - first &&
                m.shown.Same(a[a.size() - 1 - last], m.held, b[b.size() - 1 - last]))
             ++last;
-        PixelRect damage;
-        for (size_t i = first; i < a.size() - last; ++i) damage.Add(a[i].bounds);
-        for (size_t i = first; i < b.size() - last; ++i) damage.Add(b[i].bounds);
+        for (size_t i = first; i < a.size() - last; ++i) damage.Add(a[i].bounds.Within(all));
+        for (size_t i = first; i < b.size() - last; ++i) damage.Add(b[i].bounds.Within(all));
         if (damage.Empty()) {
             // The buffer already holds this frame.
             std::swap(m.shown, m.held);
             m.held.Clear();
             return;
         }
-        const PixelRect all{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)};
-        m.scissor = damage.Within(all);
-        m.scissorOn = m.scissor.x1 > 0 || m.scissor.y1 > 0 || m.scissor.x2 < all.x2 || m.scissor.y2 < all.y2;
-        if (m.scissor.Empty()) {
-            std::swap(m.shown, m.held);
-            m.held.Clear();
-            m.scissorOn = false;
-            return;
+        if (damage.TotalArea() * 2 > DamageList::Area(all)) damage.Clear();
+    }
+    if (damage.Empty()) {
+        m.scissorOn = false;
+        for (const Command& c : m.held.commands) {
+            if (c.clear)
+                ExecuteClear(m.held, c);
+            else
+                ExecuteDraw(m.held, c, true);
         }
+        m.presentDamage.Add(all);
+    } else {
+        // The whole frame again inside each rectangle, each time from the frame's start.
+        const bool colorUniform = m.colorUniform, depthUniform = m.depthUniform;
+        const Color uniformColor = m.uniformColor;
+        const float uniformDepth = m.uniformDepth;
+        const CommandList pending = m.pendingDepthDraws;
+        for (size_t i = 0; i < damage.rects.size(); ++i) {
+            if (i > 0) {
+                m.colorUniform = colorUniform;
+                m.depthUniform = depthUniform;
+                m.uniformColor = uniformColor;
+                m.uniformDepth = uniformDepth;
+                m.pendingDepthDraws = pending;
+            }
+            m.scissorOn = true;
+            m.scissor = damage.rects[i];
+            // A draw that cannot reach the rectangle is not sent; what it does to the frame's
+            // bookkeeping still happens.
+            for (const Command& c : m.held.commands) {
+                if (c.clear)
+                    ExecuteClear(m.held, c);
+                else
+                    ExecuteDraw(m.held, c, !c.bounds.Within(m.scissor).Empty());
+            }
+            m.presentDamage.Add(m.scissor);
+        }
+        m.scissorOn = false;
     }
-    for (const Command& c : m.held.commands) {
-        if (c.clear)
-            ExecuteClear(m.held, c);
-        else
-            ExecuteDraw(m.held, c);
-    }
-    m.presentDamage.Add(m.scissorOn ? m.scissor : PixelRect{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)});
-    m.scissorOn = false;
     glDisable(GL_SCISSOR_TEST);
     if (comparable) {
         std::swap(m.shown, m.held);
@@ -815,7 +894,7 @@ void GlBackend::ExecuteClear(const CommandList& list, const Command& c) {
     ApplyScissor();
 }
 
-void GlBackend::ExecuteDraw(const CommandList& list, const Command& c) {
+void GlBackend::ExecuteDraw(const CommandList& list, const Command& c, bool visible) {
     Impl& m = *impl_;
     const FrameState& s = c.state;
     const uint8_t* vertices = list.Data(c);
@@ -840,13 +919,13 @@ void GlBackend::ExecuteDraw(const CommandList& list, const Command& c) {
         // Too many held back: they and this one are drawn now (the colour stays as it is).
         FlushDepthDraws();
         m.depthUniform = false;
-        Submit(s, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
+        if (visible) Submit(s, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
         return;
     }
     FlushDepthDraws();
     m.changedSincePresent = true;
     m.colorUniform = m.depthUniform = false;
-    Submit(s, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
+    if (visible) Submit(s, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
 }
 
 void GlBackend::FlushDepthDraws() {
@@ -940,7 +1019,7 @@ int CeilDiv(int a, int b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
 // The damaged texels of the back buffer as whole blocks of the scaling (p texels make q window
 // pixels exactly), so that the part is scaled exactly as in a whole present; the copy reaches a
 // block further each way, so that the filter reads its neighbours as it does there. False when
-// the blocks are large or the part is most of the picture: then the whole is presented.
+// the blocks are large: then the whole is presented.
 bool PartOfPresent(const PixelRect& damage, int width, int height, const PresentRect& r, PresentPart* out) {
     if (damage.Empty() || r.width <= 0 || r.height <= 0) return false;
     auto axis = [](int src, int dst, int a1, int a2, int* s1, int* s2, int* b1, int* b2, int* c1, int* c2) {
@@ -967,8 +1046,7 @@ bool PartOfPresent(const PixelRect& damage, int width, int height, const Present
         !axis(height, r.height, damage.y1, damage.y2, &o.source.y1, &o.source.y2, &o.blit.y1, &o.blit.y2, &o.shown.y1,
               &o.shown.y2))
         return false;
-    const int64_t shown = int64_t(o.shown.x2 - o.shown.x1) * (o.shown.y2 - o.shown.y1);
-    return shown * 2 <= int64_t(r.width) * r.height;
+    return true;
 }
 
 }  // namespace
@@ -1003,15 +1081,24 @@ void GlBackend::Present(Device& dev) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
-        PresentPart part;
-        if (!repaint && dw == m.presentedWidth && dh == m.presentedHeight && m.subBuffer->Available() &&
-            PartOfPresent(m.presentDamage, static_cast<int>(m.width), static_cast<int>(m.height), r, &part)) {
-            // Rows run top-down in the back buffer and bottom-up in the window.
-            glBlitFramebuffer(part.source.x1, part.source.y1, part.source.x2, part.source.y2, r.x + part.blit.x1,
-                              dh - r.y - part.blit.y1, r.x + part.blit.x2, dh - r.y - part.blit.y2, GL_COLOR_BUFFER_BIT,
-                              filter);
-            m.subBuffer->Copy(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
-                              part.shown.y2 - part.shown.y1);
+        std::vector<PresentPart> parts;
+        bool partial = !repaint && dw == m.presentedWidth && dh == m.presentedHeight && m.subBuffer->Available() &&
+                       !m.presentDamage.Empty();
+        int64_t shownArea = 0;
+        for (size_t i = 0; partial && i < m.presentDamage.rects.size(); ++i) {
+            PresentPart& part = parts.emplace_back();
+            partial = PartOfPresent(m.presentDamage.rects[i], static_cast<int>(m.width), static_cast<int>(m.height), r, &part);
+            shownArea += int64_t(part.shown.x2 - part.shown.x1) * (part.shown.y2 - part.shown.y1);
+        }
+        if (partial && shownArea * 2 <= int64_t(r.width) * r.height) {
+            for (const PresentPart& part : parts) {
+                // Rows run top-down in the back buffer and bottom-up in the window.
+                glBlitFramebuffer(part.source.x1, part.source.y1, part.source.x2, part.source.y2, r.x + part.blit.x1,
+                                  dh - r.y - part.blit.y1, r.x + part.blit.x2, dh - r.y - part.blit.y2,
+                                  GL_COLOR_BUFFER_BIT, filter);
+                m.subBuffer->Copy(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
+                                  part.shown.y2 - part.shown.y1);
+            }
         } else {
             if (r.width != dw || r.height != dh) {
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1024,12 +1111,12 @@ void GlBackend::Present(Device& dev) {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
         m.changedSincePresent = false;
-        m.presentDamage = {};
+        m.presentDamage.Clear();
         ++windowUpdates_;
         m.presentedWidth = dw;
         m.presentedHeight = dh;
     } else if (unchanged) {
-        m.presentDamage = {};
+        m.presentDamage.Clear();
     }
     // A frame ends here: another thread may draw the next one.
     GiveBackContext();

@@ -44,7 +44,8 @@ private:
     // Draws the held commands; whole: they are the whole frame, which may be compared.
     void FlushHeld(bool whole);
     void ExecuteClear(const CommandList& list, const Command& c);
-    void ExecuteDraw(const CommandList& list, const Command& c);
+    // visible: false when the draw cannot reach the scissor; its bookkeeping is done all the same.
+    void ExecuteDraw(const CommandList& list, const Command& c, bool visible);
     void Submit(const FrameState& s, PrimitiveType type, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
                 const uint16_t* indices, uint32_t indexCount);
     void FlushDepthDraws();  // needs the context
