@@ -1091,14 +1091,15 @@ void GlBackend::Present(Device& dev) {
             shownArea += int64_t(part.shown.x2 - part.shown.x1) * (part.shown.y2 - part.shown.y1);
         }
         if (partial && shownArea * 2 <= int64_t(r.width) * r.height) {
-            for (const PresentPart& part : parts) {
-                // Rows run top-down in the back buffer and bottom-up in the window.
+            // Rows run top-down in the back buffer and bottom-up in the window. Every part is
+            // copied before any is shown, so that one flush serves them all.
+            for (const PresentPart& part : parts)
                 glBlitFramebuffer(part.source.x1, part.source.y1, part.source.x2, part.source.y2, r.x + part.blit.x1,
                                   dh - r.y - part.blit.y1, r.x + part.blit.x2, dh - r.y - part.blit.y2,
                                   GL_COLOR_BUFFER_BIT, filter);
+            for (const PresentPart& part : parts)
                 m.subBuffer->Copy(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
                                   part.shown.y2 - part.shown.y1);
-            }
         } else {
             if (r.width != dw || r.height != dh) {
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
