@@ -222,14 +222,15 @@ struct GlBackend::CommandList {
     bool Same(const Command& a, const CommandList& other, const Command& b) const {
         if (a.clear != b.clear || a.dataSize != b.dataSize) return false;
         const FrameState &s = a.state, &t = b.state;
-        if (!SameBytes(s.viewport_, t.viewport_) || s.fvf_ != t.fvf_ || s.texture_ != t.texture_ ||
-            s.textureUpload_ != t.textureUpload_ ||
-            std::memcmp(s.renderStates_, t.renderStates_, sizeof s.renderStates_) != 0 ||
-            std::memcmp(s.stageStates_, t.stageStates_, sizeof s.stageStates_) != 0)
-            return false;
+        if (!SameBytes(s.viewport_, t.viewport_)) return false;
+        // A clear reads only the viewport of the device's state.
         if (a.clear) {
             if (a.flags != b.flags || a.color != b.color || !SameBytes(a.z, b.z) || a.rectCount != b.rectCount) return false;
         } else {
+            if (s.fvf_ != t.fvf_ || s.texture_ != t.texture_ || s.textureUpload_ != t.textureUpload_ ||
+                std::memcmp(s.renderStates_, t.renderStates_, sizeof s.renderStates_) != 0 ||
+                std::memcmp(s.stageStates_, t.stageStates_, sizeof s.stageStates_) != 0)
+                return false;
             if (a.type != b.type || a.stride != b.stride || a.vertexCount != b.vertexCount || a.indexCount != b.indexCount)
                 return false;
             if (!(s.fvf_ & kFvfXyzRhw)) {

@@ -1,0 +1,296 @@
+// A GL device draws a frame again only where it differs from the frame its buffer holds. Two
+// devices draw the same frames; the second draws a frame covering everything before each, so it
+// always draws whole. Both must come out pixel for pixel the same, whatever changed between or
+// inside frames.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3dx.h"
+#include "platform/gl_context_check.h"
+#include "platform/gpu.h"
+
+namespace {
+
+using namespace platform;
+
+struct SpriteV {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+constexpr uint32_t kSpriteFvf = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1;
+
+struct LitV {
+    float x, y, z;
+    float nx, ny, nz;
+};
+
+// One device on a hidden window, with the textures its frames draw.
+struct Target {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<Device> device;
+    std::unique_ptr<Texture> background, sprite, spare;
+
+    std::unique_ptr<Texture> MakeTexture(uint32_t w, uint32_t h, uint32_t seed) {
+        auto t = device->CreateTexture(w, h, 1, kFmtA8R8G8B8);
+        Fill(t.get(), seed);
+        return t;
+    }
+    static void Fill(Texture* t, uint32_t seed) {
+        LockedRect lr;
+        if (!t->LockRect(0, &lr)) return;
+        for (uint32_t y = 0; y < t->Height(); ++y)
+            for (uint32_t x = 0; x < t->Width(); ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] =
+                    0xFF000000u | ((x * 4 + seed * 40) & 0xFF) << 16 | ((y * 4 + seed * 17) & 0xFF) << 8 | (seed * 90 & 0xFF);
+        t->UnlockRect(0);
+    }
+    std::vector<uint32_t> Read() {
+        std::vector<uint32_t> px;
+        uint32_t w = 0, h = 0;
+        device->ReadBackBuffer(&px, &w, &h);
+        return px;
+    }
+};
+
+void Quad(Device& d, float x, float y, float w, float h, float z, uint32_t colour, Texture* texture) {
+    d.SetTexture(0, texture);
+    d.SetVertexShader(kSpriteFvf);
+    const SpriteV v[4] = {{x, y, z, 1, colour, 0, 0, 0},
+                          {x + w, y, z, 1, colour, 0, 1, 0},
+                          {x, y + h, z, 1, colour, 0, 0, 1},
+                          {x + w, y + h, z, 1, colour, 0, 1, 1}};
+    d.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(SpriteV));
+}
+
+void SpriteStates(Device& d, bool blend) {
+    d.SetRenderState(kRsLighting, 0);
+    d.SetRenderState(kRsZEnable, 1);
+    d.SetRenderState(kRsZWriteEnable, 1);
+    d.SetRenderState(kRsZFunc, kCmpLessEqual);
+    d.SetRenderState(kRsAlphaBlendEnable, blend ? 1 : 0);
+    d.SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    d.SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    d.SetTextureStageState(0, kTssColorOp, kTopModulate);
+    d.SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+    d.SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+    d.SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    d.SetTextureStageState(0, kTssMagFilter, kTexfLinear);
+    d.SetTextureStageState(0, kTssMinFilter, kTexfLinear);
+}
+
+void LitBox(Device& d, float turn) {
+    static const Vec3 kFaces[6][4] = {
+        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+        {{-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}}, {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},
+        {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}}, {{1, 1, -1}, {1, 1, 1}, {1, -1, 1}, {1, -1, -1}}};
+    static const Vec3 kNormals[6] = {{0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
+    LitV box[36];
+    int n = 0;
+    for (int f = 0; f < 6; ++f)
+        for (int i : {0, 1, 2, 0, 2, 3})
+            box[n++] = {kFaces[f][i].x, kFaces[f][i].y, kFaces[f][i].z, kNormals[f].x, kNormals[f].y, kNormals[f].z};
+    d.SetTransform(TransformType::Projection, MatrixPerspectiveFovLH(0.8f, 4.0f / 3, 1.0f, 100.0f));
+    d.SetTransform(TransformType::View, MatrixLookAtLH({3, 4, -6}, {0, 0, 0}, {0, 1, 0}));
+    d.SetTransform(TransformType::World, MatrixRotationY(turn));
+    d.SetRenderState(kRsLighting, 1);
+    d.SetRenderState(kRsAlphaBlendEnable, 0);
+    Light l;
+    l.type = LightType::Directional;
+    l.diffuse = {0.8f, 0.7f, 0.6f, 1};
+    l.direction = {-1, -2, 1};
+    d.SetLight(0, l);
+    d.LightEnable(0, true);
+    Material m;
+    m.diffuse = {1, 1, 1, 1};
+    m.ambient = {0.2f, 0.2f, 0.2f, 1};
+    d.SetMaterial(m);
+    d.SetTexture(0, nullptr);
+    d.SetVertexShader(kFvfXyz | kFvfNormal);
+    d.DrawPrimitiveUP(PrimitiveType::TriangleList, 12, box, sizeof(LitV));
+}
+
+enum Change {
+    kBase,
+    kMoved,         // the moving sprite one step on
+    kAdded,         // a sprite more
+    kEdited,        // the sprite's texture rewritten before the frame
+    kEditedInside,  // ... after it was drawn, then drawn again
+    kReplaced,      // a texture destroyed after it was drawn, a new one drawn
+    kModel,         // a lit box (not in screen space)
+    kModelTurned,
+    kViewport,      // a sprite through a smaller viewport
+    kHiddenByDepth, // a fully transparent sprite in front writes depth; one behind stays hidden
+    kReadInside,    // the buffer read in the middle of the frame
+    kNoClear,       // no clear first: a translucent fill over the frame before
+};
+
+void DrawFrame(Target& t, Change change, int step) {
+    Device& d = *t.device;
+    d.BeginScene();
+    if (change != kNoClear) d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+    if (change == kNoClear) {
+        SpriteStates(d, true);
+        d.SetRenderState(kRsZEnable, 0);
+        Quad(d, 0, 0, 800, 600, 0.0f, 0x40FF8000, nullptr);
+        d.EndScene();
+        return;
+    }
+    SpriteStates(d, false);
+    Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
+    SpriteStates(d, true);
+    if (change == kEdited) Target::Fill(t.sprite.get(), 7);
+    Quad(d, 100.0f + 13.0f * step, 100, 40, 40, 0.3f, 0xC0FFFFFF, t.sprite.get());
+    Quad(d, 400, 300, 64, 32, 0.5f, 0x80FFFF00, nullptr);
+    switch (change) {
+        case kAdded: Quad(d, 600, 60, 50, 50, 0.2f, 0xFF00FFFF, t.sprite.get()); break;
+        case kEditedInside:
+            Target::Fill(t.sprite.get(), 3);
+            Quad(d, 200, 400, 40, 40, 0.3f, 0xFFFFFFFF, t.sprite.get());
+            break;
+        case kReplaced:
+            Quad(d, 300, 450, 30, 30, 0.3f, 0xFFFFFFFF, t.spare.get());
+            t.spare = t.MakeTexture(16, 16, 11 + step);
+            Quad(d, 340, 450, 30, 30, 0.3f, 0xFFFFFFFF, t.spare.get());
+            break;
+        case kModel:
+        case kModelTurned: LitBox(d, change == kModel ? 0.3f : 0.6f); break;
+        case kViewport: {
+            const Viewport full = d.GetViewport();
+            d.SetViewport({500, 400, 200, 100, 0.0f, 1.0f});
+            Quad(d, 450, 380, 300, 200, 0.1f, 0xFF20FF20, nullptr);
+            d.SetViewport(full);
+            break;
+        }
+        case kHiddenByDepth:
+            Quad(d, 380 + step, 290, 40, 40, 0.05f, 0x00FFFFFF, t.sprite.get());
+            Quad(d, 390, 300, 40, 40, 0.4f, 0xFFFF0000, nullptr);
+            break;
+        case kReadInside:
+            t.Read();
+            Quad(d, 500, 100, 40, 40, 0.3f, 0xFF8080FF, t.sprite.get());
+            break;
+        default: break;
+    }
+    d.EndScene();
+}
+
+class GlFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ZORV_GL_UNAVAILABLE("no video driver: " << SDL_GetError());
+        adapter_ = Adapter::Create(GpuBackend::OpenGL);
+        for (Target* t : {&a_, &b_}) {
+            t->window = SDL_CreateWindow("frames", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            if (!t->window) ZORV_GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
+            PresentParams pp;
+            pp.backBufferWidth = 800;
+            pp.backBufferHeight = 600;
+            pp.windowed = true;
+            pp.enableAutoDepthStencil = true;
+            t->device = adapter_->CreateDevice(DeviceType::Hal, t->window, pp);
+            if (!t->device) ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core context on this system: " << SDL_GetError());
+            t->background = t->MakeTexture(64, 64, 1);
+            t->sprite = t->MakeTexture(16, 16, 2);
+            t->spare = t->MakeTexture(16, 16, 5);
+        }
+    }
+    void TearDown() override {
+        for (Target* t : {&a_, &b_}) {
+            t->background.reset();
+            t->sprite.reset();
+            t->spare.reset();
+            t->device.reset();
+            if (t->window) SDL_DestroyWindow(t->window);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    // A frame unlike any other, covering every pixel: the next frame is drawn whole.
+    static void Scramble(Target& t, int step) {
+        Device& d = *t.device;
+        d.BeginScene();
+        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u | uint32_t(step * 7919), 0.5f, 0);
+        SpriteStates(d, false);
+        d.SetRenderState(kRsZFunc, kCmpAlways);
+        Quad(d, 0, 0, 800, 600, 0.0f, 0xFF000000u | uint32_t(step * 104729), nullptr);
+        d.EndScene();
+        d.Present();
+    }
+    std::unique_ptr<Adapter> adapter_;
+    Target a_, b_;
+};
+
+TEST_F(GlFramesTest, APartlyRedrawnFrameEqualsTheWholeFrame) {
+    const Change kFrames[] = {kBase,         kMoved,    kMoved,       kAdded,   kBase,     kEdited,   kMoved,
+                              kEditedInside, kMoved,    kReplaced,    kReplaced, kModel,   kModel,    kModelTurned,
+                              kViewport,     kViewport, kHiddenByDepth, kHiddenByDepth, kReadInside, kMoved,
+                              kNoClear,      kNoClear,  kBase,        kBase};
+    // Frames drawn the same as the one before (nothing in them changes from one to the next).
+    auto repeatsThePrevious = [](Change c) { return c == kBase || c == kModel || c == kViewport || c == kAdded; };
+    int step = 0;
+    const int count = static_cast<int>(std::size(kFrames));
+    for (int i = 0; i < count; ++i) {
+        const Change change = kFrames[i];
+        if (change == kMoved || change == kHiddenByDepth) ++step;
+        // Frames that start from the one before follow it on both devices alike.
+        if (change != kNoClear) Scramble(b_, step);
+        const uint64_t before = a_.device->WindowUpdates();
+        DrawFrame(a_, change, step);
+        a_.device->Present();
+        DrawFrame(b_, change, step);
+        b_.device->Present();
+        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
+        ASSERT_EQ(pa.size(), pb.size());
+        size_t differing = 0, first = 0;
+        for (size_t p = 0; p < pa.size(); ++p)
+            if (pa[p] != pb[p] && differing++ == 0) first = p;
+        EXPECT_EQ(differing, 0u) << "frame " << i << ": first at (" << first % 800 << ", " << first / 800 << ")";
+        // The second of two equal frames is neither drawn nor shown again.
+        if (i > 0 && kFrames[i - 1] == change && repeatsThePrevious(change))
+            EXPECT_EQ(a_.device->WindowUpdates(), before) << "frame " << i;
+    }
+}
+
+// What a frame drew inside itself stays as drawn when a texture it used changes or goes later in
+// the same frame.
+TEST_F(GlFramesTest, TexturesChangedOrDestroyedAfterADrawKeepWhatWasDrawn) {
+    Target& t = a_;
+    Device& d = *t.device;
+    auto solid = [&](Texture* tex, uint32_t colour) {
+        LockedRect lr;
+        ASSERT_TRUE(tex->LockRect(0, &lr));
+        for (uint32_t y = 0; y < tex->Height(); ++y)
+            for (uint32_t x = 0; x < tex->Width(); ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour;
+        tex->UnlockRect(0);
+    };
+    for (int round = 0; round < 2; ++round) {  // the second round compares with the first
+        auto red = d.CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+        solid(red.get(), 0xFFFF0000);
+        d.BeginScene();
+        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        SpriteStates(d, false);
+        Quad(d, 10, 10, 8, 8, 0.5f, 0xFFFFFFFF, red.get());
+        solid(red.get(), 0xFF00FF00);
+        Quad(d, 30, 10, 8, 8, 0.5f, 0xFFFFFFFF, red.get());
+        Quad(d, 50, 10, 8, 8, 0.5f, 0xFFFFFFFF, t.spare.get());
+        Target::Fill(t.spare.get(), 9 + round);
+        red.reset();
+        auto blue = d.CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+        solid(blue.get(), 0xFF0000FF);
+        Quad(d, 70, 10, 8, 8, 0.5f, 0xFFFFFFFF, blue.get());
+        d.EndScene();
+        d.Present();
+        const std::vector<uint32_t> px = t.Read();
+        EXPECT_EQ(px[14 * 800 + 14], 0xFFFF0000u) << round;
+        EXPECT_EQ(px[14 * 800 + 34], 0xFF00FF00u) << round;
+        EXPECT_EQ(px[14 * 800 + 74], 0xFF0000FFu) << round;
+    }
+}
+
+}  // namespace
