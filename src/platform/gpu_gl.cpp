@@ -761,19 +761,41 @@ void GlBackend::FlushHeld(bool whole) {
     const PixelRect all{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)};
     DamageList damage;
     if (comparable && m.shownValid) {
-        // Where the frame differs from the one the buffer holds: the commands between their
-        // common start and their common end, old and new. Outside those every pixel sees the
-        // same commands in the same order, so it comes out as the buffer already holds it.
+        // Where the frame differs from the one the buffer holds: the two lists are matched in
+        // order (a command the same in both, or one of them left out or put in), and the
+        // commands left unmatched, old and new, give the rectangles. Outside those every pixel
+        // sees the same commands in the same order, so it comes out as the buffer holds it.
         const std::vector<Command>& a = m.shown.commands;
         const std::vector<Command>& b = m.held.commands;
-        size_t first = 0;
-        while (first < a.size() && first < b.size() && m.shown.Same(a[first], m.held, b[first])) ++first;
-        size_t last = 0;
-        while (last < a.size() - first && last < b.size() - first &&
-               m.shown.Same(a[a.size() - 1 - last], m.held, b[b.size() - 1 - last]))
-            ++last;
-        for (size_t i = first; i < a.size() - last; ++i) damage.Add(a[i].bounds.Within(all));
-        for (size_t i = first; i < b.size() - last; ++i) damage.Add(b[i].bounds.Within(all));
+        auto same = [&](size_t i, size_t j) { return m.shown.Same(a[i], m.held, b[j]); };
+        constexpr size_t kLookAhead = 8;
+        size_t i = 0, j = 0;
+        while (i < a.size() && j < b.size()) {
+            if (same(i, j)) {
+                ++i;
+                ++j;
+                continue;
+            }
+            // The nearest pair further on that matches, if any: what lies before it differs.
+            size_t skipA = 1, skipB = 1;
+            bool found = false;
+            for (size_t d = 1; d <= 2 * kLookAhead && !found; ++d)
+                for (size_t da = 0; da <= d && !found; ++da) {
+                    const size_t db = d - da;
+                    if (da > kLookAhead || db > kLookAhead || i + da >= a.size() || j + db >= b.size()) continue;
+                    if (same(i + da, j + db)) {
+                        skipA = da;
+                        skipB = db;
+                        found = true;
+                    }
+                }
+            for (size_t k = 0; k < skipA; ++k) damage.Add(a[i + k].bounds.Within(all));
+            for (size_t k = 0; k < skipB; ++k) damage.Add(b[j + k].bounds.Within(all));
+            i += skipA;
+            j += skipB;
+        }
+        for (; i < a.size(); ++i) damage.Add(a[i].bounds.Within(all));
+        for (; j < b.size(); ++j) damage.Add(b[j].bounds.Within(all));
         if (damage.Empty()) {
             // The buffer already holds this frame.
             std::swap(m.shown, m.held);

@@ -128,6 +128,7 @@ enum Change {
     kHiddenByDepth, // a fully transparent sprite in front writes depth; one behind stays hidden
     kReadInside,    // the buffer read in the middle of the frame
     kNoClear,       // no clear first: a translucent fill over the frame before
+    kMovedBlinking, // moved, and a sprite last in the frame shown every other step
 };
 
 void DrawFrame(Target& t, Change change, int step) {
@@ -170,6 +171,9 @@ void DrawFrame(Target& t, Change change, int step) {
         case kHiddenByDepth:
             Quad(d, 380 + step, 290, 40, 40, 0.05f, 0x00FFFFFF, t.sprite.get());
             Quad(d, 390, 300, 40, 40, 0.4f, 0xFFFF0000, nullptr);
+            break;
+        case kMovedBlinking:
+            if (step % 2) Quad(d, 700, 500, 30, 30, 0.1f, 0xFFFF00FF, t.sprite.get());
             break;
         case kReadInside:
             t.Read();
@@ -229,14 +233,15 @@ TEST_F(GlFramesTest, APartlyRedrawnFrameEqualsTheWholeFrame) {
     const Change kFrames[] = {kBase,         kMoved,    kMoved,       kAdded,   kBase,     kEdited,   kMoved,
                               kEditedInside, kMoved,    kReplaced,    kReplaced, kModel,   kModel,    kModelTurned,
                               kViewport,     kViewport, kHiddenByDepth, kHiddenByDepth, kReadInside, kMoved,
-                              kNoClear,      kNoClear,  kBase,        kBase};
+                              kNoClear,      kNoClear,  kBase,        kBase,     kMovedBlinking, kMovedBlinking,
+                              kMovedBlinking, kMovedBlinking};
     // Frames drawn the same as the one before (nothing in them changes from one to the next).
     auto repeatsThePrevious = [](Change c) { return c == kBase || c == kModel || c == kViewport || c == kAdded; };
     int step = 0;
     const int count = static_cast<int>(std::size(kFrames));
     for (int i = 0; i < count; ++i) {
         const Change change = kFrames[i];
-        if (change == kMoved || change == kHiddenByDepth) ++step;
+        if (change == kMoved || change == kHiddenByDepth || change == kMovedBlinking) ++step;
         // Frames that start from the one before follow it on both devices alike.
         if (change != kNoClear) Scramble(b_, step);
         const uint64_t before = a_.device->WindowUpdates();
