@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Measures what the game costs while it shows an unchanging frame: starts it under Xvfb (Mesa's
-# software rasteriser) in a stand-in asset folder and prints its CPU use (percent of one core)
-# and resident memory after a warm-up.
+# Measures what the game costs while it idles on the title (whose loop and cursor animate in
+# small places): starts it full screen under Xvfb (Mesa's software rasteriser) in a stand-in
+# asset folder and prints its CPU use (percent of one core) and resident memory after a warm-up.
 #   bench/idle_cost.sh [BUILD_DIR [SECONDS]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -36,3 +36,16 @@ const Scene* SharedScene(benchmark::State& state) {
     state.SkipWithError("no OpenGL device");
     return nullptr;
 }
+
+// The GL device draws a frame again only where it differs from the one it shows. Between the
+// measured frames of a benchmark that draws the same frame each time, a frame of a clear to
+// another colour (not measured) makes the next one be drawn whole.
+inline void ShowAnotherFrame(benchmark::State& state, platform::Device* dev) {
+    static uint32_t colour = 0;
+    state.PauseTiming();
+    dev->BeginScene();
+    dev->Clear(0, nullptr, platform::kClearTarget | platform::kClearZBuffer, 0xFF000000u | ++colour, 1.0f, 0);
+    dev->EndScene();
+    dev->Present();
+    state.ResumeTiming();
+}

@@ -70,6 +70,7 @@ void BM_FrameTilesWithShadows(benchmark::State& state) {
                       platform::MatrixLookAtLH({0, 50, -68}, {0, 0, -10}, {0, 1, 0}));
     for (auto _ : state) {
         if (!r->CheckDevice()) continue;
+        ShowAnotherFrame(state, dev);
         dev->BeginScene();
         r->Clear(1);
         TextureManager* tm = TextureManager::GetInstance();
@@ -88,8 +89,7 @@ void BM_FrameTilesWithShadows(benchmark::State& state) {
         r->Present();
     }
 }
-// 1 tile: the frame's clear and present with one model draw, to subtract (a frame with no draw is
-// not presented again, so it would measure nothing).
+// 1 tile: the frame's clear and present with one model draw, to subtract.
 BENCHMARK(BM_FrameTilesWithShadows)->Arg(1)->Arg(136)->Unit(benchmark::kMillisecond);
 
 }  // namespace

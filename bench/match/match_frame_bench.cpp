@@ -59,7 +59,10 @@ void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
     MatchGame* match = MatchGame::GetInstance();
     platform::Device* dev = GetDevice();
     for (auto _ : state) {
-        if (backend == platform::GpuBackend::Null) dev->ClearCalls();
+        if (backend == platform::GpuBackend::Null)
+            dev->ClearCalls();
+        else
+            ShowAnotherFrame(state, dev);
         MatchFrames::RenderTableFrame(*match);
     }
     if (backend == platform::GpuBackend::OpenGL) {
