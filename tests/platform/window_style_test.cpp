@@ -1,5 +1,6 @@
-// The main window's style on a real X server (Xvfb): a window has its caption and system menu
-// around an 800x600 client area, whatever the back buffer's size; full screen is borderless.
+// The main window on a real X server (Xvfb): a window has its caption and system menu around an
+// 800x600 client area, whatever the back buffer's size; full screen is borderless. What the
+// window shows after each present is the back buffer, however little of it changed.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,9 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/gpu.h"
 #include "platform/window.h"
+
+// After the rest: X's headers define short macro names that others use.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <epoxy/glx.h>
 
 namespace {
 
@@ -128,6 +136,175 @@ TEST_F(WindowStyleTest, WindowedHasItsFrameFullScreenIsBorderless) {
             EXPECT_NE(Flags() & SDL_WINDOW_FULLSCREEN, 0u) << what;
             EXPECT_NE(Flags() & SDL_WINDOW_BORDERLESS, 0u) << what;
         }
+    }
+}
+
+struct ColourV {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+};
+
+// An opaque rectangle of one colour in back-buffer pixels.
+void FillRect(Device& d, float x, float y, float w, float h, uint32_t colour) {
+    d.SetTexture(0, nullptr);
+    d.SetVertexShader(kFvfXyzRhw | kFvfDiffuse);
+    const ColourV v[4] = {{x, y, 0, 1, colour}, {x + w, y, 0, 1, colour}, {x, y + h, 0, 1, colour}, {x + w, y + h, 0, 1, colour}};
+    d.DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ColourV));
+}
+
+// A frame of stripes (so that no two rows or columns look alike) with sprites over it.
+struct Sprite {
+    float x, y, w, h;
+    uint32_t colour;
+};
+void DrawScene(Device& d, uint32_t width, uint32_t height, const std::vector<Sprite>& sprites) {
+    d.BeginScene();
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF203040, 1.0f, 0);
+    d.SetRenderState(kRsLighting, 0);
+    d.SetRenderState(kRsZEnable, 0);
+    d.SetRenderState(kRsAlphaBlendEnable, 0);
+    d.SetRenderState(kRsCullMode, kCullNone);
+    for (uint32_t x = 0; x < width; x += 24) FillRect(d, float(x), 0, 9, float(height), 0xFF000000u | (x * 0x010305u & 0xFFFFFF));
+    for (uint32_t y = 0; y < height; y += 20) FillRect(d, 0, float(y), float(width), 5, 0xFF000000u | (y * 0x050301u & 0xFFFFFF));
+    for (const Sprite& s : sprites) FillRect(d, s.x, s.y, s.w, s.h, s.colour);
+    d.EndScene();
+}
+
+class WindowPresentTest : public WindowStyleTest {
+protected:
+    // The window's pixels as the X server holds them, 0xRRGGBB.
+    static std::vector<uint32_t> WindowPixels(int* width, int* height) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        std::vector<uint32_t> px;
+        if (!SDL_GetWindowWMInfo(MainSdlWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return px;
+        Display* display = info.info.x11.display;
+        XSync(display, False);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, info.info.x11.window, &attributes);
+        *width = attributes.width;
+        *height = attributes.height;
+        XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (!image) return px;
+        px.resize(static_cast<size_t>(attributes.width) * attributes.height);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                px[static_cast<size_t>(y) * attributes.width + x] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return px;
+    }
+    // Paints a rectangle of the window through X, behind the GL device's back.
+    static void PaintWindow(int x, int y, int w, int h, unsigned long colour) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(MainSdlWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return;
+        Display* display = info.info.x11.display;
+        GC gc = XCreateGC(display, info.info.x11.window, 0, nullptr);
+        XSetForeground(display, gc, colour);
+        XFillRectangle(display, info.info.x11.window, gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XFreeGC(display, gc);
+        XSync(display, False);
+    }
+    static bool CanCopyPartOfTheBackBuffer() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(MainSdlWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return false;
+        Display* display = info.info.x11.display;
+        return epoxy_has_glx(display) && epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_copy_sub_buffer");
+    }
+    // Shows the window and lets the server map it, so that it holds what is presented.
+    void ShowWindow() {
+        ShowMainWindow(true);
+        Message msg;
+        for (int i = 0; i < 20; ++i) {
+            PeekMessage(&msg);
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(MainSdlWindow(), &info)) XSync(info.info.x11.display, False);
+        }
+    }
+    // The first pixel where the window differs from the back buffer, as text; empty when none.
+    std::string WindowAgainstBackBuffer() {
+        std::vector<uint32_t> back;
+        uint32_t bw = 0, bh = 0;
+        if (!device_->ReadBackBuffer(&back, &bw, &bh)) return "no back buffer";
+        int ww = 0, wh = 0;
+        const std::vector<uint32_t> window = WindowPixels(&ww, &wh);
+        if (window.empty() || ww != int(bw) || wh != int(bh)) return "window " + std::to_string(ww) + "x" + std::to_string(wh);
+        for (size_t i = 0; i < back.size(); ++i)
+            if ((back[i] & 0xFFFFFF) != window[i])
+                return "(" + std::to_string(i % bw) + ", " + std::to_string(i / bw) + ") shows " + std::to_string(window[i]) +
+                       ", the back buffer holds " + std::to_string(back[i] & 0xFFFFFF);
+        return std::string();
+    }
+};
+
+TEST_F(WindowPresentTest, TheWindowShowsTheBackBufferAfterEveryPartlyChangedFrame) {
+    ASSERT_TRUE(CreateDevice(true, 800, 600)) << SDL_GetError();
+    ShowWindow();
+    Device& d = *device_;
+    // Frames that change in a small place: a sprite moving by a pixel, by many, to the edges
+    // and off them; two sprites far apart changing at once; a frame the same as the one before.
+    std::vector<std::vector<Sprite>> frames;
+    const float kAt[][2] = {{100, 200}, {101, 200}, {102.5f, 200}, {130, 200}, {0, 200}, {780, 200}, {795, 200},
+                            {810, 200}, {400, 0},   {403, 0},   {400, 592},   {400, 595}};
+    for (const auto& at : kAt) frames.push_back({{at[0], at[1], 12, 10, 0xFFFF4020}});
+    frames.push_back({{5, 5, 8, 8, 0xFF10FF10}, {770, 570, 20, 20, 0xFF1010FF}});
+    frames.push_back({{6, 5, 8, 8, 0xFF10FF10}, {770, 571, 20, 20, 0xFFFF10FF}});
+    frames.push_back(frames.back());
+    frames.push_back({{0, 0, 800, 600, 0xFF808080}});  // the whole frame changes
+    frames.push_back({{300, 0, 3, 600, 0xFF000000}});  // a tall thin change
+    for (size_t i = 0; i < frames.size(); ++i) {
+        DrawScene(d, 800, 600, frames[i]);
+        ASSERT_EQ(d.Present(), kGpuOk);
+        EXPECT_EQ(WindowAgainstBackBuffer(), "") << "frame " << i;
+    }
+    if (!CanCopyPartOfTheBackBuffer()) {
+        if (std::getenv("CI") != nullptr) FAIL() << "no GLX_MESA_copy_sub_buffer";
+        GTEST_SKIP() << "no GLX_MESA_copy_sub_buffer: every present is whole";
+    }
+    // A small change is shown by copying only its part: what X painted elsewhere stays, and the
+    // changed part shows the back buffer.
+    PaintWindow(600, 20, 30, 30, 0x00FF00);
+    DrawScene(d, 800, 600, {{200, 400, 10, 10, 0xFFFFFFFF}});
+    ASSERT_EQ(d.Present(), kGpuOk);
+    int ww = 0, wh = 0;
+    const std::vector<uint32_t> window = WindowPixels(&ww, &wh);
+    ASSERT_EQ(window.size(), 800u * 600u);
+    EXPECT_EQ(window[30 * 800 + 610], 0x00FF00u) << "the whole frame was presented";
+    EXPECT_EQ(window[405 * 800 + 205], 0xFFFFFFu);
+    // A window the system asks to paint again gets the whole of it.
+    ShowMainWindow(true);
+    ASSERT_EQ(d.Present(), kGpuOk);
+    EXPECT_EQ(WindowAgainstBackBuffer(), "");
+}
+
+// A back buffer smaller than the window is scaled into it: a partly changed frame shows the same
+// pixels as presenting the whole of it.
+TEST_F(WindowPresentTest, AScaledPartlyChangedFrameShowsWhatAWholePresentShows) {
+    ASSERT_TRUE(CreateDevice(true, 640, 480)) << SDL_GetError();
+    ShowWindow();
+    Device& d = *device_;
+    const std::vector<std::vector<Sprite>> frames = {{{100, 100, 12, 10, 0xFFFF4020}},
+                                                     {{101, 100, 12, 10, 0xFFFF4020}},
+                                                     {{103, 101, 12, 10, 0xFFFF4020}},
+                                                     {{0, 0, 7, 7, 0xFF10FF10}, {630, 470, 10, 10, 0xFF1010FF}},
+                                                     {{1, 1, 7, 7, 0xFF10FF10}, {633, 473, 7, 7, 0xFFFFFF10}}};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        DrawScene(d, 640, 480, frames[i]);
+        ASSERT_EQ(d.Present(), kGpuOk);
+        int ww = 0, wh = 0;
+        const std::vector<uint32_t> partly = WindowPixels(&ww, &wh);
+        ASSERT_EQ(partly.size(), 800u * 600u);
+        ShowMainWindow(true);  // the next present is whole
+        ASSERT_EQ(d.Present(), kGpuOk);
+        const std::vector<uint32_t> whole = WindowPixels(&ww, &wh);
+        ASSERT_EQ(whole.size(), partly.size());
+        size_t differing = 0, first = 0;
+        for (size_t p = 0; p < whole.size(); ++p)
+            if (whole[p] != partly[p] && differing++ == 0) first = p;
+        EXPECT_EQ(differing, 0u) << "frame " << i << ": first at (" << first % 800 << ", " << first / 800 << ")";
     }
 }
 
