@@ -666,7 +666,7 @@ void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t f
     c.color = color;
     c.z = z;
     c.rectCount = count;
-    c.dataAt = m.held.bytes.size();
+    c.dataAt = (m.held.bytes.size() + alignof(Vec4) - 1) & ~(alignof(Vec4) - 1);  // the rectangles are read in place
     c.dataSize = static_cast<size_t>(count) * sizeof(Vec4);
     m.held.bytes.resize(c.dataAt + c.dataSize);
     if (count) std::memcpy(m.held.bytes.data() + c.dataAt, rects, c.dataSize);

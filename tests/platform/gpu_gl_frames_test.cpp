@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -295,6 +297,170 @@ TEST_F(GlFramesTest, TexturesChangedOrDestroyedAfterADrawKeepWhatWasDrawn) {
         EXPECT_EQ(px[14 * 800 + 14], 0xFFFF0000u) << round;
         EXPECT_EQ(px[14 * 800 + 34], 0xFF00FF00u) << round;
         EXPECT_EQ(px[14 * 800 + 74], 0xFF0000FFu) << round;
+    }
+}
+
+struct ColourV {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+};
+constexpr uint32_t kColourFvf = kFvfXyzRhw | kFvfDiffuse;
+
+// Parts of a frame that each use another kind of command; a frame moves one of them.
+enum Part {
+    kLines, kPoints, kLineStrip, kIndexedUp, kRectClear, kDepthRectClear, kIndexedBuffer, kOffsetViewport,
+    kViewportClear, kDepthOnlyInFront, kWireframe, kFan, kPartCount
+};
+
+struct PartsScene {
+    std::unique_ptr<VertexBuffer> vertices;
+    std::unique_ptr<IndexBuffer> indices;
+};
+
+void DrawPart(Device& d, PartsScene& scene, Part part, int step) {
+    const float o = 3.0f * static_cast<float>(step);
+    d.SetTexture(0, nullptr);
+    d.SetVertexShader(kColourFvf);
+    d.SetRenderState(kRsFillMode, 3);
+    switch (part) {
+        case kLines: {
+            const ColourV v[4] = {{20 + o, 30, 0.5f, 1, 0xFFFF0000}, {120 + o, 45, 0.5f, 1, 0xFF00FF00},
+                                  {20, 60 + o, 0.5f, 1, 0xFFFFFF00}, {20, 140 + o, 0.5f, 1, 0xFF00FFFF}};
+            d.DrawPrimitiveUP(PrimitiveType::LineList, 2, v, sizeof(ColourV));
+            break;
+        }
+        case kPoints: {
+            ColourV v[6];
+            for (int i = 0; i < 6; ++i) v[i] = {200 + o + 5.0f * i, 30.0f + 3.0f * i, 0.5f, 1, 0xFFFFFFFFu - 0x203040u * i};
+            d.DrawPrimitiveUP(PrimitiveType::PointList, 6, v, sizeof(ColourV));
+            break;
+        }
+        case kLineStrip: {
+            const ColourV v[4] = {{300 + o, 60, 0.5f, 1, 0xFFFF8000}, {340 + o, 90, 0.5f, 1, 0xFF0080FF},
+                                  {310 + o, 130, 0.5f, 1, 0xFF80FF00}, {360 + o, 131, 0.5f, 1, 0xFFFFFFFF}};
+            d.DrawPrimitiveUP(PrimitiveType::LineStrip, 3, v, sizeof(ColourV));
+            break;
+        }
+        case kRectClear: {
+            const Vec4 rects[2] = {{420 + o, 30, 450 + o, 52}, {460, 30 + o, 470, 60 + o}};
+            d.Clear(2, rects, kClearTarget, 0xFF6000A0, 1.0f, 0);
+            break;
+        }
+        case kDepthRectClear: {
+            // Depth cleared to 0 in a rectangle: the sprite behind it shows only outside it.
+            const Vec4 rect{520 + o, 30, 540 + o, 50};
+            d.Clear(1, &rect, kClearZBuffer, 0, 0.0f, 0);
+            d.SetRenderState(kRsZEnable, 1);
+            Quad(d, 510, 20, 50, 40, 0.6f, 0xFF40C040, nullptr);
+            break;
+        }
+        case kIndexedUp: {
+            // One triangle: an odd count of indices.
+            const ColourV v[4] = {{0, 0, 0, 1, 0}, {600 + o, 30, 0.5f, 1, 0xFFFF00FF}, {650 + o, 40, 0.5f, 1, 0xFF00FFFF},
+                                  {610 + o, 90, 0.5f, 1, 0xFFFFFF00}};
+            const uint16_t idx[3] = {1, 2, 3};
+            d.DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 1, 4, 1, idx, v, sizeof(ColourV));
+            break;
+        }
+        case kIndexedBuffer: {
+            ColourV* v = nullptr;
+            ASSERT_TRUE(scene.vertices->Lock(reinterpret_cast<void**>(&v)));
+            v[0] = {0, 0, 0, 1, 0};
+            v[1] = {20 + o, 200, 0.5f, 1, 0xFF3050FF};
+            v[2] = {70 + o, 200, 0.5f, 1, 0xFF3050FF};
+            v[3] = {20 + o, 240, 0.5f, 1, 0xFFFF5030};
+            v[4] = {70 + o, 240, 0.5f, 1, 0xFFFF5030};
+            scene.vertices->Unlock();
+            d.SetStreamSource(0, scene.vertices.get(), sizeof(ColourV));
+            d.SetIndices(scene.indices.get(), 1);
+            d.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2);
+            break;
+        }
+        case kOffsetViewport: {
+            const Viewport full = d.GetViewport();
+            d.SetViewport({150, 300, 200, 100, 0.0f, 1.0f});
+            d.Clear(0, nullptr, kClearTarget, 0xFF302000, 1.0f, 0);
+            Quad(d, 140 + o, 320, 30, 30, 0.5f, 0xFF20FF20, nullptr);
+            Quad(d, 330, 290 + o, 40, 20, 0.5f, 0xFF2020FF, nullptr);
+            d.SetViewport(full);
+            break;
+        }
+        case kViewportClear: {
+            const Viewport full = d.GetViewport();
+            d.SetViewport({uint32_t(400 + step), 300, 60, 40, 0.0f, 1.0f});
+            d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFFA0A0A0, 0.2f, 0);
+            d.SetViewport(full);
+            d.SetRenderState(kRsZEnable, 1);
+            Quad(d, 390, 290, 80, 60, 0.5f, 0xFFC00000, nullptr);
+            break;
+        }
+        case kDepthOnlyInFront:
+            d.SetRenderState(kRsZEnable, 1);
+            d.SetRenderState(kRsZWriteEnable, 1);
+            Quad(d, 500 + o, 300, 40, 40, 0.1f, 0x00FFFFFF, nullptr);
+            Quad(d, 510, 310, 50, 50, 0.4f, 0xFFFF2020, nullptr);
+            break;
+        case kWireframe: {
+            d.SetRenderState(kRsFillMode, 2);
+            const ColourV v[3] = {{600 + o, 300, 0.5f, 1, 0xFFFFFFFF}, {680 + o, 310, 0.5f, 1, 0xFFFF00FF},
+                                  {630 + o, 380, 0.5f, 1, 0xFF00FF00}};
+            d.DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(ColourV));
+            d.SetRenderState(kRsFillMode, 3);
+            break;
+        }
+        case kFan: {
+            ColourV v[6];
+            v[0] = {100 + o, 500, 0.5f, 1, 0xFFFFFFFF};
+            for (int i = 1; i < 6; ++i)
+                v[i] = {100 + o + 40 * std::cos(i * 0.9f), 500 + 40 * std::sin(i * 0.9f), 0.5f, 1, 0xFF0000FFu | (i * 40u) << 8};
+            d.DrawPrimitiveUP(PrimitiveType::TriangleFan, 4, v, sizeof(ColourV));
+            break;
+        }
+        case kPartCount: break;
+    }
+    SpriteStates(d, true);
+}
+
+void DrawParts(Target& t, PartsScene& scene, const int (&steps)[kPartCount]) {
+    Device& d = *t.device;
+    d.BeginScene();
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+    SpriteStates(d, false);
+    Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
+    SpriteStates(d, true);
+    d.SetRenderState(kRsCullMode, kCullNone);
+    for (int p = 0; p < kPartCount; ++p) DrawPart(d, scene, static_cast<Part>(p), steps[p]);
+    d.EndScene();
+}
+
+// Every kind of command moved a little in its own frame: lines, points, clears of rectangles and
+// of viewports not at 0,0, indexed draws, wireframes, draws that write only depth.
+TEST_F(GlFramesTest, EveryKindOfCommandMovedInPartEqualsTheWholeFrame) {
+    PartsScene scenes[2];
+    for (int i = 0; i < 2; ++i) {
+        Device& d = *(i == 0 ? a_ : b_).device;
+        scenes[i].vertices = d.CreateVertexBuffer(5 * sizeof(ColourV), kColourFvf);
+        scenes[i].indices = d.CreateIndexBuffer(6);
+        uint16_t* idx = nullptr;
+        ASSERT_TRUE(scenes[i].indices->Lock(&idx));
+        const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+        std::copy(std::begin(quad), std::end(quad), idx);
+    }
+    int steps[kPartCount] = {};
+    for (int frame = 0; frame <= 2 * kPartCount; ++frame) {
+        if (frame > 0) ++steps[(frame - 1) % kPartCount];
+        Scramble(b_, frame);
+        DrawParts(a_, scenes[0], steps);
+        a_.device->Present();
+        DrawParts(b_, scenes[1], steps);
+        b_.device->Present();
+        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
+        ASSERT_EQ(pa.size(), pb.size());
+        size_t differing = 0, first = 0;
+        for (size_t p = 0; p < pa.size(); ++p)
+            if (pa[p] != pb[p] && differing++ == 0) first = p;
+        EXPECT_EQ(differing, 0u) << "frame " << frame << " moved part " << (frame - 1) % kPartCount << ": first at ("
+                                 << first % 800 << ", " << first / 800 << ")";
     }
 }
 
