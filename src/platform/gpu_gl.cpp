@@ -415,8 +415,12 @@ void GlBackend::DestroyTargets() {
 
 bool GlBackend::Reset(const PresentParams& params) {
     if (!MakeCurrent()) return false;
-    // The frame being made is dropped with the device's states; the next one is drawn whole.
-    impl_->ForgetFrames();
+    // A buffer of the same size is kept: what the frame being made drew before the Reset is in
+    // it, and so is the depth of held-back depth draws. The next command starts a frame.
+    Impl& m = *impl_;
+    FlushHeld(false);
+    m.frameDrew = m.frameClearedColor = m.frameClearedDepth = m.immediate = false;
+    m.presentDamage.Add(PixelRect{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)});
     bool ok = true;
     if (params.backBufferWidth != impl_->width || params.backBufferHeight != impl_->height)
         ok = CreateTargets(params.backBufferWidth, params.backBufferHeight);

@@ -464,4 +464,67 @@ TEST_F(GlFramesTest, EveryKindOfCommandMovedInPartEqualsTheWholeFrame) {
     }
 }
 
+// What a frame drew stays in the buffer through what may come between it and the next frame:
+// a Reset to the same size, a loss, a read, an empty frame. Depth written by fully transparent
+// draws counts as drawn.
+TEST_F(GlFramesTest, WhatWasDrawnStaysThroughResetsAndLosses) {
+    Device& d = *a_.device;
+    PresentParams pp = d.Params();
+    auto pixel = [&](int x, int y) { return a_.Read()[static_cast<size_t>(y) * 800 + x]; };
+    auto depthStates = [&] {
+        SpriteStates(d, true);
+        d.SetRenderState(kRsCullMode, kCullNone);
+    };
+    enum Between { kReset, kLoss, kRead, kEmptyFrame };
+    for (Between between : {kReset, kLoss, kRead, kEmptyFrame}) {
+        const std::string what = "between " + std::to_string(between);
+        // A frame whose last draw writes only depth, in front of where the next frame draws.
+        d.BeginScene();
+        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        depthStates();
+        Quad(d, 10, 10, 40, 40, 0.5f, 0xFFFFFFFF, nullptr);
+        Quad(d, 100, 10, 40, 40, 0.1f, 0x00FFFFFF, nullptr);
+        d.EndScene();
+        d.Present();
+        switch (between) {
+            case kReset: ASSERT_EQ(d.Reset(pp), kGpuOk); break;
+            case kLoss:
+                d.SimulateLoss(true);
+                ASSERT_EQ(d.TestCooperativeLevel(), kGpuDeviceNotReset);
+                ASSERT_EQ(d.Reset(pp), kGpuOk);
+                break;
+            case kRead: a_.Read(); break;
+            case kEmptyFrame:
+                d.BeginScene();
+                d.EndScene();
+                d.Present();
+                break;
+        }
+        // A frame on top of it, without a clear: the depth hides the red square's middle.
+        d.BeginScene();
+        depthStates();
+        Quad(d, 90, 0, 60, 60, 0.5f, 0xFFFF0000, nullptr);
+        d.EndScene();
+        d.Present();
+        EXPECT_EQ(pixel(30, 30), 0xFFFFFFFFu) << what;
+        EXPECT_EQ(pixel(95, 5), 0xFFFF0000u) << what;
+        EXPECT_EQ(pixel(120, 30), 0xFF000000u) << what;
+    }
+    // A frame cut short by a Reset, or by a loss and its Reset, keeps what it drew before.
+    for (bool loss : {false, true}) {
+        d.BeginScene();
+        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF0000FF, 1.0f, 0);
+        depthStates();
+        Quad(d, 200, 200, 40, 40, 0.5f, 0xFF00FF00, nullptr);
+        if (loss) {
+            d.SimulateLoss(true);
+            Quad(d, 300, 200, 40, 40, 0.5f, 0xFFFFFF00, nullptr);  // refused: the device is lost
+            EXPECT_EQ(d.Present(), kGpuDeviceLost);
+        }
+        ASSERT_EQ(d.Reset(pp), kGpuOk);
+        EXPECT_EQ(pixel(220, 220), 0xFF00FF00u) << "loss " << loss;
+        EXPECT_EQ(pixel(320, 220), 0xFF0000FFu) << "loss " << loss;
+    }
+}
+
 }  // namespace
