@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/d3dx.h"
@@ -309,7 +310,7 @@ constexpr uint32_t kColourFvf = kFvfXyzRhw | kFvfDiffuse;
 // Parts of a frame that each use another kind of command; a frame moves one of them.
 enum Part {
     kLines, kPoints, kLineStrip, kIndexedUp, kRectClear, kDepthRectClear, kIndexedBuffer, kOffsetViewport,
-    kViewportClear, kDepthOnlyInFront, kWireframe, kFan, kPartCount
+    kViewportClear, kDepthOnlyInFront, kWireframe, kFan, kRemadeTexture, kPartCount
 };
 
 struct PartsScene {
@@ -317,7 +318,8 @@ struct PartsScene {
     std::unique_ptr<IndexBuffer> indices;
 };
 
-void DrawPart(Device& d, PartsScene& scene, Part part, int step) {
+void DrawPart(Target& t, PartsScene& scene, Part part, int step) {
+    Device& d = *t.device;
     const float o = 3.0f * static_cast<float>(step);
     d.SetTexture(0, nullptr);
     d.SetVertexShader(kColourFvf);
@@ -416,25 +418,51 @@ void DrawPart(Device& d, PartsScene& scene, Part part, int step) {
             d.DrawPrimitiveUP(PrimitiveType::TriangleFan, 4, v, sizeof(ColourV));
             break;
         }
+        case kRemadeTexture:
+            // Made again before every frame (it may get the GL name of the one it replaces).
+            SpriteStates(d, false);
+            Quad(d, 700, 500, 32, 32, 0.5f, 0xFFFFFFFF, t.spare.get());
+            break;
         case kPartCount: break;
     }
     SpriteStates(d, true);
 }
 
-void DrawParts(Target& t, PartsScene& scene, const int (&steps)[kPartCount]) {
+// A frame of every part, its start and its rest drawn by the threads `mode` says: 0 this one,
+// 1 another, 2 this one then another, 3 another then this one (the first gives the context up).
+// discard: the device copies of the textures are dropped 1 before the frame, 2 inside it.
+void DrawParts(Target& t, PartsScene& scene, const int (&steps)[kPartCount], int mode, int discard = 0) {
     Device& d = *t.device;
-    d.BeginScene();
-    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
-    SpriteStates(d, false);
-    Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
-    SpriteStates(d, true);
-    d.SetRenderState(kRsCullMode, kCullNone);
-    for (int p = 0; p < kPartCount; ++p) DrawPart(d, scene, static_cast<Part>(p), steps[p]);
-    d.EndScene();
+    t.spare = t.MakeTexture(16, 16, 20 + static_cast<uint32_t>(steps[kRemadeTexture]));
+    if (discard == 1) d.ResourceManagerDiscardBytes(0);
+    auto start = [&] {
+        d.BeginScene();
+        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+        SpriteStates(d, false);
+        Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
+        SpriteStates(d, true);
+        d.SetRenderState(kRsCullMode, kCullNone);
+        if (mode >= 2) d.ReleaseContext();
+    };
+    auto rest = [&] {
+        if (discard == 2) d.ResourceManagerDiscardBytes(0);
+        for (int p = 0; p < kPartCount; ++p) DrawPart(t, scene, static_cast<Part>(p), steps[p]);
+        d.EndScene();
+        d.Present();
+    };
+    auto onAnotherThread = [](const auto& f) { std::thread(f).join(); };
+    switch (mode) {
+        case 0: start(), rest(); break;
+        case 1: onAnotherThread([&] { start(), rest(); }); break;
+        case 2: start(), onAnotherThread(rest); break;
+        default: onAnotherThread(start), rest(); break;
+    }
 }
 
 // Every kind of command moved a little in its own frame: lines, points, clears of rectangles and
-// of viewports not at 0,0, indexed draws, wireframes, draws that write only depth.
+// of viewports not at 0,0, indexed draws, wireframes, draws that write only depth; frames drawn
+// by another thread, or begun by one thread and ended by another; textures made again, and the
+// device copies of all dropped, between frames and inside them.
 TEST_F(GlFramesTest, EveryKindOfCommandMovedInPartEqualsTheWholeFrame) {
     PartsScene scenes[2];
     for (int i = 0; i < 2; ++i) {
@@ -450,12 +478,10 @@ TEST_F(GlFramesTest, EveryKindOfCommandMovedInPartEqualsTheWholeFrame) {
     for (int frame = 0; frame <= 2 * kPartCount; ++frame) {
         if (frame > 0) ++steps[(frame - 1) % kPartCount];
         Scramble(b_, frame);
-        DrawParts(a_, scenes[0], steps);
-        a_.device->Present();
-        DrawParts(b_, scenes[1], steps);
-        b_.device->Present();
+        DrawParts(a_, scenes[0], steps, frame % 4, frame % 5 == 2 ? 1 : frame % 5 == 4 ? 2 : 0);
+        DrawParts(b_, scenes[1], steps, 0);
         const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
-        ASSERT_EQ(pa.size(), pb.size());
+        ASSERT_EQ(pa.size(), pb.size()) << "frame " << frame;
         size_t differing = 0, first = 0;
         for (size_t p = 0; p < pa.size(); ++p)
             if (pa[p] != pb[p] && differing++ == 0) first = p;
