@@ -553,4 +553,40 @@ TEST_F(GlFramesTest, WhatWasDrawnStaysThroughResetsAndLosses) {
     }
 }
 
+// Frames over a bare clear: some only a clear, some with a sprite that moves, comes and goes,
+// some with a fully transparent sprite in front that writes depth for the frame after it.
+TEST_F(GlFramesTest, FramesOverABareClearEqualTheWholeFrame) {
+    struct Step {
+        Color clear;
+        float sprite;  // its x, or < 0 for none
+        bool depthOnly;
+        bool clears = true;
+    };
+    const Step kSteps[] = {{0xFF800000, -1, false},      {0xFF800000, 100, false}, {0xFF800000, -1, false},
+                           {0xFF800000, -1, false},      {0xFF800000, 104, false}, {0xFF800000, 104, true},
+                           {0xFF800000, 104, true},      {0xFF800000, 100, false, false}, {0xFF800000, -1, true},
+                           {0xFF800000, 95, false, false}, {0xFF000080, 20, false}, {0xFF000080, -1, false}};
+    int frame = 0;
+    for (const Step& s : kSteps) {
+        ++frame;
+        if (s.clears) Scramble(b_, frame);
+        for (Target* t : {&a_, &b_}) {
+            Device& d = *t->device;
+            d.BeginScene();
+            if (s.clears) d.Clear(0, nullptr, kClearTarget | kClearZBuffer, s.clear, 1.0f, 0);
+            SpriteStates(d, true);
+            if (s.sprite >= 0) Quad(d, s.sprite, 100, 40, 40, 0.5f, 0xFF20C020, t->sprite.get());
+            if (s.depthOnly) Quad(d, 110, 110, 20, 20, 0.1f, 0x00FFFFFF, nullptr);
+            d.EndScene();
+            d.Present();
+        }
+        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
+        ASSERT_EQ(pa.size(), pb.size());
+        size_t differing = 0, first = 0;
+        for (size_t p = 0; p < pa.size(); ++p)
+            if (pa[p] != pb[p] && differing++ == 0) first = p;
+        EXPECT_EQ(differing, 0u) << "frame " << frame << ": first at (" << first % 800 << ", " << first / 800 << ")";
+    }
+}
+
 }  // namespace
