@@ -219,6 +219,12 @@ struct GlBackend::CommandList {
         bytes.clear();
     }
     const uint8_t* Data(const Command& c) const { return bytes.data() + c.dataAt; }
+    bool SameList(const CommandList& other) const {
+        if (commands.size() != other.commands.size()) return false;
+        for (size_t i = 0; i < commands.size(); ++i)
+            if (!Same(commands[i], other, other.commands[i])) return false;
+        return true;
+    }
     bool Same(const Command& a, const CommandList& other, const Command& b) const {
         if (a.clear != b.clear || a.dataSize != b.dataSize) return false;
         const FrameState &s = a.state, &t = b.state;
@@ -808,7 +814,7 @@ void GlBackend::FlushHeld(bool whole) {
         }
         if (damage.TotalArea() * 2 > DamageList::Area(all)) damage.Clear();
     }
-    if (damage.Empty()) {
+    auto drawWhole = [&] {
         m.scissorOn = false;
         for (const Command& c : m.held.commands) {
             if (c.clear)
@@ -817,20 +823,24 @@ void GlBackend::FlushHeld(bool whole) {
                 ExecuteDraw(m.held, c, true);
         }
         m.presentDamage.Add(all);
+    };
+    if (damage.Empty()) {
+        drawWhole();
     } else {
         // The whole frame again inside each rectangle, each time from the frame's start.
         const bool colorUniform = m.colorUniform, depthUniform = m.depthUniform;
         const Color uniformColor = m.uniformColor;
         const float uniformDepth = m.uniformDepth;
         const CommandList pending = m.pendingDepthDraws;
+        auto restart = [&] {
+            m.colorUniform = colorUniform;
+            m.depthUniform = depthUniform;
+            m.uniformColor = uniformColor;
+            m.uniformDepth = uniformDepth;
+            m.pendingDepthDraws = pending;
+        };
         for (size_t i = 0; i < damage.rects.size(); ++i) {
-            if (i > 0) {
-                m.colorUniform = colorUniform;
-                m.depthUniform = depthUniform;
-                m.uniformColor = uniformColor;
-                m.uniformDepth = uniformDepth;
-                m.pendingDepthDraws = pending;
-            }
+            if (i > 0) restart();
             m.scissorOn = true;
             m.scissor = damage.rects[i];
             // A draw that cannot reach the rectangle is not sent; what it does to the frame's
@@ -844,6 +854,14 @@ void GlBackend::FlushHeld(bool whole) {
             m.presentDamage.Add(m.scissor);
         }
         m.scissorOn = false;
+        // Depth draws still held back at a frame's end are drawn later, over the whole buffer.
+        // Outside the rectangles the buffer holds the old frame with the ones it held back still
+        // to come, so that is right only when this frame holds back the same ones; else it is
+        // drawn whole.
+        if (!m.pendingDepthDraws.SameList(pending)) {
+            restart();
+            drawWhole();
+        }
     }
     glDisable(GL_SCISSOR_TEST);
     if (comparable) {

@@ -501,17 +501,23 @@ TEST_F(GlFramesTest, WhatWasDrawnStaysThroughResetsAndLosses) {
         SpriteStates(d, true);
         d.SetRenderState(kRsCullMode, kCullNone);
     };
-    enum Between { kReset, kLoss, kRead, kEmptyFrame };
-    for (Between between : {kReset, kLoss, kRead, kEmptyFrame}) {
+    // kRedrawnInPart: the same frame with a draw more far away, which makes the device draw the
+    // depth draw held back (only there, as the rest of the frame is the same).
+    enum Between { kReset, kLoss, kRead, kEmptyFrame, kRedrawnInPart };
+    for (Between between : {kReset, kLoss, kRead, kEmptyFrame, kRedrawnInPart}) {
         const std::string what = "between " + std::to_string(between);
         // A frame whose last draw writes only depth, in front of where the next frame draws.
-        d.BeginScene();
-        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-        depthStates();
-        Quad(d, 10, 10, 40, 40, 0.5f, 0xFFFFFFFF, nullptr);
-        Quad(d, 100, 10, 40, 40, 0.1f, 0x00FFFFFF, nullptr);
-        d.EndScene();
-        d.Present();
+        auto frame = [&](bool more) {
+            d.BeginScene();
+            d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+            depthStates();
+            Quad(d, 10, 10, 40, 40, 0.5f, 0xFFFFFFFF, nullptr);
+            Quad(d, 100, 10, 40, 40, 0.1f, 0x00FFFFFF, nullptr);
+            if (more) Quad(d, 600, 400, 20, 20, 0.5f, 0xFF00FF00, nullptr);
+            d.EndScene();
+            d.Present();
+        };
+        frame(false);
         switch (between) {
             case kReset: ASSERT_EQ(d.Reset(pp), kGpuOk); break;
             case kLoss:
@@ -525,6 +531,7 @@ TEST_F(GlFramesTest, WhatWasDrawnStaysThroughResetsAndLosses) {
                 d.EndScene();
                 d.Present();
                 break;
+            case kRedrawnInPart: frame(true); break;
         }
         // A frame on top of it, without a clear: the depth hides the red square's middle.
         d.BeginScene();
