@@ -81,6 +81,7 @@ protected:
             waitpid(server_, nullptr, 0);
         }
         server_ = -1;
+        display_.clear();  // a suite after this one starts a server of its own
     }
     void SetUp() override {
         if (display_.empty()) {
