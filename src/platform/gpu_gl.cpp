@@ -268,6 +268,9 @@ struct GlBackend::Impl {
     Color uniformColor = 0;
     float uniformDepth = 0.0f;
     int presentedWidth = 0, presentedHeight = 0;  // the drawable size of the last present
+    // The last present went to a window of a new size, whose GL buffer may have taken that size
+    // only with it: the next present is whole, even of an unchanged frame.
+    bool presentAgain = false;
     // The frame being made: its commands are held until it is presented. A frame that starts by
     // clearing all of colour and depth is a function of its commands alone; when the back buffer
     // holds such a frame (`shown`), the next one is drawn only inside the rectangle where the two
@@ -1106,7 +1109,7 @@ void GlBackend::Present(Device& dev) {
     {
         std::lock_guard<std::mutex> lock(m.ownerMutex);
         const bool free = m.owner == std::thread::id();
-        if (free && !m.changedSincePresent && dw == m.presentedWidth && dh == m.presentedHeight &&
+        if (free && !m.changedSincePresent && !m.presentAgain && dw == m.presentedWidth && dh == m.presentedHeight &&
             !PeekWindowRepaint())
             return;
     }
@@ -1115,7 +1118,8 @@ void GlBackend::Present(Device& dev) {
     m.frameDrew = m.frameClearedColor = m.frameClearedDepth = m.immediate = false;
     DeleteDeadTextures(dev);
     const bool repaint = TakeWindowRepaint();
-    const bool unchanged = !m.changedSincePresent && !repaint && dw == m.presentedWidth && dh == m.presentedHeight;
+    const bool unchanged =
+        !m.changedSincePresent && !repaint && !m.presentAgain && dw == m.presentedWidth && dh == m.presentedHeight;
     if (dw > 0 && dh > 0 && !unchanged) {
         // The back buffer is kept; it is copied into its letterbox rectangle of the window,
         // scaled only when the sizes differ, and the bars around it are black. When only part of
@@ -1127,7 +1131,8 @@ void GlBackend::Present(Device& dev) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         std::vector<PresentPart> parts;
-        bool partial = !repaint && dw == m.presentedWidth && dh == m.presentedHeight && m.subBuffer->Available() &&
+        bool partial = !repaint && !m.presentAgain && dw == m.presentedWidth && dh == m.presentedHeight &&
+                       m.subBuffer->Available() &&
                        !m.presentDamage.Empty();
         int64_t shownArea = 0;
         for (size_t i = 0; partial && i < m.presentDamage.rects.size(); ++i) {
@@ -1159,6 +1164,7 @@ void GlBackend::Present(Device& dev) {
         m.changedSincePresent = false;
         m.presentDamage.Clear();
         ++windowUpdates_;
+        m.presentAgain = dw != m.presentedWidth || dh != m.presentedHeight;
         m.presentedWidth = dw;
         m.presentedHeight = dh;
     } else if (unchanged) {

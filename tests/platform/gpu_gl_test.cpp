@@ -120,7 +120,8 @@ TEST_F(GlDeviceTest, SpriteReadBackPixelByPixel) {
 }
 
 // A present whose frame cannot differ from the one the window shows does not reach the window;
-// every frame that drew, or cleared to a new value, does, and so does one after an expose.
+// every frame that drew, or cleared to a new value, does, and so do one after an expose and the
+// one after the first present to a window of a new size.
 TEST_F(GlDeviceTest, UnchangedFramesAreNotPresentedAgain) {
     device_->SetVertexShader(kSpriteFvf);
     const SpriteV quad[4] = {{10, 10, 0, 1, 0xFFFFFFFF, 0, 0, 0},
@@ -140,6 +141,7 @@ TEST_F(GlDeviceTest, UnchangedFramesAreNotPresentedAgain) {
         bool presented;
     } frames[] = {
         {kClearBlack, true},   // the first frame
+        {kClearBlack, true},   // once more: the window's buffer may have taken its size only with the first
         {kClearBlack, false},  // black again over black: the window already shows it
         {kNothing, false},     {kClearDepth, false},
         {kDraw, true},         // a draw changes the frame even where it draws the same colours

@@ -281,31 +281,76 @@ TEST_F(WindowPresentTest, TheWindowShowsTheBackBufferAfterEveryPartlyChangedFram
     EXPECT_EQ(WindowAgainstBackBuffer(), "");
 }
 
-// A back buffer smaller than the window is scaled into it: a partly changed frame shows the same
-// pixels as presenting the whole of it.
-TEST_F(WindowPresentTest, AScaledPartlyChangedFrameShowsWhatAWholePresentShows) {
-    ASSERT_TRUE(CreateDevice(true, 640, 480)) << SDL_GetError();
+// A window made wider than the back buffer shows it between black bars, from the frame after
+// the resize on, even when the frames that follow are all the same.
+TEST_F(WindowPresentTest, AfterTheWindowIsResizedItShowsTheBackBufferBetweenBars) {
+    // Resized before the device's first present, as a window manager may do when it places or
+    // frames a new window.
+    ASSERT_TRUE(CreateDevice(true, 800, 600)) << SDL_GetError();
+    SDL_SetWindowSize(MainSdlWindow(), 900, 600);
     ShowWindow();
     Device& d = *device_;
-    const std::vector<std::vector<Sprite>> frames = {{{100, 100, 12, 10, 0xFFFF4020}},
-                                                     {{101, 100, 12, 10, 0xFFFF4020}},
-                                                     {{103, 101, 12, 10, 0xFFFF4020}},
-                                                     {{0, 0, 7, 7, 0xFF10FF10}, {630, 470, 10, 10, 0xFF1010FF}},
-                                                     {{1, 1, 7, 7, 0xFF10FF10}, {633, 473, 7, 7, 0xFFFFFF10}}};
-    for (size_t i = 0; i < frames.size(); ++i) {
-        DrawScene(d, 640, 480, frames[i]);
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawScene(d, 800, 600, {{100, 100, 12, 10, 0xFFFF4020}});
         ASSERT_EQ(d.Present(), kGpuOk);
+        if (frame == 0) continue;  // the first present may reach the window before it has its new size
+        std::vector<uint32_t> back;
+        uint32_t bw = 0, bh = 0;
+        ASSERT_TRUE(d.ReadBackBuffer(&back, &bw, &bh));
         int ww = 0, wh = 0;
-        const std::vector<uint32_t> partly = WindowPixels(&ww, &wh);
-        ASSERT_EQ(partly.size(), 800u * 600u);
-        ShowMainWindow(true);  // the next present is whole
-        ASSERT_EQ(d.Present(), kGpuOk);
-        const std::vector<uint32_t> whole = WindowPixels(&ww, &wh);
-        ASSERT_EQ(whole.size(), partly.size());
+        const std::vector<uint32_t> window = WindowPixels(&ww, &wh);
+        ASSERT_EQ(ww, 900);
+        ASSERT_EQ(wh, 600);
         size_t differing = 0, first = 0;
-        for (size_t p = 0; p < whole.size(); ++p)
-            if (whole[p] != partly[p] && differing++ == 0) first = p;
-        EXPECT_EQ(differing, 0u) << "frame " << i << ": first at (" << first % 800 << ", " << first / 800 << ")";
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 900; ++x) {
+                const uint32_t want = x < 50 || x >= 850 ? 0u : back[static_cast<size_t>(y) * 800 + x - 50] & 0xFFFFFF;
+                if (window[static_cast<size_t>(y) * 900 + x] != want && differing++ == 0) first = static_cast<size_t>(y) * 900 + x;
+            }
+        EXPECT_EQ(differing, 0u) << "frame " << frame << ": first at (" << first % 900 << ", " << first / 900 << ")";
+    }
+}
+
+// A back buffer of another size than the window is scaled into it, or set in it between bars: a
+// partly changed frame shows the same pixels as presenting the whole of it.
+TEST_F(WindowPresentTest, AScaledOrBarredPartlyChangedFrameShowsWhatAWholePresentShows) {
+    const struct {
+        bool windowed;
+        uint32_t width, height;
+        int windowWidth;  // the window made this wide after the device, or 0
+    } kSetups[] = {{true, 640, 480, 0}, {false, 800, 600, 0}, {true, 800, 600, 900}, {true, 640, 480, 700}};
+    for (const auto& setup : kSetups) {
+        const std::string what = std::to_string(setup.width) + (setup.windowed ? " in a window " : " full screen ") +
+                                 std::to_string(setup.windowWidth);
+        ASSERT_TRUE(CreateDevice(setup.windowed, setup.width, setup.height)) << SDL_GetError();
+        if (setup.windowWidth) SDL_SetWindowSize(MainSdlWindow(), setup.windowWidth, 600);
+        ShowWindow();
+        Device& d = *device_;
+        // The first present may reach the window before it has its new size.
+        DrawScene(d, setup.width, setup.height, {});
+        ASSERT_EQ(d.Present(), kGpuOk);
+        const float w = float(setup.width), h = float(setup.height);
+        const std::vector<std::vector<Sprite>> frames = {{{100, 100, 12, 10, 0xFFFF4020}},
+                                                         {{101, 100, 12, 10, 0xFFFF4020}},
+                                                         {{103, 101, 12, 10, 0xFFFF4020}},
+                                                         {{0, 0, 7, 7, 0xFF10FF10}, {w - 10, h - 10, 10, 10, 0xFF1010FF}},
+                                                         {{1, 1, 7, 7, 0xFF10FF10}, {w - 7, h - 7, 7, 7, 0xFFFFFF10}}};
+        for (size_t i = 0; i < frames.size(); ++i) {
+            DrawScene(d, setup.width, setup.height, frames[i]);
+            ASSERT_EQ(d.Present(), kGpuOk);
+            int ww = 0, wh = 0;
+            const std::vector<uint32_t> partly = WindowPixels(&ww, &wh);
+            ASSERT_FALSE(partly.empty()) << what;
+            ShowMainWindow(true);  // the next present is whole
+            ASSERT_EQ(d.Present(), kGpuOk);
+            const std::vector<uint32_t> whole = WindowPixels(&ww, &wh);
+            ASSERT_EQ(whole.size(), partly.size()) << what;
+            size_t differing = 0, first = 0;
+            for (size_t p = 0; p < whole.size(); ++p)
+                if (whole[p] != partly[p] && differing++ == 0) first = p;
+            EXPECT_EQ(differing, 0u) << what << ", frame " << i << ": first at (" << first % ww << ", " << first / ww
+                                     << ") of " << ww << "x" << wh;
+        }
     }
 }
 
