@@ -863,6 +863,7 @@ void GlBackend::FlushHeld(bool whole) {
         // drawn whole.
         if (!m.pendingDepthDraws.SameList(pending)) {
             restart();
+            m.colorUniform = m.depthUniform = false;  // the rectangles hold this frame now
             drawWhole();
         }
     }

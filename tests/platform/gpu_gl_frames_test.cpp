@@ -560,19 +560,22 @@ TEST_F(GlFramesTest, WhatWasDrawnStaysThroughResetsAndLosses) {
     }
 }
 
-// Frames over a bare clear: some only a clear, some with a sprite that moves, comes and goes,
-// some with a fully transparent sprite in front that writes depth for the frame after it.
+// Frames over a bare clear: some only a clear, some with a translucent sprite that moves, comes
+// and goes, some with a fully transparent sprite in front that writes depth, after the sprite or
+// before it.
 TEST_F(GlFramesTest, FramesOverABareClearEqualTheWholeFrame) {
     struct Step {
         Color clear;
         float sprite;  // its x, or < 0 for none
         bool depthOnly;
         bool clears = true;
+        bool depthFirst = false;
     };
     const Step kSteps[] = {{0xFF800000, -1, false},      {0xFF800000, 100, false}, {0xFF800000, -1, false},
                            {0xFF800000, -1, false},      {0xFF800000, 104, false}, {0xFF800000, 104, true},
                            {0xFF800000, 104, true},      {0xFF800000, 100, false, false}, {0xFF800000, -1, true},
-                           {0xFF800000, 95, false, false}, {0xFF000080, 20, false}, {0xFF000080, -1, false}};
+                           {0xFF800000, 95, false, false}, {0xFF000080, 20, false}, {0xFF000080, -1, false},
+                           {0xFF000080, -1, true},       {0xFF000080, 100, true, true, true}};
     int frame = 0;
     for (const Step& s : kSteps) {
         ++frame;
@@ -582,8 +585,9 @@ TEST_F(GlFramesTest, FramesOverABareClearEqualTheWholeFrame) {
             d.BeginScene();
             if (s.clears) d.Clear(0, nullptr, kClearTarget | kClearZBuffer, s.clear, 1.0f, 0);
             SpriteStates(d, true);
-            if (s.sprite >= 0) Quad(d, s.sprite, 100, 40, 40, 0.5f, 0xFF20C020, t->sprite.get());
-            if (s.depthOnly) Quad(d, 110, 110, 20, 20, 0.1f, 0x00FFFFFF, nullptr);
+            if (s.depthOnly && s.depthFirst) Quad(d, 110, 110, 20, 20, 0.1f, 0x00FFFFFF, nullptr);
+            if (s.sprite >= 0) Quad(d, s.sprite, 100, 40, 40, 0.5f, 0xA020C020, t->sprite.get());
+            if (s.depthOnly && !s.depthFirst) Quad(d, 110, 110, 20, 20, 0.1f, 0x00FFFFFF, nullptr);
             d.EndScene();
             d.Present();
         }
