@@ -15,23 +15,16 @@
 
 #include "platform/d3dx.h"
 #include "platform/gl_context_check.h"
+#include "platform/gl_test_vertices.h"
 #include "platform/gpu.h"
 
 namespace {
 
 using namespace platform;
 
-struct SpriteV {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-constexpr uint32_t kSpriteFvf = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1;
-
-struct LitV {
-    float x, y, z;
-    float nx, ny, nz;
-};
+using gl_test::kSpriteFvf;
+using gl_test::LitV;
+using gl_test::SpriteV;
 
 // One device on a hidden window, with the textures its frames draw.
 struct Target {

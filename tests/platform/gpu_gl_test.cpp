@@ -8,6 +8,7 @@
 
 #include "platform/d3dx.h"
 #include "platform/gl_context_check.h"
+#include "platform/gl_test_vertices.h"
 #include "platform/gpu.h"
 #include "platform/window.h"
 
@@ -15,17 +16,9 @@ namespace {
 
 using namespace platform;
 
-struct SpriteV {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-};
-constexpr uint32_t kSpriteFvf = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1;
-
-struct LitV {
-    float x, y, z;
-    float nx, ny, nz;
-};
+using gl_test::kSpriteFvf;
+using gl_test::LitV;
+using gl_test::SpriteV;
 
 // A device on an off-screen SDL window; tests skip when no OpenGL 3.3 context can be had.
 class GlDeviceTest : public ::testing::Test {
