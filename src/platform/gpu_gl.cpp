@@ -203,11 +203,16 @@ struct GlBackend::Command {
     Color color = 0;
     float z = 0;
     uint32_t rectCount = 0;
-    // Draw: vertices (vertexCount * stride bytes at dataAt), then indexCount indices.
+    // Draw: vertices (vertexCount * stride bytes at dataAt), then indexCount indices from
+    // IndexOffset on, aligned for reading in place.
     PrimitiveType type = PrimitiveType::TriangleList;
     uint32_t stride = 0, vertexCount = 0, indexCount = 0;
     size_t dataAt = 0, dataSize = 0;
     PixelRect bounds;  // the pixels it may change
+
+    static size_t IndexOffset(uint32_t vertexCount, uint32_t stride) {
+        return (static_cast<size_t>(vertexCount) * stride + 3) & ~size_t(3);
+    }
 };
 
 struct GlBackend::CommandList {
@@ -219,6 +224,10 @@ struct GlBackend::CommandList {
         bytes.clear();
     }
     const uint8_t* Data(const Command& c) const { return bytes.data() + c.dataAt; }
+    const uint16_t* Indices(const Command& c) const {
+        if (!c.indexCount) return nullptr;
+        return reinterpret_cast<const uint16_t*>(Data(c) + Command::IndexOffset(c.vertexCount, c.stride));
+    }
     bool SameList(const CommandList& other) const {
         if (commands.size() != other.commands.size()) return false;
         for (size_t i = 0; i < commands.size(); ++i)
@@ -371,10 +380,7 @@ void GlBackend::ReleaseContext() {
     }
     // Another thread may draw next: what this one holds is drawn now, and the rest of its frame
     // as it comes.
-    if (!impl_->held.commands.empty()) {
-        FlushHeld(false);
-        impl_->immediate = true;
-    }
+    if (!impl_->held.commands.empty()) DrawHeldNow(false);
     GiveBackContext();
 }
 
@@ -724,8 +730,7 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
         if (changes && tex->glName_) {
             for (const Command& h : m.held.commands) {
                 if (h.state.texture_ != tex->glName_) continue;
-                FlushHeld(false);
-                m.immediate = true;
+                DrawHeldNow(false);
                 break;
             }
         }
@@ -742,7 +747,7 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     c.vertexCount = vertexCount;
     c.indexCount = indexCount;
     c.dataAt = (m.held.bytes.size() + 3) & ~size_t(3);
-    const size_t indexAt = (vertexBytes + 3) & ~size_t(3);
+    const size_t indexAt = Command::IndexOffset(vertexCount, stride);
     c.dataSize = indexAt + indexBytes;
     m.held.bytes.resize(c.dataAt + c.dataSize);
     uint8_t* data = m.held.bytes.data() + c.dataAt;
@@ -755,8 +760,7 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
         // A frame that does not start from a whole clear depends on the one before: it is drawn
         // as it comes.
         if (!m.frameClearedColor || !m.frameClearedDepth) {
-            FlushHeld(false);
-            m.immediate = true;
+            DrawHeldNow(false);
             return;
         }
     }
@@ -765,6 +769,11 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
 
 void GlBackend::Hold() {
     if (impl_->immediate) FlushHeld(false);
+}
+
+void GlBackend::DrawHeldNow(bool whole) {
+    FlushHeld(whole);
+    impl_->immediate = true;
 }
 
 void GlBackend::FlushHeld(bool whole) {
@@ -947,9 +956,7 @@ void GlBackend::ExecuteDraw(const CommandList& list, const Command& c, bool visi
     Impl& m = *impl_;
     const FrameState& s = c.state;
     const uint8_t* vertices = list.Data(c);
-    const uint16_t* indices =
-        c.indexCount ? reinterpret_cast<const uint16_t*>(vertices + ((static_cast<size_t>(c.vertexCount) * c.stride + 3) & ~size_t(3)))
-                     : nullptr;
+    const uint16_t* indices = list.Indices(c);
     // A draw that cannot change a pixel's colour but may write depth is held back: a whole depth
     // clear that follows makes it pointless (as in a frame of fading sprites at alpha 0); anything
     // else that depends on the depth buffer draws it first.
@@ -986,9 +993,7 @@ void GlBackend::FlushDepthDraws() {
     // Drawn with the states they were made with, the colour buffer masked off.
     for (const Command& d : draws.commands) {
         const uint8_t* vertices = draws.Data(d);
-        const uint16_t* indices =
-            d.indexCount ? reinterpret_cast<const uint16_t*>(vertices + ((static_cast<size_t>(d.vertexCount) * d.stride + 3) & ~size_t(3)))
-                         : nullptr;
+        const uint16_t* indices = draws.Indices(d);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         Submit(d.state, d.type, vertices, d.stride, d.vertexCount, indices, d.indexCount);
     }
@@ -1191,10 +1196,7 @@ bool GlBackend::ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_
     } giveBack{this, held};
     Impl& m = *impl_;
     // The frame made so far is drawn; the rest of it, if any, is drawn as it comes.
-    if (!m.held.commands.empty()) {
-        FlushHeld(true);
-        m.immediate = true;
-    }
+    if (!m.held.commands.empty()) DrawHeldNow(true);
     std::vector<uint32_t> rows(static_cast<size_t>(m.width) * m.height);
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -43,6 +43,8 @@ private:
     void Hold();  // after a command is added to the held frame
     // Draws the held commands; whole: they are the whole frame, which may be compared.
     void FlushHeld(bool whole);
+    // Draws the held commands now and the rest of the frame as it comes.
+    void DrawHeldNow(bool whole);
     void ExecuteClear(const CommandList& list, const Command& c);
     // visible: false when the draw cannot reach the scissor; its bookkeeping is done all the same.
     void ExecuteDraw(const CommandList& list, const Command& c, bool visible);
