@@ -1,8 +1,10 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
+#include "graphics/gl_renderer_setup.h"
 #include "graphics/pg8_animation.h"
 #include "graphics/pg8_writer.h"
 #include "graphics_fixture.h"
@@ -18,17 +20,11 @@ namespace {
 class GlRendererTest : public NullRendererTest {
 protected:
     void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ZORV_GL_UNAVAILABLE("no video driver: " << SDL_GetError());
-        window_ = SDL_CreateWindow("renderer test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) ZORV_GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
-        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
-        Config::GetInstance()->LoadSystemOptions(nullptr);
-        renderer_ = Renderer::GetInstance();
-        if (renderer_->Create(window_, 1) != 0) {
-            renderer_->Shutdown();
-            renderer_ = nullptr;
-            ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
-        }
+        std::string why;
+        window_ = gl_test::OpenHiddenGlWindow("renderer test", &why);
+        if (!window_) ZORV_GL_UNAVAILABLE(why);
+        renderer_ = gl_test::CreateGlRenderer(window_);
+        if (!renderer_) ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
     }
     void TearDown() override {
         NullRendererTest::TearDown();

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <map>
+#include <string>
 
+#include "graphics/gl_renderer_setup.h"
 #include "graphics/x_model.h"
 #include "model_fixture.h"
 #include "platform/gl_context_check.h"
@@ -16,17 +18,11 @@ class XModelGlTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ZORV_GL_UNAVAILABLE("no video driver: " << SDL_GetError());
-        window_ = SDL_CreateWindow("model test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) ZORV_GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
-        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
-        Config::GetInstance()->LoadSystemOptions(nullptr);
-        renderer_ = Renderer::GetInstance();
-        if (renderer_->Create(window_, 1) != 0) {
-            renderer_->Shutdown();
-            renderer_ = nullptr;
-            ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
-        }
+        std::string why;
+        window_ = gl_test::OpenHiddenGlWindow("model test", &why);
+        if (!window_) ZORV_GL_UNAVAILABLE(why);
+        renderer_ = gl_test::CreateGlRenderer(window_);
+        if (!renderer_) ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
     }
     void TearDown() override {
         ModelTest::TearDown();

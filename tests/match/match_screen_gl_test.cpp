@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "graphics/gl_renderer_setup.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/model_cache.h"
 #include "graphics/pg8_cache.h"
@@ -13,28 +15,22 @@
 #include "match/hand_tile_picker.h"
 #include "match/match_frames.h"
 #include "match/table_camera.h"
+#include "match_screen_scene.h"
 #include "platform/gl_context_check.h"
 #include "platform/image.h"
-#include "match_screen_scene.h"
 
 namespace {
 
 class MatchScreenGlTest : public NullRendererTest {
 protected:
     void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ZORV_GL_UNAVAILABLE("no video driver: " << SDL_GetError());
-        window_ = SDL_CreateWindow("match test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) ZORV_GL_UNAVAILABLE("no OpenGL window: " << SDL_GetError());
+        std::string why;
+        window_ = gl_test::OpenHiddenGlWindow("match test", &why);
+        if (!window_) ZORV_GL_UNAVAILABLE(why);
         dir_ = match_screen_scene::WriteStandInArchive();
         ASSERT_FALSE(dir_.empty());
-        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
-        Config::GetInstance()->LoadSystemOptions(nullptr);
-        renderer_ = Renderer::GetInstance();
-        if (renderer_->Create(window_, 1) != 0) {
-            renderer_->Shutdown();
-            renderer_ = nullptr;
-            ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
-        }
+        renderer_ = gl_test::CreateGlRenderer(window_);
+        if (!renderer_) ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
         HandTilePicker::SetProvider([](const TileCode*) { return 0; });
         TableCamera::SetKeySource([](uint32_t) { return false; });
     }

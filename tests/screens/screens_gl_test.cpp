@@ -6,18 +6,21 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "characters/character_registry.h"
+#include "graphics/gl_renderer_setup.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/pg8_cache.h"
+#include "platform/gl_context_check.h"
 #include "resources/archive_writer.h"
 #include "resources/resource_archive.h"
 #include "screens/character_select.h"
 #include "screens/login_screen.h"
 #include "screens/records_screen.h"
+#include "screens/screen_fixture.h"
 #include "screens/scrolling_background.h"
 #include "screens/title_menu.h"
-#include "screens/screen_fixture.h"
 
 bool AddScreenAssets(ArchiveWriter& archive);           // tools/standin-assets/screen_assets.cpp
 bool AddCharacterSelectAssets(ArchiveWriter& archive);  // tools/standin-assets/character_select_assets.cpp
@@ -27,9 +30,9 @@ namespace {
 class ScreensGlTest : public NullRendererTest {
 protected:
     void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
-        window_ = SDL_CreateWindow("screens test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+        std::string why;
+        window_ = gl_test::OpenHiddenGlWindow("screens test", &why);
+        if (!window_) ZORV_GL_UNAVAILABLE(why);
         char tmpl[] = "/tmp/zorv_screens_gl_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -38,14 +41,8 @@ protected:
         ASSERT_TRUE(archive.Write(platform::JoinPath(dir_, "zorv1000.pr6")));
         platform::SetExecutableDir(dir_);
         ResourceArchive::DestroyInstance();
-        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
-        Config::GetInstance()->LoadSystemOptions(nullptr);
-        renderer_ = Renderer::GetInstance();
-        if (renderer_->Create(window_, 1) != 0) {
-            renderer_->Shutdown();
-            renderer_ = nullptr;
-            GTEST_SKIP() << "no OpenGL 3.3 core device on this system";
-        }
+        renderer_ = gl_test::CreateGlRenderer(window_);
+        if (!renderer_) ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
         UserManager::DiscardInstance();
         Mouse::DestroyInstance();
         Mouse::GetInstance()->logicalX = -1000;
