@@ -16,10 +16,8 @@
 #include "resources/resource_archive.h"
 #include "rules/player.h"
 #include "rules/yaku_tables.h"
+#include "standin_tool.h"
 
-#ifndef ZORV_STANDIN_ASSETS
-#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
-#endif
 
 namespace {
 
@@ -27,8 +25,7 @@ class StandinCharactersTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(standin_test::WriteStandinTree(dir_));
     }
     void TearDown() override {
         Player::Hooks() = PlayerHooks{};

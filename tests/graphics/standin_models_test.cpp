@@ -9,10 +9,8 @@
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 #include "resources/resource_archive.h"
+#include "standin_tool.h"
 
-#ifndef ZORV_STANDIN_ASSETS
-#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
-#endif
 
 namespace {
 
@@ -23,8 +21,7 @@ protected:
     static void SetUpTestSuite() {
         char tmpl[] = "/tmp/zorv_standin_models_XXXXXX";
         dir_ = mkdtemp(tmpl);
-        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(standin_test::WriteStandinTree(dir_));
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
     void SetUp() override {

@@ -13,10 +13,8 @@
 #include "characters/character_registry.h"
 #include "match/match_fixture.h"
 #include "platform/files.h"
+#include "standin_tool.h"
 
-#ifndef ZORV_STANDIN_ASSETS
-#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
-#endif
 
 namespace {
 
@@ -27,8 +25,7 @@ protected:
         char pattern[] = "/tmp/zorv-match-characters-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(standin_test::WriteStandinTree(dir_));
         platform::SetExecutableDir(dir_);
         ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), 6);
         ConnectCharacters();

@@ -20,10 +20,8 @@
 #include "platform/image.h"
 #include "screens/system_menu.h"
 #include "screens/title_menu.h"
+#include "standin_tool.h"
 
-#ifndef ZORV_STANDIN_ASSETS
-#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
-#endif
 
 namespace {
 
@@ -32,8 +30,7 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zorv_standin_screens_XXXXXX";
         dir_ = mkdtemp(tmpl);
-        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(standin_test::WriteStandinTree(dir_));
         platform::SetExecutableDir(dir_);
         FontCache::SetFactory([](int h) { return platform::Font::CreateFixedMetric(h, h * 3 / 4, h, h / 2); });
         platform::SetDefaultGpuBackend(platform::GpuBackend::Null);

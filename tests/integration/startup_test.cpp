@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "resources/lzss_packer.h"
+#include "standin_tool.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ protected:
         char pattern[] = "/tmp/zorv-integration-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        std::string cmd = std::string(ZORV_STANDIN_ASSETS) + " " + dir_.string() + " > /dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_TRUE(standin_test::WriteStandinTree(dir_.string()));
         fs::copy_file(ZORV_PROGRAM, dir_ / "zorv");
     }
     void TearDown() override { fs::remove_all(dir_); }

@@ -40,10 +40,8 @@
 #include "screens/screen_music.h"
 #include "screens/showcase_scene.h"
 #include "screens/system_menu.h"
+#include "standin_tool.h"
 
-#ifndef ZORV_STANDIN_ASSETS
-#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
-#endif
 
 namespace {
 
@@ -58,8 +56,7 @@ protected:
         char pattern[] = "/tmp/zorv-whole-game-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(standin_test::WriteStandinTree(dir_));
         platform::SetExecutableDir(dir_);
         clock_ = std::make_unique<platform::FakeClock>(1000);
         platform::Srand(7);

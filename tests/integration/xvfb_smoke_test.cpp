@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "standin_tool.h"
+
 #ifndef ZORV_PROGRAM
 #error "ZORV_PROGRAM must name the program"
 #endif
@@ -77,8 +79,7 @@ protected:
         char pattern[] = "/tmp/zorv-xvfb-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        const std::string cmd = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_.string() + "' > /dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_TRUE(standin_test::WriteStandinTree(dir_.string()));
         fs::copy_file(ZORV_PROGRAM, dir_ / "zorv");
         // A display number of our own, from the process id, skipping numbers in use; the server
         // writes its number to a pipe once it is ready, and closes it when it cannot start.

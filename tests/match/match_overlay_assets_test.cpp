@@ -16,10 +16,8 @@
 #include "platform/files.h"
 #include "platform/image.h"
 #include "resources/resource_archive.h"
+#include "standin_tool.h"
 
-#ifndef ZORV_STANDIN_ASSETS
-#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
-#endif
 
 namespace {
 
@@ -28,8 +26,7 @@ protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zorv_overlay_assets_XXXXXX";
         dir_ = mkdtemp(tmpl);
-        const std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir_ + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(standin_test::WriteStandinTree(dir_));
         platform::SetExecutableDir(dir_);
     }
     void TearDown() override {

@@ -8,18 +8,15 @@
 
 #include "resources/resource_archive.h"
 #include "platform/files.h"
+#include "standin_tool.h"
 
-#ifndef ZORV_STANDIN_ASSETS
-#error "ZORV_STANDIN_ASSETS must name the stand-in asset tool"
-#endif
 
 namespace {
 
 TEST(StandinArchive, ToolWritesAnArchiveTheReaderReads) {
     char tmpl[] = "/tmp/zorv_standin_XXXXXX";
     std::string dir = mkdtemp(tmpl);
-    std::string command = std::string("'") + ZORV_STANDIN_ASSETS + "' '" + dir + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(standin_test::WriteStandinTree(dir));
     EXPECT_GT(platform::FileSize(platform::JoinPath(dir, "zorvdat.pr6")), 300000000);
 
     platform::SetExecutableDir(dir);
