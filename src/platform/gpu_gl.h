@@ -1,5 +1,9 @@
 #pragma once
-// The OpenGL 3.3 core backend of the GPU device (internal to the platform layer).
+// The OpenGL 3.3 core backend of the GPU device (internal to the platform layer). Its parts:
+// gpu_gl.cpp (context, targets, recording clears and draws, read-back), gpu_gl_frame.h (a held
+// command), gpu_gl_held_frame.cpp (comparing held frames, partial redraw), gpu_gl_execute.cpp
+// (running a command against what is known of the buffer), gpu_gl_state.cpp (GL state and
+// submission), gpu_gl_present.cpp, gpu_gl_textures.cpp, gl_draw_bounds.* and gl_damage.h.
 
 #include <cstdint>
 #include <memory>

@@ -1,0 +1,74 @@
+#pragma once
+// What the GL backend keeps: its context, buffers, programs, and what it knows of the frames
+// it holds and shows.
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/gl_damage.h"
+#include "platform/gl_program_cache.h"
+#include "platform/glx_sub_buffer_copy.h"
+#include "platform/gpu_gl_frame.h"
+
+namespace platform {
+
+struct GlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::mutex ownerMutex;
+    std::thread::id owner;  // the thread the context is current on, or none
+    GlProgramCache programs;  // one shader program per drawing state, made on first use
+    GLuint vao = 0, vbo = 0, ebo = 0, sampler = 0;
+    GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
+    uint32_t width = 0, height = 0;
+    // What is known of the back buffer, so that a frame whose content cannot have changed costs
+    // nothing: whether anything was drawn or cleared into it since the last present, and whether
+    // all of its colour (depth) is one value from a whole-buffer clear with no draw since.
+    bool changedSincePresent = true;
+    bool colorUniform = false, depthUniform = false;
+    Color uniformColor = 0;
+    float uniformDepth = 0.0f;
+    int presentedWidth = 0, presentedHeight = 0;  // the drawable size of the last present
+    // The last present went to a window of a new size, whose GL buffer may have taken that size
+    // only with it: the next present is whole, even of an unchanged frame.
+    bool presentAgain = false;
+    // The frame being made: its commands are held until it is presented. A frame that starts by
+    // clearing all of colour and depth is a function of its commands alone; when the back buffer
+    // holds such a frame (`shown`), the next one is drawn only inside the rectangle where the two
+    // lists differ, and not at all when they are the same. A frame that does not start so, or
+    // that must be drawn early (a texture it uses changes, the buffer is read, the context is
+    // given away), runs its commands as they come.
+    CommandList held, shown;
+    bool shownValid = false;
+    bool frameDrew = false, frameClearedColor = false, frameClearedDepth = false;
+    bool immediate = false;
+    bool scissorOn = false;
+    PixelRect scissor;
+    uint64_t uploads = 0;
+    // The pixels drawn since the last present, and the way to show only those.
+    DamageList presentDamage;
+    std::unique_ptr<GlxSubBufferCopy> subBuffer;
+    // Draws held back that can change only the depth buffer (no texture: their alpha is 0 either
+    // way), in a list of their own.
+    static constexpr size_t kMaxPendingDepthDraws = 64;
+    CommandList pendingDepthDraws;
+    // Vertices and indices stream through two buffers filled front to back and orphaned when
+    // full, so that a frame of small draws allocates nothing.
+    size_t vboUsed = 0, eboUsed = 0;
+    static constexpr size_t kStreamSize = 4u << 20;
+    void ForgetFrames() {
+        presentDamage.Clear();
+        presentDamage.Add(PixelRect{0, 0, static_cast<int>(width), static_cast<int>(height)});
+        held.Clear();
+        shown.Clear();
+        pendingDepthDraws.Clear();
+        shownValid = false;
+        frameDrew = frameClearedColor = frameClearedDepth = immediate = false;
+    }
+};
+
+}  // namespace platform

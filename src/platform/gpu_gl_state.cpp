@@ -1,0 +1,240 @@
+// Sending one draw to GL: the device state it was made with becomes GL state and uniforms, and
+// its vertices and indices stream through the backend's buffers.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu_gl_impl.h"
+
+namespace platform {
+
+namespace {
+
+GLenum BlendFactor(uint32_t b) {
+    switch (b) {
+        case kBlendZero: return GL_ZERO;
+        case kBlendOne: return GL_ONE;
+        case kBlendSrcColor: return GL_SRC_COLOR;
+        case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case kBlendSrcAlpha: return GL_SRC_ALPHA;
+        case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case kBlendDestAlpha: return GL_DST_ALPHA;
+        case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case kBlendDestColor: return GL_DST_COLOR;
+        case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        default: return GL_ONE;
+    }
+}
+
+GLenum CompareFunc(uint32_t f) {
+    switch (f) {
+        case kCmpNever: return GL_NEVER;
+        case kCmpLess: return GL_LESS;
+        case kCmpEqual: return GL_EQUAL;
+        case kCmpLessEqual: return GL_LEQUAL;
+        case kCmpGreater: return GL_GREATER;
+        case kCmpNotEqual: return GL_NOTEQUAL;
+        case kCmpGreaterEqual: return GL_GEQUAL;
+        default: return GL_ALWAYS;
+    }
+}
+
+GLenum PrimitiveMode(PrimitiveType t) {
+    switch (t) {
+        case PrimitiveType::PointList: return GL_POINTS;
+        case PrimitiveType::LineList: return GL_LINES;
+        case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+        case PrimitiveType::TriangleList: return GL_TRIANGLES;
+        case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+        case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLint AddressMode(uint32_t a) {
+    if (a == kTaddressClamp) return GL_CLAMP_TO_EDGE;
+    if (a == kTaddressMirror) return GL_MIRRORED_REPEAT;
+    return GL_REPEAT;
+}
+
+}  // namespace
+
+void GlBackend::ApplyScissor() {
+    Impl& m = *impl_;
+    if (!m.scissorOn) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(m.scissor.x1, m.scissor.y1, m.scissor.x2 - m.scissor.x1, m.scissor.y2 - m.scissor.y1);
+}
+
+void GlBackend::ApplyState(const FrameState& dev, uint32_t fvf) {
+    Impl& m = *impl_;
+    const uint32_t* rs = dev.renderStates_;
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    const Viewport& vp = dev.viewport_;
+    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+               static_cast<GLsizei>(vp.height));
+    glDepthRange(vp.minZ, vp.maxZ);
+    ApplyScissor();
+    if (rs[kRsAlphaBlendEnable]) {
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendFactor(rs[kRsSrcBlend]), BlendFactor(rs[kRsDestBlend]));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (rs[kRsZEnable]) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunc(rs[kRsZFunc]));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(rs[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
+    // The back buffer holds its rows top-down (row 0 is the top of the picture), as the screen
+    // does, so GL's window space is the screen mirrored: a face clockwise on screen is
+    // counter-clockwise there. Pixels on a left or top edge are drawn, as on screen.
+    if (rs[kRsCullMode] == kCullNone) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(rs[kRsCullMode] == kCullCcw ? GL_CCW : GL_CW);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, rs[kRsFillMode] == 2 ? GL_LINE : rs[kRsFillMode] == 1 ? GL_POINT : GL_FILL);
+
+    const uint32_t* ts = dev.stageStates_;
+    const GlProgram& program = m.programs.Get(MakeGlProgramKey(fvf, rs, ts, dev.texture_ != 0));
+    glUseProgram(program.name);
+    const GlProgramUniforms& u = program.uniforms;
+    const bool pre = (fvf & kFvfXyzRhw) != 0;
+    glUniform1i(u.pretransformed, pre);
+    glUniform4f(u.viewport, float(vp.x), float(vp.y), float(std::max(vp.width, 1u)), float(std::max(vp.height, 1u)));
+    glUniform1i(u.hasNormal, (fvf & kFvfNormal) != 0);
+    glUniform1i(u.hasDiffuse, (fvf & kFvfDiffuse) != 0);
+    glUniform1i(u.hasSpecular, (fvf & kFvfSpecular) != 0);
+    if (!pre) {
+        // Row-vector matrices read column-major are their transposes: M * v in the shader is v * M.
+        glUniformMatrix4fv(u.world, 1, GL_FALSE, &dev.world_.m[0][0]);
+        Matrix vpm = dev.view_ * dev.projection_;
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &vpm.m[0][0]);
+        glUniform1i(u.lighting, rs[kRsLighting] != 0);
+        if (rs[kRsLighting]) {
+            glUniform1i(u.colorVertex, rs[kRsColorVertex] != 0);
+            glUniform1i(u.normalize, rs[kRsNormalizeNormals] != 0);
+            glUniform4i(u.sources, static_cast<GLint>(rs[kRsDiffuseMaterialSource]),
+                        static_cast<GLint>(rs[kRsAmbientMaterialSource]), static_cast<GLint>(rs[kRsEmissiveMaterialSource]),
+                        static_cast<GLint>(rs[kRsSpecularMaterialSource]));
+            const Material& mat = dev.material_;
+            glUniform4f(u.matDiffuse, mat.diffuse.r, mat.diffuse.g, mat.diffuse.b, mat.diffuse.a);
+            glUniform4f(u.matAmbient, mat.ambient.r, mat.ambient.g, mat.ambient.b, mat.ambient.a);
+            glUniform4f(u.matEmissive, mat.emissive.r, mat.emissive.g, mat.emissive.b, mat.emissive.a);
+            const uint32_t amb = rs[kRsAmbient];
+            glUniform4f(u.ambient, ((amb >> 16) & 0xFF) / 255.0f, ((amb >> 8) & 0xFF) / 255.0f, (amb & 0xFF) / 255.0f,
+                        (amb >> 24) / 255.0f);
+            float dirs[8][3], diffuse[8][4], ambient[8][4];
+            int n = 0;
+            for (int i = 0; i < 8; ++i) {
+                if (!dev.lightEnabled_[i] || dev.lights_[i].type != LightType::Directional) continue;
+                const Light& l = dev.lights_[i];
+                Vec3 d = Vec3Normalize(l.direction);
+                dirs[n][0] = d.x;
+                dirs[n][1] = d.y;
+                dirs[n][2] = d.z;
+                const float df[4] = {l.diffuse.r, l.diffuse.g, l.diffuse.b, l.diffuse.a};
+                const float af[4] = {l.ambient.r, l.ambient.g, l.ambient.b, l.ambient.a};
+                std::memcpy(diffuse[n], df, sizeof df);
+                std::memcpy(ambient[n], af, sizeof af);
+                ++n;
+            }
+            glUniform1i(u.lightCount, n);
+            if (n) {
+                glUniform3fv(u.lightDir, n, &dirs[0][0]);
+                glUniform4fv(u.lightDiffuse, n, &diffuse[0][0]);
+                glUniform4fv(u.lightAmbient, n, &ambient[0][0]);
+            }
+        }
+    }
+    glUniform1i(u.hasTexture, dev.texture_ != 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (dev.texture_) {
+        glBindTexture(GL_TEXTURE_2D, dev.texture_);
+        glBindSampler(0, m.sampler);
+        glSamplerParameteri(m.sampler, GL_TEXTURE_WRAP_S, AddressMode(ts[kTssAddressU]));
+        glSamplerParameteri(m.sampler, GL_TEXTURE_WRAP_T, AddressMode(ts[kTssAddressV]));
+        const bool linearMag = ts[kTssMagFilter] >= kTexfLinear, linearMin = ts[kTssMinFilter] >= kTexfLinear;
+        glSamplerParameteri(m.sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(m.sampler, GL_TEXTURE_MIN_FILTER, linearMin ? GL_LINEAR : GL_NEAREST);
+    }
+    glUniform1i(u.texture, 0);
+    glUniform3i(u.colorOp, static_cast<GLint>(ts[kTssColorOp]), static_cast<GLint>(ts[kTssColorArg1]),
+                static_cast<GLint>(ts[kTssColorArg2]));
+    glUniform3i(u.alphaOp, static_cast<GLint>(ts[kTssAlphaOp]), static_cast<GLint>(ts[kTssAlphaArg1]),
+                static_cast<GLint>(ts[kTssAlphaArg2]));
+    const uint32_t tf = rs[kRsTextureFactor];
+    glUniform4f(u.tFactor, ((tf >> 16) & 0xFF) / 255.0f, ((tf >> 8) & 0xFF) / 255.0f, (tf & 0xFF) / 255.0f,
+                (tf >> 24) / 255.0f);
+    glUniform1i(u.specularEnable, rs[kRsSpecularEnable] != 0);
+    glUniform1i(u.alphaTest, rs[kRsAlphaTestEnable] != 0);
+    glUniform1i(u.alphaFunc, static_cast<GLint>(rs[kRsAlphaFunc]));
+    glUniform1f(u.alphaRef, static_cast<float>(rs[kRsAlphaRef] & 0xFF));
+}
+
+void GlBackend::Submit(const FrameState& s, PrimitiveType type, const uint8_t* vertices, uint32_t stride,
+                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
+    Impl& m = *impl_;
+    const uint32_t fvf = s.fvf_;
+    ApplyState(s, fvf);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    const size_t bytes = static_cast<size_t>(vertexCount) * stride;
+    if (bytes > Impl::kStreamSize) return;
+    // Aligned to the stride so that the draw can start at a whole vertex.
+    size_t start = (m.vboUsed + stride - 1) / stride * stride;
+    if (start + bytes > Impl::kStreamSize) {
+        glBufferData(GL_ARRAY_BUFFER, Impl::kStreamSize, nullptr, GL_STREAM_DRAW);
+        start = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(start), static_cast<GLsizeiptr>(bytes), vertices);
+    m.vboUsed = start + bytes;
+    uintptr_t offset = start;
+    auto attrib = [&](GLuint index, bool present, GLint size, GLenum kind, GLboolean norm, uint32_t bytes) {
+        if (present) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, kind, norm, static_cast<GLsizei>(stride), reinterpret_cast<void*>(offset));
+            offset += bytes;
+        } else {
+            glDisableVertexAttribArray(index);
+        }
+    };
+    if (fvf & kFvfXyzRhw) {
+        attrib(0, true, 4, GL_FLOAT, GL_FALSE, 16);
+    } else {
+        attrib(0, true, 3, GL_FLOAT, GL_FALSE, 12);
+    }
+    attrib(1, fvf & kFvfNormal, 3, GL_FLOAT, GL_FALSE, 12);
+    attrib(2, fvf & kFvfDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    attrib(3, fvf & kFvfSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    attrib(4, fvf & kFvfTex1, 2, GL_FLOAT, GL_FALSE, 8);
+    if (!(fvf & kFvfDiffuse)) glVertexAttrib4f(2, 1, 1, 1, 1);
+    if (!(fvf & kFvfSpecular)) glVertexAttrib4f(3, 0, 0, 0, 0);
+    if (indices) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        const size_t ibytes = static_cast<size_t>(indexCount) * sizeof(uint16_t);
+        if (ibytes > Impl::kStreamSize) return;
+        size_t istart = (m.eboUsed + 3) & ~size_t(3);
+        if (istart + ibytes > Impl::kStreamSize) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, Impl::kStreamSize, nullptr, GL_STREAM_DRAW);
+            istart = 0;
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(istart), static_cast<GLsizeiptr>(ibytes), indices);
+        m.eboUsed = istart + ibytes;
+        glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(istart));
+    } else {
+        glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(vertexCount));
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace platform

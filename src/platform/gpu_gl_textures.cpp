@@ -1,0 +1,41 @@
+// Textures of the GL backend: uploads and the deletion of names no texture uses any more.
+
+#include <vector>
+
+#include "platform/gpu_gl_impl.h"
+
+namespace platform {
+
+void GlBackend::DeleteDeadTextures(Device& dev) {
+    std::vector<uint32_t> names;
+    {
+        std::lock_guard<std::mutex> lock(dev.resourcesMutex_);
+        names.swap(dev.deadTextureNames_);
+    }
+    if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+}
+
+void GlBackend::Upload(Texture* t) {
+    if (!t->glName_) {
+        glGenTextures(1, &t->glName_);
+        t->uploadedGeneration_ = ~0ull;
+    }
+    glBindTexture(GL_TEXTURE_2D, t->glName_);
+    if (t->uploadedGeneration_ == t->generation_) return;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLsizei w = static_cast<GLsizei>(t->width_), h = static_cast<GLsizei>(t->height_);
+    if (t->format_ == kFmtA8R8G8B8 || t->format_ == kFmtX8R8G8B8) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, t->bits_.data());
+    } else {
+        std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
+        for (uint32_t y = 0; y < t->height_; ++y)
+            for (uint32_t x = 0; x < t->width_; ++x) argb[static_cast<size_t>(y) * w + x] = t->Texel(x, y);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
+    }
+    t->uploadId_ = ++impl_->uploads;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, t->format_ == kFmtX8R8G8B8 ? GL_ONE : GL_ALPHA);
+    t->uploadedGeneration_ = t->generation_;
+}
+
+}  // namespace platform
