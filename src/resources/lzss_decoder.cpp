@@ -40,8 +40,9 @@ size_t DecodeLzss(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_si
 
 std::optional<std::vector<uint8_t>> DecodeLzssBuffer(const uint8_t* packed, size_t unpacked_size,
                                                      size_t packed_size) {
-    if (unpacked_size > lzss::kMaxUnpackedSize) return std::nullopt;
+    if (packed == nullptr) packed_size = 0;
+    if (!lzss::StatedSizeFits(unpacked_size, packed_size)) return std::nullopt;
     std::vector<uint8_t> out(unpacked_size, 0);
-    if (packed != nullptr) DecodeLzss(packed, packed_size, out.data(), out.size());
+    if (DecodeLzss(packed, packed_size, out.data(), out.size()) < out.size()) return std::nullopt;
     return out;
 }

@@ -287,10 +287,8 @@ std::optional<std::vector<uint8_t>> LzssPacker::ParsePackedFile(const uint8_t* i
     header_ = PackedFileHeader::Read(image);
     size_t available = size - PackedFileHeader::kSize;
     if (header_.packed_size > available) return std::nullopt;
-    if (header_.unpacked_size > lzss::kMaxUnpackedSize) return std::nullopt;
-    // A group of 17 bytes yields at most 144, so no stream yields more than 9 bytes per byte; a
-    // larger stated size could never be filled and is refused before anything is allocated.
-    if (header_.unpacked_size > uint64_t{header_.packed_size} * 9) return std::nullopt;
+    // A stated size the stream could never fill is refused before anything is allocated.
+    if (!lzss::StatedSizeFits(header_.unpacked_size, header_.packed_size)) return std::nullopt;
     std::vector<uint8_t> out(header_.unpacked_size, 0);
     size_t produced = DecodeLzss(image + PackedFileHeader::kSize, header_.packed_size, out.data(), out.size());
     if (produced < out.size()) return std::nullopt;

@@ -86,13 +86,15 @@ std::optional<std::vector<uint8_t>> FindInArchive(const Source& src, std::string
     if (!src.ReadAt(offset, entry_header, sizeof(entry_header))) return std::nullopt;
     uint32_t unpacked_size = GetU32(entry_header + ArchiveEntryHeader::kUnpackedSizeOffset);
     uint32_t packed_size = GetU32(entry_header + ArchiveEntryHeader::kPackedSizeOffset);
-    if (unpacked_size > lzss::kMaxUnpackedSize) return std::nullopt;
-    // The header was read, so offset + 36 <= size; the stream must fit in the rest of the file.
+    // The header was read, so offset + 36 <= size; the stream must fit in the rest of the file,
+    // and the stated size must be one the stream can produce.
     if (packed_size > size - offset - ArchiveEntryHeader::kSize) return std::nullopt;
+    if (!lzss::StatedSizeFits(unpacked_size, packed_size)) return std::nullopt;
     std::vector<uint8_t> packed(packed_size);
     if (!src.ReadAt(offset + ArchiveEntryHeader::kSize, packed.data(), packed.size())) return std::nullopt;
     std::vector<uint8_t> out(unpacked_size, 0);
-    DecodeLzss(packed.data(), packed.size(), out.data(), out.size());
+    // A stream that ends before its stated size is a damaged entry.
+    if (DecodeLzss(packed.data(), packed.size(), out.data(), out.size()) < out.size()) return std::nullopt;
     return out;
 }
 

@@ -43,8 +43,9 @@ public:
     // The whole content of the named file (a CP932 name, bare or with a "\" folder part), or
     // nullopt when it is found nowhere. The loose file is looked up relative to the current folder;
     // the archives beside the executable, in list order. A name that is absolute, names a drive or
-    // has a ".." component is refused (nullopt). A read error, or a damaged or short archive entry,
-    // counts as not found; bytes an entry's stream does not produce are zero. Safe to call from
+    // has a ".." component is refused (nullopt). A read error, or a damaged or short archive entry
+    // (a stream that ends before its stated size, or a stated size it could never produce),
+    // counts as not found. Safe to call from
     // several threads at once (nothing in the object changes).
     std::optional<std::vector<uint8_t>> LoadFile(std::string_view name) const;
 

@@ -212,6 +212,41 @@ TEST_F(CharacterDataTest, HostileFieldsAreBounded) {
     EXPECT_TRUE(Drawn().empty());
 }
 
+// A block whose stated unpacked size its packed bytes cannot fill (one byte more than it
+// yields, or 64 MiB from a few bytes) is refused before a buffer of that size is made, like a
+// block cut short: the sections from it on are not read.
+TEST_F(CharacterDataTest, OverstatedBlockSizesAreRefused) {
+    CharacterFileWriter::Layout layout;
+    const std::vector<uint8_t> full = MakeCharacter("over").Build(&layout);
+    struct Case {
+        const char* what;
+        size_t sizeAt;  // the block's unpacked-size word
+        bool profile, voices;
+        int animations;
+    };
+    const Case cases[] = {
+        {"profile", layout.resourcesEnd, false, false, 0},
+        {"voices", layout.profileEnd, true, false, 0},
+        {"first animation", layout.voiceEnd + 8, true, true, 0},
+        {"second animation", layout.animationEnds[0] + 8, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool huge : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (huge ? " 64 MiB" : " one byte more"));
+            std::vector<uint8_t> bytes = full;
+            uint32_t stated = 0;
+            std::memcpy(&stated, bytes.data() + c.sizeAt, 4);
+            stated = huge ? static_cast<uint32_t>(lzss::kMaxUnpackedSize) : stated + 1;
+            std::memcpy(bytes.data() + c.sizeAt, &stated, 4);
+            CharacterData data;
+            data.Parse(bytes.data(), bytes.size());
+            EXPECT_EQ(std::string(data.Profile().displayName), c.profile ? "Name-over" : "");
+            EXPECT_EQ(std::string(data.Voice(40).lines[3].text), c.voices ? "event 40" : "");
+            EXPECT_EQ(data.AnimationCount(), c.animations);
+        }
+    }
+}
+
 // Frames [picture, picture] and [picture, picture, command].
 CharacterFileWriter SteppingCharacter() {
     CharacterFileWriter w = MakeCharacter("step");

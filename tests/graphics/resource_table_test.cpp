@@ -5,6 +5,7 @@
 #include "animation_fixture.h"
 #include "graphics/frame_record.h"
 #include "graphics/resource_table_writer.h"
+#include "resources/lzss_decoder.h"
 
 namespace {
 
@@ -71,6 +72,36 @@ TEST_F(ResourceTableTest, PackedSizesPastTheFileRegisterNothing) {
     std::memcpy(huge.data() + 272, &big, 4);
     ASSERT_TRUE(t.Read(huge.data(), huge.size(), 0));
     EXPECT_FALSE(t.Unpack(huge.data(), huge.size(), ResourceTable::kSize));
+}
+
+// An entry whose stated unpacked size its blob cannot fill (one byte more than it yields, or
+// 64 MiB from a few bytes) is absent; the entries after it are read in place.
+TEST_F(ResourceTableTest, OverstatedUnpackedSizesRegisterNothing) {
+    const uint32_t overstated[] = {1, static_cast<uint32_t>(lzss::kMaxUnpackedSize)};
+    for (uint32_t extra : overstated) {
+        SCOPED_TRACE(extra);
+        SoundLog().clear();
+        ResourceTableWriter w;
+        const auto png = Png(4, 4);
+        w.AddImage("claims.png", png);
+        w.AddSound("claims.wav", Wave(64));
+        w.AddImage("after.png", Png(2, 2));
+        std::vector<uint8_t> file = w.Build();
+        for (size_t entry : {size_t{0}, size_t{1}}) {
+            const size_t at = entry * ResourceTableEntry::kSize + 268;
+            uint32_t stated = 0;
+            std::memcpy(&stated, file.data() + at, 4);
+            stated = extra == lzss::kMaxUnpackedSize ? extra : stated + extra;
+            std::memcpy(file.data() + at, &stated, 4);
+        }
+        ResourceTable t;
+        ASSERT_TRUE(t.Read(file.data(), file.size(), 0));
+        ASSERT_EQ(t.Unpack(file.data(), file.size(), ResourceTable::kSize), file.size());
+        EXPECT_EQ(t.RegisteredImages(), (std::vector<std::string>{"after.png"}));
+        EXPECT_TRUE(SoundLog().empty());
+        EXPECT_FALSE(TextureManager::GetInstance()->Entries().count("claims.png"));
+        t.Release();
+    }
 }
 
 TEST_F(ResourceTableTest, ReleaseReturnsOnlyTheReferencesItTook) {

@@ -73,10 +73,69 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"shortest pair", Bytes({0x03, 'x', 'y', 0xEE, 0xF0}), 5, Bytes("xyxyx")},
         StreamCase{"pair across the ring's end", WrapStream(), 24, Concat(k20Letters, "qrst")},
         StreamCase{"output cut at the unpacked size", Bytes({0x01, 'A', 0xEE, 0xFF}), 4, Bytes("AAAA")},
-        StreamCase{"short stream leaves zeros", Bytes({0x03, 'a', 'b'}), 5, Bytes({'a', 'b', 0, 0, 0})},
-        StreamCase{"pair missing its second byte", Bytes({0x01, 'a', 0xEE}), 3, Bytes({'a', 0, 0})},
-        StreamCase{"literal missing", Bytes({0xFF}), 2, Bytes({0, 0})},
         StreamCase{"empty stream", Bytes({}), 0, Bytes({})}));
+
+// Streams that end before their stated size: the decoder stops where the input does, and a
+// buffer of the stated size is refused.
+TEST(LzssDecoder, StreamsEndingBeforeTheirSizeAreRefused) {
+    const StreamCase cases[] = {
+        {"short stream", Bytes({0x03, 'a', 'b'}), 5, Bytes("ab")},
+        {"pair missing its second byte", Bytes({0x01, 'a', 0xEE}), 3, Bytes("a")},
+        {"literal missing", Bytes({0xFF}), 2, Bytes({})},
+        {"no stream at all", Bytes({}), 3, Bytes({})},
+    };
+    for (const StreamCase& c : cases) {
+        std::vector<uint8_t> out(c.unpacked, 0xAA);
+        const size_t produced = DecodeLzss(c.stream.data(), c.stream.size(), out.data(), out.size());
+        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + produced), c.expected) << c.what;
+        EXPECT_FALSE(DecodeLzssBuffer(c.stream.data(), c.unpacked, c.stream.size()).has_value()) << c.what;
+    }
+    EXPECT_FALSE(DecodeLzssBuffer(nullptr, 3, 0).has_value());
+}
+
+// The bound on what a stream can produce is exact: a stream of longest pairs reaches it, and a
+// stated size above it is refused before a buffer is made.
+TEST(LzssDecoder, StatedSizeIsBoundedByWhatThePackedBytesCanProduce) {
+    EXPECT_EQ(lzss::MaxUnpackedSize(0), 0u);
+    EXPECT_EQ(lzss::MaxUnpackedSize(1), 0u);
+    EXPECT_EQ(lzss::MaxUnpackedSize(2), 1u);
+    EXPECT_EQ(lzss::MaxUnpackedSize(3), 18u);
+    EXPECT_EQ(lzss::MaxUnpackedSize(4), 19u);
+    EXPECT_EQ(lzss::MaxUnpackedSize(17), 144u);
+    EXPECT_EQ(lzss::MaxUnpackedSize(18), 144u);
+    EXPECT_EQ(lzss::MaxUnpackedSize(20), 162u);
+    for (size_t length : {size_t{3}, size_t{17}, size_t{20}, size_t{1000}}) {
+        // Pairs (0, 18) into the zero ring wherever they fit, a literal in an odd last slot.
+        std::vector<uint8_t> stream;
+        while (stream.size() < length) {
+            const size_t left = length - stream.size() - 1;
+            uint8_t flags = 0;
+            std::vector<uint8_t> items;
+            size_t room = left;
+            for (int bit = 0; bit < 8 && room > 0; ++bit) {
+                if (room >= 2) {
+                    items.insert(items.end(), {0x00, 0x0F});
+                    room -= 2;
+                } else {
+                    flags |= static_cast<uint8_t>(1u << bit);
+                    items.push_back('z');
+                    room -= 1;
+                }
+            }
+            stream.push_back(flags);
+            stream.insert(stream.end(), items.begin(), items.end());
+        }
+        ASSERT_EQ(stream.size(), length);
+        const size_t most = lzss::MaxUnpackedSize(length);
+        auto full = DecodeLzssBuffer(stream.data(), most, stream.size());
+        ASSERT_TRUE(full.has_value()) << length;
+        EXPECT_EQ(full->size(), most);
+        EXPECT_FALSE(DecodeLzssBuffer(stream.data(), most + 1, stream.size()).has_value()) << length;
+    }
+    // 64 MiB stated for a few bytes: refused at once.
+    uint8_t few[] = {0x00, 0x00, 0x0F};
+    EXPECT_FALSE(DecodeLzssBuffer(few, lzss::kMaxUnpackedSize, sizeof(few)).has_value());
+}
 
 TEST(LzssDecoder, NeverWritesPastTheOutputOrReadsPastTheInput) {
     // A stream of maximal pairs asks for far more than the buffer holds.
@@ -102,9 +161,9 @@ TEST(LzssDecoder, BufferRefusesHugeSizes) {
     auto out = DecodeLzssBuffer(stream, 1, sizeof(stream));
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(*out, Bytes("a"));
-    auto empty = DecodeLzssBuffer(nullptr, 3, 0);
+    auto empty = DecodeLzssBuffer(nullptr, 0, 0);
     ASSERT_TRUE(empty.has_value());
-    EXPECT_EQ(*empty, Bytes({0, 0, 0}));
+    EXPECT_TRUE(empty->empty());
 }
 
 }  // namespace

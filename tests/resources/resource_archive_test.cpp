@@ -207,18 +207,31 @@ TEST_F(ResourceArchiveTest, DamagedArchivesGiveNotFound) {
     }
 }
 
-TEST_F(ResourceArchiveTest, ShortStreamsAreZeroFilled) {
-    Bytes b = image_;
+// An entry whose stream ends before its stated size, or states more than any stream of its
+// length can produce, is damaged: not found, and nothing of the stated size is allocated.
+TEST_F(ResourceArchiveTest, OverstatedSizesAreRefused) {
     const size_t header = U32(DirEntry(0) + ArchiveEntry::kOffsetOffset);  // "credit.pg8"
-    PutU32(b, header + 16, 40);  // states more than the stream produces
-    // A name field without any NUL is read within its 260 bytes and matches nothing asked for.
-    std::fill(b.begin() + DirEntry(1), b.begin() + DirEntry(1) + 260, 'a');
-    WriteArchive(b);
-    Bytes expected = Text("archived credit");
-    expected.resize(40, 0);
-    EXPECT_EQ(Load("credit.pg8"), expected);
-    EXPECT_FALSE(Load("title.png").has_value());
-    EXPECT_EQ(Load("last.bin"), Pattern(5000));
+    const uint32_t packed = U32(header + 20);
+    struct Case {
+        const char* what;
+        uint32_t unpacked;
+    };
+    const Case cases[] = {
+        {"one byte more than the stream yields", static_cast<uint32_t>(Text("archived credit").size() + 1)},
+        {"more than the packed bytes can produce", static_cast<uint32_t>(lzss::MaxUnpackedSize(packed) + 1)},
+        {"64 MiB from a few bytes", static_cast<uint32_t>(lzss::kMaxUnpackedSize)},
+    };
+    for (const Case& c : cases) {
+        Bytes b = image_;
+        PutU32(b, header + 16, c.unpacked);
+        // A name field without any NUL is read within its 260 bytes and matches nothing asked for.
+        std::fill(b.begin() + DirEntry(1), b.begin() + DirEntry(1) + 260, 'a');
+        WriteArchive(b);
+        EXPECT_FALSE(Load("credit.pg8").has_value()) << c.what;
+        EXPECT_FALSE(ResourceArchive::LoadFromArchiveImage(b.data(), b.size(), "credit.pg8").has_value()) << c.what;
+        EXPECT_FALSE(Load("title.png").has_value());
+        EXPECT_EQ(Load("last.bin"), Pattern(5000));
+    }
 }
 
 TEST_F(ResourceArchiveTest, MemoryImageReadsLikeTheFile) {
@@ -249,7 +262,7 @@ Bytes HandMadeArchive() {
     const Item items[] = {
         {"Chara01\\Face.PNG", 4, {0x02, 0x00, 0x00, 'X'}},  // a pair into the zero ring, then 'X'
         {"fan.txt", 290, abab},
-        {"only.bmp.pr3", 3, {0x01, 'Q'}},  // states more than the stream yields
+        {"only.bmp.pr3", 1, {0x01, 'Q'}},
     };
     const size_t count = std::size(items);
     Bytes image(32 + 272 * count, 0);
@@ -284,8 +297,8 @@ TEST_F(ResourceArchiveTest, ReadsAnArchiveMadeByHand) {
     const Case cases[] = {
         {"chara01\\face.png", Bytes{0, 0, 0, 'X'}},
         {"FAN.TXT", abab},
-        {"only.bmp", Bytes{'Q', 0, 0}},
-        {"Chara02\\ONLY.BMP", Bytes{'Q', 0, 0}},
+        {"only.bmp", Bytes{'Q'}},
+        {"Chara02\\ONLY.BMP", Bytes{'Q'}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Load(c.name), c.expected) << c.name;
