@@ -30,8 +30,10 @@ int Player::DrawFromDeadWall() {
         return 0;
     }
     replacementCount += 1;
-    // A passed ron never makes the win on the replacement tile a ron.
+    // A passed ron never makes the win on the replacement tile a ron, and an added kan can no
+    // longer be robbed once its replacement tile is taken.
     ronFlag = 0;
+    table->ChankanInProgress = 0;
     table->LiveTilesLeft -= 1;
     const int index = kReplacementDrawIndex[table->ReplacementDraws];
     hand[count] = table->Wall[index];

@@ -750,6 +750,31 @@ TEST_F(WinChecksTest, AWinOnTheReplacementTileAfterAPassedRonIsATsumo) {
     EXPECT_EQ(p.pendingChange, -3 * P(1).pendingChange);
 }
 
+// The human turns a pon of red dragons into an added kan and wins on the replacement 9p: the
+// win scores rinshan, not chankan, which counts only for a ron on the added tile.
+TEST_F(WinChecksTest, AWinOnTheReplacementTileAfterAnAddedKanIsNoChankan) {
+    platform::FakeClock clock(17);
+    table->SetUpWall();
+    table->Wall[kReplacementDrawIndex[0]] = Tile("9p") | kTileFaceDown;
+    table->CallsThisHand = 1;  // the pon
+    Player& p = P(0);
+    SetHand(p, "7z123m456m789s9p");
+    LayOutMelds(p, "p777z");
+    table->CurrentDiscard = 0;
+    table->LastDiscarder = &P(3);
+    ASSERT_EQ(p.CheckAddedKan(), 1);
+    ASSERT_EQ(p.AddedKan(0), 1);
+    ASSERT_EQ(table->ChankanInProgress, 1);
+    ASSERT_EQ(p.DrawFromDeadWall(), 1);
+    EXPECT_EQ(table->ChankanInProgress, 0);
+    ASSERT_EQ(p.CanTsumo(), 1);
+    p.SetWinningTile();
+    ASSERT_EQ(p.EvaluateWin(), 2);
+    EXPECT_EQ(p.bestResult[kWordRinshanKaihou], 1);
+    EXPECT_EQ(p.bestResult[kWordChankan], 0);
+    EXPECT_EQ(p.bestResult[kWordYakuhai], 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mirror-discard win
 
