@@ -458,6 +458,7 @@ int Player::ConcealedKan(int option) {
     meld->tiles[1] = hand[slots[1]] | kTileFaceUp;
     meld->tiles[2] = hand[slots[2]] | kTileFaceUp;
     meld->tiles[3] = hand[slots[3]] | kTileLyingFaceDown;
+    ClearIppatsuForAllSeats(this);
     if (table->CallsThisHand == 0) firstKanFlag = 1;
     table->CallsThisHand += 1;
     kansMade += 1;

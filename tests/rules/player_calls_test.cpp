@@ -369,18 +369,19 @@ TEST_F(PlayerCallsTest, AddedKanTurnsThePonIntoAKan) {
     }
 }
 
-TEST_F(PlayerCallsTest, ConcealedKanKeepsRiichiAndIppatsu) {
+// A concealed kan, like every other kan, ends ippatsu for all four seats; riichi stays.
+TEST_F(PlayerCallsTest, ConcealedKanKeepsRiichiAndClearsIppatsuForAllSeats) {
     Player& p = P(0);
     SetHand(p, "7777m19p19s123456z");
     p.riichi = 1;
-    p.ippatsu = 1;
+    for (auto& s : seats) s->ippatsu = 1;
     table->CallsThisHand = 0;
     table->ChankanInProgress = 1;
     ASSERT_EQ(p.CheckSelfCalls(), 1);
     EXPECT_EQ(p.KanChosen(5), 0);  // 1p has no kan
     ASSERT_EQ(p.KanChosen(2), 1);
     ExpectMeld(p.melds[0], kMeldConcealedKan, {{"7m", D}, {"7m", U}, {"7m", U}, {"7m", D}});
-    EXPECT_EQ(p.ippatsu, 1);
+    for (auto& s : seats) EXPECT_EQ(s->ippatsu, 0);
     EXPECT_EQ(p.riichi, 1);
     EXPECT_EQ(p.firstKanFlag, 1);
     EXPECT_EQ(table->CallsThisHand, 1);
