@@ -44,8 +44,10 @@ int Player::IsFuriten() {
         for (int s = 0; s < 4; ++s) {
             const Player* seat = table->Seats[s];
             if (!seat) continue;
+            // The discarder's last discard is the current discard itself; another seat's last
+            // discard of the same kind still counts.
             const TileCode last = TileIdentity(seat->LastDiscardWord());
-            lastDiscards[s] = last == current ? 0 : last;
+            lastDiscards[s] = seat == table->LastDiscarder && last == current ? 0 : last;
         }
     }
     auto inOwnDiscards = [&](TileCode id) {

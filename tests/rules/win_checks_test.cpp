@@ -129,24 +129,36 @@ TEST_F(WinChecksTest, RonPreconditions) {
     EXPECT_EQ(P(1).ronFlag, 0);
 }
 
+// Seat 2 waits on 3s and 6s; seat 1 discards the 3s. Another seat's last discard that is a wait
+// makes the seat furiten, also one of the current discard's own kind (a 3s that seat 2 let pass
+// earlier in the go-around); the current discard itself and older discards do not count. In
+// riichi only the seat's own discards count.
 TEST_F(WinChecksTest, LastDiscardOfAnotherSeatMakesFuriten) {
-    // Seat 2 waits on 3s and 6s; seat 3's last discard was a 6s, then seat 1 discards the 3s.
-    Discards(3, "1z6s");
-    EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), 0);
-    EXPECT_EQ(P(2).furiten, 1);
-    // The current discard itself does not count against the seat.
-    SetUp();
-    Discards(3, "1z3s");
-    EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), 1);
-    // In riichi only the seat's own discards count.
-    SetUp();
-    Discards(3, "1z6s");
-    P(2).riichi = 1;
-    EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), 1);
-    SetUp();
-    Discards(2, "1z6s");
-    P(2).riichi = 1;
-    EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), 0);
+    const struct {
+        const char* name;
+        int seat;
+        const char* discards;
+        bool riichi;
+        int ron;
+    } cases[] = {
+        {"another seat's last discard is the other wait", 3, "1z6s", false, 0},
+        {"another seat's last discard is a passed 3s", 3, "1z3s", false, 0},
+        {"the seat opposite's passed 3s", 0, "3s", false, 0},
+        {"only the current discard itself", 3, "", false, 1},
+        {"an older discard of another seat", 3, "6s1z", false, 1},
+        {"in riichi another seat's discard does not count", 3, "1z6s", true, 1},
+        {"in riichi another seat's passed 3s does not count", 3, "1z3s", true, 1},
+        {"in riichi the own discards count", 2, "1z6s", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Discards(c.seat, c.discards);
+        P(2).riichi = c.riichi ? 1 : 0;
+        EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), c.ron);
+        EXPECT_EQ(P(2).furiten, 1 - c.ron);
+        TearDown();
+    }
 }
 
 TEST_F(WinChecksTest, ClaimedOwnDiscardStillMakesFuriten) {
