@@ -428,8 +428,12 @@ int MatchGame::Update() {
             state = kStateHumanDiscard;
             if (h.IsNineTerminals()) {
                 if (Config::GetInstance()->GetOption(kOptionNineTerminals) == 0x1000) {
-                    abortKind = 1;
-                    state = kStateDrawShown;
+                    // A win on the draw comes first, as on a computer seat's turn: the hand is
+                    // drawn by nine kinds only when it cannot win.
+                    if (!humanTsumo) {
+                        abortKind = 1;
+                        state = kStateDrawShown;
+                    }
                 } else {
                     OpenActionBar(1, kStateHumanDiscard);
                 }

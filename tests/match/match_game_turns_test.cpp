@@ -577,6 +577,44 @@ TEST_F(MatchTurnsTest, NineKindsByOptionForTheComputerAndThroughTheBarForTheHuma
     }
 }
 
+// With the automatic nine-kinds draw, a dealer whose first draw completes thirteen orphans is
+// offered the tsumo, not an abortive draw; a hand that cannot win is still drawn.
+TEST_F(MatchTurnsTest, TheAutomaticNineKindsDrawLeavesATsumoOnTheDrawToBeTaken) {
+    const struct {
+        const char* hand;
+        const char* drawn;
+        bool wins;
+    } cases[] = {
+        {"19m19p19s1234567z", "1m", true},   // thirteen orphans
+        {"19m19p19s123456z2m", "5m", false},  // eleven kinds, no win
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        StartHand(nullptr);
+        SetOptionField(kOptionNineTerminals, 0x1000);
+        Player& h = match->Human();
+        ASSERT_EQ(h.seatWind, 1);
+        SetHand(h, c.hand);
+        table->Wall[table->NextDrawIndex] = Tile(c.drawn);
+        match->state = G::kStateHumanDraw;
+        match->turn = h.seatIndex;
+        Click();
+        if (!c.wins) {
+            EXPECT_EQ(match->state, G::kStateDrawShown);
+            EXPECT_EQ(match->abortKind, 1);
+            continue;
+        }
+        ASSERT_EQ(match->state, G::kStateHumanDiscard);
+        EXPECT_EQ(match->abortKind, 0);
+        EXPECT_EQ(match->humanTsumo, 1);
+        Tick();
+        PressAndSettle(kBarTsumo);
+        EXPECT_EQ(match->state, G::kStateWinShown);
+        EXPECT_EQ(match->Winner(), &h);
+        EXPECT_GT(h.bestResult[kWordPoints], 0);
+    }
+}
+
 // A full hand at a turn start is a fault, never an exhaustive draw.
 TEST_F(MatchTurnsTest, ADrawRefusedByAFullHandIsNoExhaustiveDraw) {
     Player& p1 = match->players[1];
