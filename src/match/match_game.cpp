@@ -291,6 +291,11 @@ int MatchGame::Update() {
     // The bar's code stays in the bar; the states that need it read it there.
     BarUpdate();
     wallAnimation.Step();
+    // The buttons' hover marks follow the mouse in every state, and a middle click cycles the
+    // score-panel setting whatever holds the match (the bar, a voice line).
+    RefreshButtonHover();
+    Mouse* mouse = Mouse::GetInstance();
+    if (mouse->clickMiddle) viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((ViewSetting() + 1) % 3));
 
     if (BarIsOpen()) {
         int record[12];
@@ -300,9 +305,6 @@ int MatchGame::Update() {
     }
     if (BarIsSliding() && !(state >= kStateInfoIn && state <= kStateInfoCardOut)) return 0;
     if (WaitSpeech()) return 0;
-
-    Mouse* mouse = Mouse::GetInstance();
-    if (mouse->clickMiddle) viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((ViewSetting() + 1) % 3));
 
     switch (state) {
         case kStateGuidanceFirst:
@@ -675,23 +677,29 @@ int MatchGame::FinishedResultAnimation(const char* name) {
 
 int MatchGame::WaitSpeech() { return SeatSpeech::WaitSpeech(seatTable, state); }
 
-int MatchGame::UpdateTableButtons() {
-    viewWord &= static_cast<uint16_t>(~kHoverButtonA);
+void MatchGame::RefreshButtonHover() {
+    const IntPoint at = MousePoint();
+    viewWord &= static_cast<uint16_t>(~(kHoverButtonA | kHoverGuide));
     viewWordB &= static_cast<uint16_t>(~kHoverButtonB);
+    if (PointInRect(at, kTableButtonA)) viewWord |= kHoverButtonA;
+    if (PointInRect(at, kTableButtonB)) viewWordB |= kHoverButtonB;
+    if (PointInRect(at, kGuideButton)) viewWord |= kHoverGuide;
+}
+
+int MatchGame::UpdateTableButtons() {
+    RefreshButtonHover();
     Mouse* mouse = Mouse::GetInstance();
     const IntPoint at = MousePoint();
     const int setting = ViewSetting();
     if (mouse->wheel > 0) viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((setting + 1) % 3));
     if (mouse->wheel < 0) viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((setting + 2) % 3));
     if (PointInRect(at, kTableButtonA)) {
-        viewWord |= kHoverButtonA;
         if (LeftClick()) {
             viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((ViewSetting() + 1) % 3));
             return 1;
         }
     }
     if (PointInRect(at, kTableButtonB)) {
-        viewWordB |= kHoverButtonB;
         if (LeftClick()) {
             if (ViewSetting() == 1) viewWord = static_cast<uint16_t>(viewWord & 0xFF00);
             return 2;
@@ -701,9 +709,8 @@ int MatchGame::UpdateTableButtons() {
 }
 
 int MatchGame::UpdateGuideButton() {
-    viewWord &= static_cast<uint16_t>(~kHoverGuide);
+    RefreshButtonHover();
     if (!PointInRect(MousePoint(), kGuideButton)) return 0;
-    viewWord |= kHoverGuide;
     return LeftClick() ? 3 : 0;
 }
 

@@ -139,6 +139,8 @@ public:
     int WaitSpeech();
     int UpdateTableButtons();
     int UpdateGuideButton();
+    // Sets the hover marks of table buttons A and B and of the guidance button from the mouse.
+    void RefreshButtonHover();
 
     Player& Human() { return players[kHumanPlayer]; }
     Player* Winner() const { return seatTable[4]; }

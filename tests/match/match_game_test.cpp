@@ -2,6 +2,7 @@
 // player-info overlay, the end of a hand and of the match, and the lookups.
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -156,15 +157,78 @@ TEST_F(MatchGameTest, AShownLineHoldsTheMatchUntilAClick) {
 TEST_F(MatchGameTest, AMiddleClickCyclesTheScorePanelSettingInAnyState) {
     BeginMatch();
     DealFirstHand();
-    const int states[] = {G::kStateTurnStart, G::kStateWinSettled, G::kStateDrawShown};
+    const struct {
+        const char* name;
+        int state;
+        std::function<void(MatchGame&)> hold;  // what holds the match in that tick
+    } cases[] = {
+        {"turn start", G::kStateTurnStart, nullptr},
+        {"win settled", G::kStateWinSettled, nullptr},
+        {"draw shown", G::kStateDrawShown, nullptr},
+        {"action bar open", G::kStateActionBar, [](MatchGame&) { ActionBar::GetInstance()->open = 1; }},
+        {"action bar sliding out", G::kStateHumanDiscard,
+         [](MatchGame&) {
+             ActionBar::GetInstance()->open = 0;
+             ActionBar::GetInstance()->slide = 10.0f;
+         }},
+        {"a line shown", G::kStateHumanDraw,
+         [](MatchGame& m) { std::snprintf(m.players[2].speechText, 16, "line"); }},
+    };
     int expected = 0;
-    for (int s : states) {
-        match->state = s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        match->state = c.state;
+        if (c.hold) c.hold(*match);
         mouse->clickMiddle = 1;
         match->Update();
         mouse->ConsumeEvents();
         expected = (expected + 1) % 3;
-        EXPECT_EQ(match->ViewSetting(), expected) << s;
+        EXPECT_EQ(match->ViewSetting(), expected);
+        if (c.hold) EXPECT_EQ(match->state, c.state) << "the match stays held";
+        Bar()->Reset();
+        for (Player& p : match->players) p.speechText[0] = '\0';
+    }
+}
+
+// The hover marks of the table buttons and the guidance button follow the mouse in every tick,
+// whatever the state: a lit mark goes out once the mouse has left its button, also after the
+// human's turn and with the bar open.
+TEST_F(MatchGameTest, TableButtonHoverMarksFollowTheMouseInEveryState) {
+    BeginMatch();
+    DealFirstHand();
+    const struct {
+        int x, y;
+        uint16_t a, b;
+    } points[] = {{510, 330, 0x8000, 0}, {540, 330, 0, 0x8000}, {750, 50, 0x0800, 0}, {300, 200, 0, 0}};
+    const struct {
+        const char* name;
+        int state;
+        bool barOpen;
+    } states[] = {
+        {"human draw", G::kStateHumanDraw, false},  {"claims", G::kStateClaims, false},
+        {"computer think", G::kStateCpuThink, false}, {"win settled", G::kStateWinSettled, false},
+        {"action bar", G::kStateActionBar, true},
+    };
+    for (const auto& s : states) {
+        for (const auto& at : points) {
+            SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            // Every mark was lit by an earlier tick.
+            match->viewWord |= 0x8800;
+            match->viewWordB |= 0x8000;
+            match->state = s.state;
+            match->turn = 1;
+            Bar()->open = s.barOpen ? 1 : 0;
+            mouse->logicalX = at.x;
+            mouse->logicalY = at.y;
+            match->Update();
+            mouse->ConsumeEvents();
+            uint16_t a = 0, b = 0;
+            match->GetViewToggles(&a, &b);
+            EXPECT_EQ(a & 0x8800, at.a);
+            EXPECT_EQ(b & 0x8000, at.b);
+            Bar()->Reset();
+            match->turn = 0;
+        }
     }
 }
 
