@@ -166,8 +166,10 @@ void ConnectUserManager() {
     Renderer::SetBeforeDisplaySwitchHook([] { SaveUserAndSystemFiles(); });
     Player::Hooks().recordWin = RecordWinToUser;
     Player::Hooks().recordMatchEnd = RecordMatchEndToUser;
-    // Typed characters go to the login screen, which takes them only during name entry.
-    SetCharacterInputHook([](uint32_t code, int32_t) { LoginScreen::GetInstance()->OnChar(code); });
+    // Typed characters go to the login screen while it is shown; it takes them during name entry.
+    SetCharacterInputHook([](uint32_t code, int32_t) {
+        if (Application::GetInstance()->state == kScreenLogin) LoginScreen::GetInstance()->OnChar(code);
+    });
 }
 
 void ConnectCharacters() {

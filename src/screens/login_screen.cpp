@@ -82,9 +82,10 @@ LoginScreen* LoginScreen::GetInstance() {
 
 void LoginScreen::DestroyInstance() { instance_.reset(); }
 
+// Made on first use, which may come before the screen is shown: it writes no texture until it is
+// entered, as the list's textures are shared with other screens.
 LoginScreen::LoginScreen() {
     for (int b = 0; b < 4; ++b) buttonImages[b] = ButtonPictures(b).normal;
-    Enter();
 }
 
 int LoginScreen::UserCount() const { return UserManager::GetInstance()->UserCount(); }

@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "characters/user_manager.h"
 #include "resources/lzss_packer.h"
+#include "screens/login_screen.h"
 #include "rules/player.h"
 #include "input/mouse.h"
 #include "graphics/graphics_fixture.h"
@@ -200,6 +201,62 @@ TEST_F(StartupDisplayMode, ConnectedUserManagerSavesAfterUserOperationsAndBefore
     ASSERT_EQ(UserManager::GetInstance()->UserCount(), 1);
     EXPECT_EQ(UserManager::GetInstance()->UserAt(0)->handsPlayed, 7);
 
+    UserManager::DiscardInstance();
+    UserManager::SetAfterSaveHook(nullptr);
+    SetCharacterInputHook(nullptr);
+    Player::Hooks() = PlayerHooks{};
+    Application::DestroyInstance();
+    LzssPacker::DestroyInstance();
+}
+
+// The texels of a fixed-name texture.
+std::vector<uint32_t> Texels(const char* name) {
+    std::vector<uint32_t> out;
+    TextureEntry* e = TextureManager::GetInstance()->Get(name);
+    if (!e) return out;
+    for (const auto& piece : e->pieces)
+        for (uint32_t y = 0; piece.texture && y < piece.texture->Height(); ++y)
+            for (uint32_t x = 0; x < piece.texture->Width(); ++x) out.push_back(piece.texture->Texel(x, y));
+    return out;
+}
+
+// Typed characters reach the login screen only while it is shown: a key typed on another screen
+// (the camera keys in a match) leaves the textures the login screen shares with those screens.
+TEST_F(StartupDisplayMode, TypedCharactersReachTheLoginScreenOnlyWhileItIsShown) {
+    ExecutableFolder folder;
+    ASSERT_TRUE(CreateRenderer());
+    ConnectUserManager();
+    UserManager::DiscardInstance();
+    LoginScreen::DestroyInstance();
+    UserManager* users = UserManager::GetInstance();
+    ASSERT_TRUE(users->CreateUser("dora"));
+    users->SelectAt(0);  // as at start-up, with the last user logged in again
+    Application* app = Application::GetInstance();
+    renderer_->BuildCaptionTexture("another screen's line");
+    const std::vector<uint32_t> caption = Texels("TEXTURE512_256"), list = Texels("SCORETEXTURE01");
+    ASSERT_FALSE(caption.empty());
+    auto type = [](char c) { MainWndProc(platform::Message{platform::MessageKind::Char, static_cast<uint32_t>(c), 0}); };
+    for (int state : {kScreenTitleMenu, kScreenMatch, kScreenGallery, kScreenRecords}) {
+        SCOPED_TRACE(state);
+        app->state = state;
+        type('z');
+        type('x');
+        EXPECT_EQ(Texels("TEXTURE512_256"), caption);
+        EXPECT_EQ(Texels("SCORETEXTURE01"), list);
+    }
+
+    // Shown and in name entry, the login screen takes the keys; once it is left, no longer.
+    app->state = kScreenLogin;
+    LoginScreen* login = LoginScreen::GetInstance();
+    login->Enter();
+    login->state = 3;
+    type('a');
+    EXPECT_EQ(login->TypedName(), "a");
+    app->state = kScreenTitleMenu;
+    type('b');
+    EXPECT_EQ(login->TypedName(), "a");
+
+    LoginScreen::DestroyInstance();
     UserManager::DiscardInstance();
     UserManager::SetAfterSaveHook(nullptr);
     SetCharacterInputHook(nullptr);

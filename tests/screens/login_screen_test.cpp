@@ -1,5 +1,7 @@
 #include "screens/login_screen.h"
 
+#include <cstring>
+
 #include "screens/screen_fixture.h"
 #include "platform/text_encoding.h"
 
@@ -192,6 +194,26 @@ TEST_F(LoginScreenTest, ATextureResetRebuildsTheList) {
     renderer_->ResetDevice();
     s->Draw();
     EXPECT_EQ(TextureHash("SCORETEXTURE01"), list);
+}
+
+// The list's textures are shared with other screens: only entering the screen writes them.
+TEST_F(LoginScreenTest, MakingTheScreenWritesNoTextureEnteringItWritesTheList) {
+    AddUsers(3, true);
+    const char* const kShared[] = {"TEXTURE512_256", "SCORETEXTURE01", "SCORETEXTURE02", "SCORETEXTURE03"};
+    const char* const kOtherRows[10] = {"gallery", "title", "", "", "standings"};
+    char rows[10][256] = {};
+    for (int i = 0; i < 10; ++i) std::strcpy(rows[i], kOtherRows[i] ? kOtherRows[i] : "");
+    renderer_->BuildLoginListTextures(rows, "another screen");
+    uint64_t before[4];
+    for (int t = 0; t < 4; ++t) before[t] = TextureHash(kShared[t]);
+
+    LoginScreen* s = LoginScreen::GetInstance();
+    s->OnChar('z');
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(TextureHash(kShared[t]), before[t]) << kShared[t];
+
+    s->Enter();
+    EXPECT_NE(TextureHash("SCORETEXTURE01"), before[1]);
+    EXPECT_NE(TextureHash("TEXTURE512_256"), before[0]);
 }
 
 // (mouse, click) in the buttons state with two users, the first chosen and logged in.
