@@ -1,9 +1,11 @@
 #include "match/score_panels.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "characters/character_registry.h"
+#include "graphics/text_surface.h"
 #include "input/geometry.h"
 #include "input/mouse.h"
 #include "match/action_bar.h"
@@ -11,6 +13,7 @@
 #include "match/overlay_sprite.h"
 #include "match/table_scene.h"
 #include "options/config.h"
+#include "platform/text_encoding.h"
 #include "rules/table_state.h"
 
 const char* const ScorePanels::kRoundPanel = "\x83\x6f\x83\x62\x83\x4e\x83\x70\x83\x6c\x83\x8b.png";  // バックパネル.png
@@ -35,6 +38,34 @@ void DrawPanelBackground(TextureEntry* panel, const Player& p, float x, float y,
     S::Percent(panel, 0, 0, 288, 96, x + 48, y, x + 192, y + 48, alpha);
     const float s = WindGlyphX(p.GetSeatWind());
     S::Percent(panel, s, 96, s + 64, 160, x + 160, y + 16, x + 192, y + 48, alpha);
+}
+
+constexpr int kNameFontHeight = 16;
+constexpr int kNameRowWidth = 144;  // the part of a "NAMETEXTURE" row a panel shows
+
+// A nickname as it goes into its row of "NAMETEXTURE": its whole characters, on one line, up to the
+// width a panel shows. A name that wrapped, held a line-break mark, or ended on a byte that would
+// take the mark after it as its partner would move the later seats' names into other rows.
+std::string NameForRow(TextSurface& canvas, const char* name, size_t length) {
+    std::string row;
+    for (size_t i = 0; i < length;) {
+        const uint8_t b = static_cast<uint8_t>(name[i]);
+        const bool lead = platform::IsCp932LeadByte(b);
+        if (lead && i + 1 >= length) break;  // half a character
+        if (!lead && !IsTextPrintable(b)) {  // drawn as nothing
+            ++i;
+            continue;
+        }
+        if (b == '\\' && (i + 1 >= length || name[i + 1] == '\\')) break;
+        const size_t n = lead ? 2 : 1;
+        std::string longer = row;
+        longer.append(name + i, n);
+        canvas.column = 0;  // measured as a line of its own
+        if (canvas.MeasureTextWrapped(longer.c_str(), kNameFontHeight).x > kNameRowWidth) break;
+        row.swap(longer);
+        i += n;
+    }
+    return row;
 }
 
 void DrawName(int index, float x, float y, int alpha) {
@@ -69,17 +100,17 @@ int ScorePanels::PanelAlpha(int alpha, int tablePosition, float cx, float cy, in
 
 void ScorePanels::BuildPlayerNameTexture(const MatchGame& match) {
     // Four nicknames of at most 255 bytes each and their line-break marks.
+    TextSurface& canvas = Renderer::GetInstance()->nameCanvas;
     std::string text;
     text.reserve(4 * (CharacterProfile::kTextSize + 2));
     for (const Player& p : match.players) {
         char nickname[CharacterProfile::kTextSize + 1] = {};
         CharacterRegistry::GetInstance()->CopyNickname(p.characterId, nickname);
-        text.append(nickname, strnlen(nickname, CharacterProfile::kTextSize));
+        text += NameForRow(canvas, nickname, strnlen(nickname, CharacterProfile::kTextSize));
         text += "\\\\";
     }
-    TextSurface& canvas = Renderer::GetInstance()->nameCanvas;
     canvas.Clear();
-    canvas.DrawTextWrapped(text.c_str(), 16);
+    canvas.DrawTextWrapped(text.c_str(), kNameFontHeight);
     if (TextureEntry* t = S::Get("NAMETEXTURE")) canvas.UploadTo(t);
 }
 

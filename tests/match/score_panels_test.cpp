@@ -1,9 +1,16 @@
 // The round panel and the score panels on the recording device: digit layouts, the two-digit
 // counters, and the panels' alpha by the cursor's distance and the opacity setting.
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "characters/character_file_writer.h"
+#include "characters/character_registry.h"
 #include "match/overlay_sprite.h"
 #include "match_screen_fixture.h"
 #include "options/config.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -77,6 +84,60 @@ TEST_F(ScorePanelsTest, PointsInTheLetterFont) {
             EXPECT_TRUE(Near(s.back().srcTop, 80.0f, 0.01f));
         }
     }
+}
+
+// Each seat's nickname stays in its own 16-unit row of "NAMETEXTURE", cut at whole characters to
+// the 144 units a panel shows (full-width glyphs 16 wide, half-width 8, in the test font).
+TEST_F(ScorePanelsTest, EachNicknameStaysInItsOwnRowCutToFit) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::string kanji = "\x88\x9f";
+    const struct {
+        const char* what;
+        std::string names[4];
+        int widths[4];  // the inked width of each row
+    } cases[] = {
+        {"short names", {"A", "BB", kanji, "D"}, {8, 16, 16, 8}},
+        {"50 double-byte characters wrap at 41", {repeat(kanji, 50), "B", "C", "D"}, {144, 8, 8, 8}},
+        {"the longest nickname", {"A", repeat(kanji, 127) + "x", "C", "D"}, {8, 144, 8, 8}},
+        {"nine double-byte characters fit, a tenth does not", {repeat(kanji, 9), repeat(kanji, 10), "C", "D"},
+         {144, 144, 8, 8}},
+        {"40 single-byte characters", {std::string(40, 'W'), "B", "C", "D"}, {144, 8, 8, 8}},
+        {"a line-break mark ends the name", {"ab\\\\cd", "B", "C", "D"}, {16, 8, 8, 8}},
+        {"half a double-byte character at the end", {"ab\x88", "B", "C", "D"}, {16, 8, 8, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CharacterRegistry::DestroyInstance();
+        for (int i = 0; i < 4; ++i) {
+            CharacterFileWriter w;
+            const std::string id = "c" + std::to_string(i);
+            std::strncpy(w.profile.displayName, id.c_str(), 255);
+            std::strncpy(w.profile.idName, id.c_str(), 255);
+            std::strncpy(w.profile.nickname, c.names[i].c_str(), 255);
+            const std::string folder = platform::JoinPath(dir_, id);
+            platform::CreateDirectory(folder);
+            ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(folder, id + ".ce8"), w.Build()));
+        }
+        platform::SetExecutableDir(dir_);
+        ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), 4);
+        for (int i = 0; i < 4; ++i) match->players[i].characterId = i;
+        ScorePanels::BuildPlayerNameTexture(*match);
+
+        const platform::Texture* t = TextureManager::GetInstance()->Get("NAMETEXTURE")->pieces[0].texture.get();
+        for (uint32_t row = 0; row < t->Height() / 16; ++row) {
+            uint32_t width = 0;
+            for (uint32_t y = 16 * row; y < 16 * row + 16; ++y)
+                for (uint32_t x = 0; x < t->Width(); ++x)
+                    if ((t->Texel(x, y) >> 24) != 0) width = std::max(width, x + 1);
+            EXPECT_EQ(width, row < 4 ? static_cast<uint32_t>(c.widths[row]) : 0u) << "row " << row;
+        }
+    }
+    CharacterRegistry::DestroyInstance();
+    platform::SetExecutableDir("");
 }
 
 TEST_F(ScorePanelsTest, RoundPanelCounters) {
