@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint32_t kFrameMs = 33;
-constexpr uint32_t kExitPollMs = 500;
 constexpr const char* kLoadingAnimation = "nowload.pg8";
 
 }  // namespace
@@ -39,15 +38,9 @@ void RunWithLoadingThread(LoadingThreadProcedure procedure, const std::function<
     // GL context up and takes it back with its next drawing call after the thread has ended.
     if (platform::Device* dev = GetDevice()) dev->ReleaseContext();
     std::atomic<int> runFlag{1};
-    std::atomic<bool> ended{false};
-    std::thread thread([&] {
-        procedure(&runFlag);
-        ended.store(true);
-    });
+    std::thread thread([&] { procedure(&runFlag); });
     work();
     runFlag.store(0);
-    do {
-        platform::Sleep(kExitPollMs);
-    } while (!ended.load());
+    // The flag stays alive until the thread has ended; the starter goes on as soon as it has.
     thread.join();
 }

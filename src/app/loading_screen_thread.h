@@ -12,6 +12,6 @@ int LoadingAnimationThread(std::atomic<int>* runFlag);
 using LoadingThreadProcedure = int (*)(std::atomic<int>* runFlag);
 
 // Runs work on the calling thread while a loading thread draws: starts the looping "nowload.pg8",
-// raises the run flag and starts the thread, does the work, clears the flag, then checks every
-// 500 ms whether the thread has ended.
+// raises the run flag and starts the thread, does the work, clears the flag, then waits for the
+// thread's end.
 void RunWithLoadingThread(LoadingThreadProcedure procedure, const std::function<void()>& work);

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/application.h"
 #include "app/loading_screen_thread.h"
@@ -111,6 +115,27 @@ TEST(LoadingThread, DrawsWhileTheWorkRunsAndEndsAfterIt) {
     });
     EXPECT_TRUE(worked);
     EXPECT_EQ(passes.load(), 1);  // the thread had returned before the starter went on
+}
+
+TEST(LoadingThread, TheStarterWaitsForTheThreadsEndWithoutSleeping) {
+    // Every sleep is noted with the thread that asked for it, and still taken.
+    std::mutex mutex;
+    std::vector<std::pair<std::thread::id, uint32_t>> sleeps;
+    platform::SetSleepFunction([&](uint32_t ms) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            sleeps.emplace_back(std::this_thread::get_id(), ms);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+    RunWithLoadingThread(LoadingScreenThread, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    platform::SetSleepFunction({});
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_FALSE(sleeps.empty());  // the loading thread's passes
+    for (const auto& [thread, ms] : sleeps) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "the starter slept " << ms << " ms";
+        EXPECT_EQ(ms, 33u);
+    }
 }
 
 // The loading threads on the recording device: every pass is one whole frame without the cursor.
