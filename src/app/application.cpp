@@ -19,6 +19,7 @@
 #include "screens/system_menu.h"
 #include "screens/title_menu.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -124,15 +125,21 @@ FrameComposition ComposeFrame(int state, const FrameInputs& in) {
 }
 
 int AdvanceLogicStep(LogicStepClock& clock, const std::function<int()>& update,
-                     const std::function<void()>& draw, const std::function<void()>& endStep) {
+                     const std::function<void()>& draw, const std::function<void()>& endStep,
+                     const std::function<void(uint32_t)>& waitForStep) {
     uint32_t now = platform::TimeGetTime();
     if (!clock.started) {
         clock.started = true;
         clock.nextStepTime = now;
     }
     // Unsigned times wrap: "later than" is a positive signed difference.
-    if (static_cast<int32_t>(clock.nextStepTime - now) > 0) {
-        platform::Sleep(1);
+    const int32_t early = static_cast<int32_t>(clock.nextStepTime - now);
+    if (early > 0) {
+        if (waitForStep) {
+            waitForStep(static_cast<uint32_t>(early));
+        } else {
+            platform::Sleep(static_cast<uint32_t>(early));
+        }
         return 1;
     }
     int result = update();
@@ -279,9 +286,10 @@ void Application::Draw() {
 }
 
 int Application::Tick() {
+    // An early tick waits for the step's time or the next message, whichever comes first.
     return AdvanceLogicStep(
         stepClock, [this] { return Update(); }, [this] { Draw(); },
-        [] { Mouse::GetInstance()->ConsumeEvents(); });
+        [] { Mouse::GetInstance()->ConsumeEvents(); }, [](uint32_t ms) { platform::WaitMessageTimeout(ms); });
 }
 
 void Application::OnDeviceReset() {

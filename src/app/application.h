@@ -81,12 +81,14 @@ struct LogicStepClock {
     bool started = false;
 };
 
-// One pass of the fixed 30 ms logic step against the platform clock: sleeps 1 ms when early;
+// One pass of the fixed 30 ms logic step against the platform clock: when early, waits at most
+// until the step's time (through waitForStep, which may return sooner, or the platform sleep);
 // otherwise runs update once, advances the step time by 30 ms, draws when the step finished in
 // time (a backlog of more than 900 ms is dropped), and ends the step. Returns update's result,
 // or 1 when it was early.
 int AdvanceLogicStep(LogicStepClock& clock, const std::function<int()>& update,
-                     const std::function<void()>& draw, const std::function<void()>& endStep);
+                     const std::function<void()>& draw, const std::function<void()>& endStep,
+                     const std::function<void(uint32_t)>& waitForStep = {});
 
 // Writes the user file and the system file (after user operations, matches, the system menu and
 // before display switches, so a crash or a failed switch loses nothing of the run).

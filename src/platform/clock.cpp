@@ -42,6 +42,19 @@ void Sleep(uint32_t ms) {
     }
 }
 
+void SleepOrWait(uint32_t ms, const std::function<void(uint32_t)>& realWait) {
+    std::function<void(uint32_t)> sleeper;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        sleeper = g_sleeper;
+    }
+    if (sleeper) {
+        sleeper(ms);
+    } else {
+        realWait(ms);
+    }
+}
+
 void SetClockSource(std::function<uint32_t()> source) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_source = std::move(source);

@@ -14,6 +14,10 @@ uint32_t TimeGetTime();
 // Sleeps for the given number of milliseconds (through the installed sleeper).
 void Sleep(uint32_t ms);
 
+// Waits up to the given number of milliseconds with a real wait that may end early (on an
+// event); with a test sleeper installed, the time passes through the sleeper instead.
+void SleepOrWait(uint32_t ms, const std::function<void(uint32_t)>& realWait);
+
 // Replaces the clock source; an empty function restores the real clock.
 void SetClockSource(std::function<uint32_t()> source);
 // Replaces the sleeper; an empty function restores the real sleep.

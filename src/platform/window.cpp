@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/clock.h"
 #include "platform/text_encoding.h"
 
 namespace platform {
@@ -475,6 +476,20 @@ void WaitMessage() {
             SDL_Delay(1);
         }
     }
+}
+
+void WaitMessageTimeout(uint32_t ms) {
+    Pump();
+    if (ms == 0 || Front(nullptr, false)) return;
+    SleepOrWait(ms, [](uint32_t wait) {
+        if (VideoReady()) {
+            // Blocks on the window system's connection; other threads wake it through a posted
+            // window-system event.
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+        } else {
+            SDL_Delay(wait);
+        }
+    });
 }
 
 void PostMessage(const Message& msg) {

@@ -133,6 +133,9 @@ void WindowToBackBuffer(const WindowGeometry& geometry, int x, int y, int* buffe
 bool PeekMessage(Message* msg);  // true when a message waits; it stays in the queue
 bool GetMessage(Message* msg);   // waits for a message and removes it; false for Quit
 void WaitMessage();              // returns when a message waits
+// Returns when a message waits or after ms milliseconds, whichever is first; a message posted by
+// another thread ends the wait. A test sleeper (clock.h), when installed, takes the time instead.
+void WaitMessageTimeout(uint32_t ms);
 void PostMessage(const Message& msg);
 void PostQuitMessage(int exitCode);
 bool QuitRequested();

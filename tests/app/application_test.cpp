@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,7 @@ struct StepRun {
     std::vector<bool> drawn;  // one entry per update
     uint32_t updateMs = 0;    // how long each update takes
     int ends = 0;
+    int earlyTicks = 0;       // ticks that only waited
     bool pendingDraw = false;
 
     explicit StepRun(uint32_t start) : clock(start) {}
@@ -49,6 +51,7 @@ struct StepRun {
                 [&] { drawn.back() = true; },
                 [&] { ++ends; });
             ASSERT_EQ(r, 1);
+            if (drawn.size() == before) ++earlyTicks;
             // The step's end follows every update, and only an update.
             ASSERT_EQ(ends - endsBefore, static_cast<int>(drawn.size() - before));
         }
@@ -62,8 +65,40 @@ TEST(LogicStep, OnTimeStepsEvery30msAndDrawsEach) {
     for (bool d : run.drawn) EXPECT_TRUE(d);
     // 200 steps of 30 ms: the last one started 199 steps after the first.
     EXPECT_EQ(run.clock.Now() - 0xFFFFF000u, 199u * 30u + 4u);
-    // Early ticks sleep 1 ms at a time, filling the rest of each step.
+    // An early tick sleeps the rest of its step at once: one sleep per step, not a poll.
     EXPECT_EQ(run.clock.Slept(), 199u * 26u);
+    EXPECT_EQ(run.earlyTicks, 199);
+}
+
+TEST(LogicStep, AWaitEndedEarlyWaitsAgainAndTheStepsKeepTheirTimes) {
+    // The waits end after at most this many milliseconds (a message came), or never end early.
+    for (uint32_t cut : {1u, 7u, 29u, 1000u}) {
+        SCOPED_TRACE(cut);
+        platform::FakeClock clock(5000);
+        LogicStepClock stepClock;
+        std::vector<uint32_t> starts;
+        std::vector<uint32_t> asked;
+        while (starts.size() < 20) {
+            AdvanceLogicStep(
+                stepClock,
+                [&] {
+                    starts.push_back(clock.Now());
+                    clock.Advance(3);
+                    return 1;
+                },
+                [] {}, [] {},
+                [&](uint32_t ms) {
+                    asked.push_back(ms);
+                    clock.Advance(std::min(ms, cut));
+                });
+        }
+        for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], 5000u + 30u * i) << i;
+        // Each wait asks for what is left of the step.
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front(), 27u);
+        for (uint32_t ms : asked) EXPECT_LE(ms, 27u);
+        EXPECT_EQ(clock.Slept(), 0u);  // the platform sleep was not used
+    }
 }
 
 TEST(LogicStep, StallIsCaughtUpWithUndrawnSteps) {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace {
 
 using platform::Message;
@@ -276,6 +278,34 @@ TEST_F(WindowTest, PostedMessageWakesTheWait) {
     Message msg;
     EXPECT_TRUE(platform::GetMessage(&msg));
     poster.join();
+    EXPECT_EQ(msg.kind, MessageKind::Close);
+}
+
+TEST_F(WindowTest, TheTimedWaitEndsOnAMessageOrItsTime) {
+    std::vector<uint32_t> slept;
+    platform::SetSleepFunction([&](uint32_t ms) { slept.push_back(ms); });
+    // Through a test sleeper the whole time passes at once.
+    platform::WaitMessageTimeout(25);
+    EXPECT_EQ(slept, std::vector<uint32_t>{25});
+    // A waiting message ends it before any sleep; so does a wait of nothing.
+    slept.clear();
+    platform::WaitMessageTimeout(0);
+    platform::PostMessage(M(MessageKind::MouseMove));
+    platform::WaitMessageTimeout(25);
+    EXPECT_TRUE(slept.empty());
+    Drain();
+    platform::SetSleepFunction({});
+    // A real wait: a message posted by another thread ends it long before its time.
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        platform::PostMessage(M(MessageKind::Close));
+    });
+    auto start = std::chrono::steady_clock::now();
+    platform::WaitMessageTimeout(60000);
+    poster.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    Message msg;
+    ASSERT_TRUE(platform::PeekMessage(&msg));
     EXPECT_EQ(msg.kind, MessageKind::Close);
 }
 
