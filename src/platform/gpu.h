@@ -387,6 +387,10 @@ public:
     // drawn and nothing cleared to a new value, while the window was neither exposed nor resized,
     // leaves the window as it is and is not counted. The null device counts none.
     uint64_t WindowUpdates() const;
+    // How many back-buffer pixels the OpenGL backend has drawn frames into, whole or in part,
+    // since it was made (a frame drawn again inside a rectangle counts that rectangle). The
+    // null device counts none.
+    uint64_t RedrawnPixels() const;
 
     // GL backend: the context belongs to one thread at a time. A drawing thread takes it at its
     // first call; the owner gives it back with ReleaseContext so another thread can take it.

@@ -224,7 +224,9 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     std::memcpy(data, vertices, vertexBytes);
     std::memset(data + vertexBytes, 0, indexAt - vertexBytes);
     if (indexBytes) std::memcpy(data + indexAt, indices, indexBytes);
-    c.bounds = DrawBounds(fvf, vertices, stride, vertexCount, indices, indexCount, ViewportRect(dev.viewport_, m.width, m.height));
+    c.bounds = DrawBounds(fvf, vertices, stride, vertexCount, indices, indexCount,
+                          ViewportRect(dev.viewport_, m.width, m.height), dev.world_, dev.view_ * dev.projection_,
+                          dev.viewport_);
     if (!m.immediate && !m.frameDrew) {
         m.frameDrew = true;
         // A frame that does not start from a whole clear depends on the one before: it is drawn

@@ -28,6 +28,7 @@ public:
     void ReleaseContext();
     uint32_t MaxTextureSize() const { return maxTextureSize_; }
     uint64_t WindowUpdates() const { return windowUpdates_; }
+    uint64_t RedrawnPixels() const { return redrawnPixels_; }
 
 private:
     struct FrameState;
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<Impl> impl_;
     uint32_t maxTextureSize_ = 2048;
     uint64_t windowUpdates_ = 0;
+    uint64_t redrawnPixels_ = 0;
 };
 
 }  // namespace platform

@@ -75,6 +75,7 @@ void GlBackend::FlushHeld(bool whole) {
                 ExecuteDraw(m.held, c, true);
         }
         m.presentDamage.Add(all);
+        if (!m.immediate) redrawnPixels_ += static_cast<uint64_t>(DamageList::Area(all));  // once a frame
     };
     if (damage.Empty()) {
         drawWhole();
@@ -104,6 +105,7 @@ void GlBackend::FlushHeld(bool whole) {
                     ExecuteDraw(m.held, c, !c.bounds.Within(m.scissor).Empty());
             }
             m.presentDamage.Add(m.scissor);
+            redrawnPixels_ += static_cast<uint64_t>(DamageList::Area(m.scissor));
         }
         m.scissorOn = false;
         // Depth draws still held back at a frame's end are drawn later, over the whole buffer.

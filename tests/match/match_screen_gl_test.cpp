@@ -117,6 +117,41 @@ TEST_F(MatchScreenGlTest, AWholeTableFrameShowsTheTableTilesAndPanels) {
     EXPECT_GT(light, 400);
 }
 
+// A discard and a changed hand tile redraw a small part of the frame, and the frame drawn so is
+// the same, pixel for pixel, as the frame drawn whole.
+TEST_F(MatchScreenGlTest, ATypicalFrameDrawnInPartEqualsTheWholeFrame) {
+    MatchGame* match = MatchGame::GetInstance();
+    match_screen_scene::LayOutTable(*match);
+    Mouse::GetInstance()->logicalX = -1000;
+    Mouse::GetInstance()->logicalY = -1000;
+    platform::Device* dev = Dev();
+    std::vector<uint32_t> part, whole;
+    uint32_t w = 0, h = 0;
+    for (const bool after : {true, false}) {
+        match_screen_scene::DiscardAndChangeHandTile(*match, !after);
+        MatchFrames::RenderTableFrame(*match);
+        match_screen_scene::DiscardAndChangeHandTile(*match, after);
+        const uint64_t before = dev->RedrawnPixels();
+        MatchFrames::RenderTableFrame(*match);
+        const uint64_t redrawn = dev->RedrawnPixels() - before;
+        ASSERT_TRUE(dev->ReadBackBuffer(&part, &w, &h));
+        // A frame of another colour all over: the next one is drawn whole.
+        dev->BeginScene();
+        dev->Clear(0, nullptr, platform::kClearTarget | platform::kClearZBuffer, 0xFF102030u, 1.0f, 0);
+        dev->EndScene();
+        dev->Present();
+        MatchFrames::RenderTableFrame(*match);
+        ASSERT_TRUE(dev->ReadBackBuffer(&whole, &w, &h));
+        ASSERT_EQ(part.size(), whole.size());
+        size_t differing = 0, first = 0;
+        for (size_t p = 0; p < part.size(); ++p)
+            if (part[p] != whole[p] && differing++ == 0) first = p;
+        EXPECT_EQ(differing, 0u) << "after " << after << ": first at (" << first % w << ", " << first / w << ")";
+        EXPECT_GT(redrawn, 0u);
+        EXPECT_LT(redrawn, uint64_t(w) * h / 10) << "after " << after;
+    }
+}
+
 TEST_F(MatchScreenGlTest, TheStandingsBackgroundFadesInWithItsAnimation) {
     MatchGame* match = MatchGame::GetInstance();
     match_screen_scene::LayOutTable(*match);

@@ -80,4 +80,12 @@ inline void LayOutTable(MatchGame& match) {
     match.wallAnimation.value = 0.0f;
 }
 
+// A typical step of play on the laid-out table: the human's discard row gains a tile and one
+// tile of the hand changes; with `after` false the table is as laid out again.
+inline void DiscardAndChangeHandTile(MatchGame& match, bool after) {
+    Player& human = match.players[0];
+    human.discards[12] = after ? Tile(4) : 0;
+    human.hand[4] = after ? Tile(130) : Tile(4);
+}
+
 }  // namespace match_screen_scene
