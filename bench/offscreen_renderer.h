@@ -1,5 +1,6 @@
 #pragma once
-// The drawing benchmarks' device: a hidden 800x600 OpenGL window on SDL's off-screen driver, and
+// The drawing benchmarks' device: a hidden 800x600 OpenGL window on SDL's off-screen driver (the
+// software rasteriser's drawing threads as many as the game has), and
 // the renderer made on it with the default options, and the scene a benchmark program draws.
 
 #include <SDL.h>
@@ -14,6 +15,8 @@
 // The window, or null when there is no video device.
 inline SDL_Window* OpenOffscreenWindow() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The software rasteriser draws with the game's two threads unless told otherwise.
+    setenv("LP_NUM_THREADS", "2", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     return SDL_CreateWindow("bench", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }

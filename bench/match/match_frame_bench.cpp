@@ -1,6 +1,7 @@
 // One whole match frame: the table, 136 tiles with their shadows, the round and score panels and
 // a seat's speech window, built and presented on the OpenGL backend (off-screen driver, software
-// rasteriser) and on the recording null device.
+// rasteriser) and on the recording null device; and a typical frame of play on the GL backend,
+// the one after a discard that also changed a hand tile.
 
 #include <SDL.h>
 
@@ -50,6 +51,32 @@ struct Scene {
     }
 };
 
+// The frames alternate between the table before and after a discard and a changed hand tile,
+// each drawn over the one before it.
+void BM_TypicalMatchFrameGl(benchmark::State& state) {
+    Scene scene(platform::GpuBackend::OpenGL);
+    if (!scene.ok) {
+        state.SkipWithError("no device");
+        return;
+    }
+    MatchGame* match = MatchGame::GetInstance();
+    platform::Device* dev = GetDevice();
+    MatchFrames::RenderTableFrame(*match);
+    bool after = false;
+    const uint64_t before = dev->RedrawnPixels();
+    for (auto _ : state) {
+        after = !after;
+        match_screen_scene::DiscardAndChangeHandTile(*match, after);
+        MatchFrames::RenderTableFrame(*match);
+    }
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    dev->ReadBackBuffer(&px, &w, &h);  // waits for the last frame to finish
+    if (state.iterations() > 0 && w > 0 && h > 0)
+        state.counters["redrawn"] =
+            double(dev->RedrawnPixels() - before) / double(state.iterations()) / (double(w) * h);  // of the screen
+}
+
 void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
     Scene scene(backend);
     if (!scene.ok) {
@@ -76,6 +103,7 @@ void BM_MatchFrameGl(benchmark::State& state) { RunFrames(state, platform::GpuBa
 void BM_MatchFrameRecording(benchmark::State& state) { RunFrames(state, platform::GpuBackend::Null); }
 
 BENCHMARK(BM_MatchFrameGl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypicalMatchFrameGl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchFrameRecording)->Unit(benchmark::kMillisecond);
 
 }  // namespace
