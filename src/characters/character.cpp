@@ -310,7 +310,7 @@ Pg8Animation* Character::PlayerFor(int ordinal) {
 
 int Character::IsGalleryItemFinished(int ordinal) {
     Pg8Animation* player = PlayerFor(ordinal);
-    return player ? (player->IsFinished() ? 1 : 0) : 0;
+    return player ? (player->IsScriptEnded() ? 1 : 0) : 0;
 }
 
 void Character::StartGalleryItem(int ordinal) {

@@ -90,6 +90,7 @@ public:
     void ClearUnlocks() { unlocks_.clear(); }
 
     void LoadGalleryItem(int key);
+    // 1 once the picture's script has run to its end (its command frames included).
     int IsGalleryItemFinished(int ordinal);
     void StartGalleryItem(int ordinal);
     void UpdateGalleryItem(int ordinal);

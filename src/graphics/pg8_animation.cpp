@@ -127,7 +127,7 @@ bool Pg8Animation::IsFinished() const {
 }
 
 float Pg8Animation::GetProgress() const {
-    if (frameCount < 2) return 1.0f;
+    if (frameCount < 2 || IsFinished()) return 1.0f;
     return static_cast<float>(current) / static_cast<float>(frameCount - 1);
 }
 

@@ -67,7 +67,11 @@ public:
     int ReadHeader(const char* fileName, char* titleOut, char* captionOut, int32_t* kindPlusOne);
 
     void Start(int loopFlag);
+    // On the last frame, or, without looping, on a frame no picture frame follows: an animation
+    // that is played without its commands shows nothing more.
     bool IsFinished() const;
+    // current / (frame count - 1); 1 once finished, so a fade that follows an animation ending on
+    // command frames completes.
     float GetProgress() const;
     void Advance(int n);
     void AdvanceWrap(int n);
@@ -80,6 +84,9 @@ public:
 
     // The event script.
     int32_t FindPictureFrame(int32_t n) const;
+    // The title phase is over and the script has run past its last frame, command frames after
+    // the last picture included: a viewer steps the script until then.
+    bool IsScriptEnded() const { return titlePhase == 0 && current >= frameCount; }
     void UpdateEvent();
     void DrawEvent(float alpha);
 

@@ -330,7 +330,4 @@ void Pg8Animation::DrawEvent(float alpha) {
     if (ch[6].GetType(wait)) Pa8Cache::GetInstance()->Play(kCharge, 0);
     if (ch[7].GetType(wait)) Pa8Cache::GetInstance()->Play(kCharge, 0);
     if (countdownActive) countdownDone = Pa8Cache::GetInstance()->Play(kCountdown, 0);
-    // A finished picture gets no further update, which is where the picture the script stopped
-    // on would become the shown frame: it is shown from the next draw on.
-    if (IsFinished() && IsPictureFrame(current)) shownFrame = current;
 }

@@ -171,17 +171,21 @@ int ShowcaseScene::Update() {
                 state = 7;
             }
             break;
-        case 7:
-            if (registry->IsGalleryItemFinished(ChosenCharacter(), hoveredItem)) {
+        case 7: {
+            const bool finished = registry->IsGalleryItemFinished(ChosenCharacter(), hoveredItem) != 0;
+            if (finished) {
                 mouse->cursorKind = kCursorWaitClick;
-                if (mouse->clickLeft) {
-                    cache->Play(kIntro);
-                    state = 8;
-                }
             } else {
                 registry->UpdateGalleryItem(ChosenCharacter(), hoveredItem);
             }
+            // A right click leaves the picture at any time, so a picture that never ends
+            // cannot hold the player.
+            if ((finished && mouse->clickLeft) || mouse->clickRight) {
+                cache->Play(kIntro);
+                state = 8;
+            }
             break;
+        }
         case 8:
             sceneFade += 0.03f;
             if (sceneFade > 1.0f) {

@@ -452,6 +452,10 @@ TEST_F(CharacterRegistryTest, GalleryPicturesLoadWhileViewedAndStop) {
     EXPECT_TRUE(TextureHeld("g_a.pg8.png"));
     Registry()->UpdateGalleryItem(0, 1);
     Registry()->DrawGalleryItem(0, 1, 1.0f);
+    // The title phase holds the picture; past it, the script ends after its one frame.
+    EXPECT_EQ(Registry()->IsGalleryItemFinished(0, 1), 0);
+    c->Gallery().at(0x10000).player->titlePhase = 0;
+    Registry()->UpdateGalleryItem(0, 1);
     EXPECT_EQ(Registry()->IsGalleryItemFinished(0, 1), 1);
     Registry()->StopGalleryItem(0, 1);
     EXPECT_EQ(c->Gallery().at(0x10000).player, nullptr);

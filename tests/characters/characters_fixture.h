@@ -68,6 +68,20 @@ inline std::vector<uint8_t> MakePicture(int32_t kind, const std::string& title, 
     return w.Build();
 }
 
+// A gallery picture as viewed pictures may be scripted: two pictures, then a caption (a timed
+// message) and two messages after the last picture.
+inline std::vector<uint8_t> MakeScriptedPicture(int32_t kind, const std::string& title, const std::string& imageName) {
+    Pg8Writer w;
+    w.kind = kind;
+    w.title = title;
+    w.caption = "caption of " + title;
+    w.resources.AddImage(imageName, SolidPng(4, 4));
+    w.frames = {MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(0, 5.0f)}),
+                MakeCommandFrame(2, 0, 40, "the caption"), MakeCommandFrame(1, 0, 0, "first"),
+                MakeCommandFrame(1, 1, 0, "second")};
+    return w.Build();
+}
+
 class ScratchFolderTest : public NullRendererTest {
 protected:
     void SetUp() override {
@@ -102,14 +116,15 @@ protected:
     void WriteCharacter(const std::string& folder, const CharacterFileWriter& w, const std::string& name = "c.ce8") {
         WriteFile(folder, name, w.Build());
     }
-    // Characters "c0", "c1", … with the given numbers of gallery pictures, scanned.
+    // Characters "c0", "c1", … with the given numbers of gallery pictures, scanned; the pictures'
+    // scripts end on command frames.
     void CharactersWithPictures(const std::vector<int>& pictures) {
         for (size_t c = 0; c < pictures.size(); ++c) {
             const std::string folder = "c" + std::to_string(c);
             WriteCharacter(folder, MakeCharacter(folder));
             for (int i = 0; i < pictures[c]; ++i) {
                 const std::string name = "p" + std::to_string(10 + i) + ".pg8";
-                WriteFile(folder, name, MakePicture(0, "T" + std::to_string(i), folder + name + ".png"));
+                WriteFile(folder, name, MakeScriptedPicture(0, "T" + std::to_string(i), folder + name + ".png"));
             }
         }
         ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), static_cast<int>(pictures.size()));

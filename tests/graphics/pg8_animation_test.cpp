@@ -197,13 +197,17 @@ TEST_F(Pg8Test, PositionProgressAndFinish) {
     Pg8Animation b;
     Parse(b, tail.Build());
     EXPECT_FALSE(b.IsFinished());
+    EXPECT_FLOAT_EQ(b.GetProgress(), 0.0f);
     b.Step();
     EXPECT_EQ(b.current, 1);
     EXPECT_TRUE(b.IsFinished());
+    // A fade that follows its progress completes there.
+    EXPECT_FLOAT_EQ(b.GetProgress(), 1.0f);
     b.Step();
     EXPECT_EQ(b.current, 1);
     b.loop = 1;
     EXPECT_FALSE(b.IsFinished());
+    EXPECT_FLOAT_EQ(b.GetProgress(), 1.0f / 3.0f);
 }
 
 TEST_F(Pg8Test, LayerPlacementAndAlpha) {

@@ -1,4 +1,5 @@
 #include <set>
+#include <string>
 
 #include "animation_fixture.h"
 #include "graphics/pg8_animation.h"
@@ -220,29 +221,53 @@ TEST_F(EventScriptTest, TimedMessageEndsWithoutHolding) {
     EXPECT_EQ(a.current, 41);
 }
 
-TEST_F(EventScriptTest, LastPictureIsShownWhenTheScriptFinishes) {
-    // The viewer updates only while the picture is not finished, and keeps drawing it after.
+TEST_F(EventScriptTest, TheScriptRunsToItsEndPastTheLastPicture) {
+    // A viewer steps the script until it has ended, clicking from the fifth step on; the
+    // command frames after the last picture run, and the last picture stays shown.
     struct Case {
         const char* what;
         std::vector<FrameRecord> frames;
-        std::vector<int32_t> shown;  // the frames drawn, then two draws without an update
+        std::vector<int32_t> shown;           // the frames drawn, then two draws without an update
+        std::vector<std::string> messages;    // the texts channels 1 and 2 showed, in order
     } cases[] = {
-        {"ends on a picture", {P(), P(), P()}, {0, 1, 2, 2}},
-        {"command frames after the last picture", {P(), P(), Cmd(3), Cmd(3)}, {0, 1, 1}},
-        {"after a message", {P(), Cmd(1, 0, 0, "m"), P()}, {0, 0, 0, 0, 0, 2, 2}},
+        {"ends on a picture", {P(), P(), P()}, {0, 1, 2, 2, 2}, {}},
+        {"a caption and messages after the last picture",
+         {P(), P(), Cmd(2, 0, 40, "caption"), Cmd(1, 0, 0, "m"), Cmd(1, 1, 0, "n")},
+         {0, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {"caption", "m", "n"}},
+        {"after a message", {P(), Cmd(1, 0, 0, "m"), P()}, {0, 0, 0, 0, 0, 2, 2, 2}, {"m"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Pg8Animation& a = Build(c.frames);
         if (a.titlePhase) Step(a, true);
         std::vector<int32_t> shown;
-        while (!a.IsFinished() && shown.size() < 50) shown.push_back(Step(a, shown.size() == 4));
+        std::vector<std::string> messages;
+        while (!a.IsScriptEnded() && shown.size() < 50) {
+            shown.push_back(Step(a, shown.size() >= 4));
+            for (int k : {2, 1}) {
+                const std::string text = a.channels[k].type ? a.channels[k].text : "";
+                if (!text.empty() && (messages.empty() || messages.back() != text)) messages.push_back(text);
+            }
+        }
         for (int i = 0; i < 2; ++i) {
             shown.push_back(a.shownFrame);
             a.DrawEvent(1.0f);
         }
         EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(messages, c.messages);
     }
+
+    // A message after the last picture holds the script while nobody clicks, though no picture
+    // follows; in the title phase the script has not ended either.
+    Pg8Animation& b = Build({P(), Cmd(1, 0, 0, "m")});
+    EXPECT_FALSE(b.IsScriptEnded());
+    Run(b, 20);
+    EXPECT_EQ(b.current, 1);
+    EXPECT_TRUE(b.IsFinished());
+    EXPECT_FALSE(b.IsScriptEnded());
+    Step(b, true);
+    EXPECT_TRUE(b.IsScriptEnded());
 }
 
 TEST_F(EventScriptTest, UnknownCommandsHold) {

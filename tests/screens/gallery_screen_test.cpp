@@ -1,5 +1,8 @@
 #include "screens/gallery_screen.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "graphics/pg8_cache.h"
 #include "input/mouse.h"
 #include "options/config.h"
+#include "platform/clock.h"
 #include "screens/screen_music.h"
 
 namespace {
@@ -27,8 +31,17 @@ protected:
         music.clear();
         SoundEffectPlayer::SetPlayObserver([](const char* name) { Sounds().push_back(name); });
         ScreenMusic().play = [this](const char* name) { music.push_back(name); };
+        // Each step is 30 ms of a clock of the test's own, so the pictures' texts type out.
+        platform::SetClockSource([this] { return now_; });
+        // Loose animation files are looked up in the current folder.
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        cwd_ = cwd;
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
     }
     void TearDown() override {
+        ASSERT_EQ(chdir(cwd_.c_str()), 0);
+        platform::SetClockSource(nullptr);
         Config::GetInstance()->SetOption(kOptionLowResolution, 0);
         ScreenMusic() = ScreenMusicHooks{};
         SoundEffectPlayer::SetPlayObserver(nullptr);
@@ -39,6 +52,7 @@ protected:
     }
     // One logic step with the mouse there, then a drawn frame.
     int Step(int x, int y, bool click = false, bool right = false, int wheel = 0) {
+        now_ += 30;
         Mouse* m = Mouse::GetInstance();
         m->logicalX = x;
         m->logicalY = y;
@@ -59,7 +73,19 @@ protected:
     }
     GalleryScreen* gallery = nullptr;
     std::vector<std::string> music;
+    uint32_t now_ = 1000;
+    std::string cwd_;
 };
+
+// Three pictures, then a caption and a message after the last one, as the screens' intro and
+// outro animations may end.
+std::vector<uint8_t> BannerEndingOnCommands() {
+    Pg8Writer w;
+    w.resources.AddImage("banner.png", SolidPng(4, 4));
+    w.frames = {MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(0)}),
+                MakeCommandFrame(2, 0, 40, "banner"), MakeCommandFrame(1, 0, 0, "banner message")};
+    return w.Build();
+}
 
 TEST_F(GalleryScreenTest, WithNoCharactersTheScreenCanOnlyBeLeft) {
     Enter();
@@ -220,6 +246,53 @@ TEST_F(GalleryScreenTest, TheFadeInOfAPictureLiftsTheCarouselDimWithoutDrawing) 
     }
     ASSERT_EQ(gallery->state, 9);
     EXPECT_FLOAT_EQ(gallery->carouselDim, 1.0f);
+}
+
+// The picture's script runs past its last picture (its caption and messages), the view ends
+// only after that, and the fades that follow intro and outro animations ending on command frames
+// complete.
+TEST_F(GalleryScreenTest, APictureIsViewedToTheEndOfItsScriptAndTheViewCompletes) {
+    for (const char* name : {GalleryScreen::kIntro, GalleryScreen::kOutro})
+        ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(dir_, name), BannerEndingOnCommands()));
+    CharactersWithPictures({1});
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
+    gallery = GalleryScreen::GetInstance();
+    gallery->Enter();
+    for (int i = 0; i < 20 && gallery->state == 1; ++i) Step(0, 0);
+    ASSERT_EQ(gallery->state, 2);
+    Step(88, 88);
+    Step(88, 88, true);
+    ASSERT_EQ(gallery->state, 5);
+    Step(300, 140, true);
+    ASSERT_EQ(gallery->state, 6);
+    for (int i = 0; i < 50 && gallery->state != 9; ++i) Step(0, 0);
+    ASSERT_EQ(gallery->state, 9);
+
+    Character* c = CharacterRegistry::GetInstance()->Find(0);
+    ASSERT_NE(c, nullptr);
+    const Pg8Animation* picture = c->Gallery().at(c->GetGalleryKey(1)).player.get();
+    ASSERT_NE(picture, nullptr);
+    // Without clicks the caption of the title phase holds the view.
+    for (int i = 0; i < 20; ++i) Step(0, 0);
+    EXPECT_EQ(gallery->state, 9);
+    EXPECT_EQ(picture->titlePhase, 1);
+    std::vector<std::string> messages;
+    bool endedInView = false;
+    for (int i = 0; i < 200 && gallery->state == 9; ++i) {
+        endedInView = picture->IsScriptEnded();
+        Step(0, 0, true);
+        if (gallery->state != 9) break;
+        for (int k : {2, 1}) {
+            const std::string text = picture->channels[k].type ? picture->channels[k].text : "";
+            if (!text.empty() && (messages.empty() || messages.back() != text)) messages.push_back(text);
+        }
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"the caption", "first", "second"}));
+    EXPECT_TRUE(endedInView);
+    ASSERT_EQ(gallery->state, 10);
+    for (int i = 0; i < 200 && gallery->state != 2; ++i) Step(0, 0);
+    EXPECT_EQ(gallery->state, 2);
+    EXPECT_FLOAT_EQ(gallery->viewFade, 1.0f);
 }
 
 }  // namespace

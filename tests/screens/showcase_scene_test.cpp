@@ -1,5 +1,8 @@
 #include "screens/showcase_scene.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "characters/user_manager.h"
 #include "graphics/pg8_cache.h"
 #include "input/mouse.h"
+#include "platform/clock.h"
 #include "screens/screen_music.h"
 
 namespace {
@@ -39,8 +43,17 @@ protected:
         u.clearUnlocks = [] { CharacterRegistry::GetInstance()->ClearUnlocks(); };
         u.loadUnlocks = [](const uint8_t* b, size_t n) { CharacterRegistry::GetInstance()->LoadUnlocks(b, n); };
         u.saveUnlocks = [] { return CharacterRegistry::GetInstance()->SaveUnlocks(); };
+        // Each step is 30 ms of a clock of the test's own, so the pictures' texts type out.
+        platform::SetClockSource([this] { return now_; });
+        // Loose animation files are looked up in the current folder.
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        cwd_ = cwd;
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
     }
     void TearDown() override {
+        ASSERT_EQ(chdir(cwd_.c_str()), 0);
+        platform::SetClockSource(nullptr);
         UserManager::Unlocks() = UnlockHooks{};
         ScreenMusic() = ScreenMusicHooks{};
         ShowcaseScene::Hooks() = ShowcaseHooks{};
@@ -51,6 +64,7 @@ protected:
         ScratchFolderTest::TearDown();
     }
     int Step(int x, int y, bool click = false, bool right = false) {
+        now_ += 30;
         Mouse* m = Mouse::GetInstance();
         m->logicalX = x;
         m->logicalY = y;
@@ -70,6 +84,8 @@ protected:
     std::vector<Line> lines;
     std::vector<std::string> music;
     int bubbles = 0;
+    uint32_t now_ = 1000;
+    std::string cwd_;
 };
 
 TEST_F(ShowcaseSceneTest, StartForgetsTheEarlierPickAndLookupsStayInRange) {
@@ -192,6 +208,65 @@ TEST_F(ShowcaseSceneTest, WithEverythingUnlockedAPickAddsADuplicateRecord) {
     ASSERT_EQ(scene->state, 5);
     const std::vector<uint8_t> after = registry->SaveUnlocks();
     EXPECT_EQ(after.size(), before + 4 + sizeof("p10.pg8") + 4);  // one more record: kind, name, size
+}
+
+// The picked picture's script runs past its last picture (its caption and messages) before
+// a click ends the view; a right click leaves it at any time; and the scene fade that follows
+// an intro ending on command frames completes.
+TEST_F(ShowcaseSceneTest, APictureIsViewedToTheEndOfItsScriptOrLeftWithARightClick) {
+    Pg8Writer intro;
+    intro.resources.AddImage("intro.png", SolidPng(4, 4));
+    intro.frames = {MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(0)}),
+                    MakeCommandFrame(2, 0, 40, "intro"), MakeCommandFrame(1, 0, 0, "intro message")};
+    ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(dir_, ShowcaseScene::kIntro), intro.Build()));
+    CharactersWithPictures({2});
+    ASSERT_TRUE(UserManager::GetInstance()->CreateUser("player"));
+    UserManager::GetInstance()->SelectAt(0);
+    Character* c = CharacterRegistry::GetInstance()->Find(0);
+    ASSERT_NE(c, nullptr);
+    for (const bool leaveEarly : {false, true}) {
+        SCOPED_TRACE(leaveEarly ? "right click" : "to the end");
+        const int ids[] = {0};
+        scene->Start(ids, 1);
+        for (int i = 0; i < 20 && scene->state == 1; ++i) Step(0, 0);
+        ASSERT_EQ(scene->state, 2);
+        EXPECT_FLOAT_EQ(scene->sceneFade, 1.0f);
+        Step(88, 88, true);
+        ASSERT_EQ(scene->state, 3);
+        Step(0, 0, true);
+        ASSERT_EQ(scene->state, 4);
+        Step(300, 140, true);
+        ASSERT_EQ(scene->state, 5);
+        for (int i = 0; i < 50 && scene->state != 7; ++i) Step(0, 0);
+        ASSERT_EQ(scene->state, 7);
+        const Pg8Animation* picture = c->Gallery().at(c->GetGalleryKey(scene->hoveredItem)).player.get();
+        ASSERT_NE(picture, nullptr);
+        if (leaveEarly) {
+            for (int i = 0; i < 20; ++i) Step(0, 0);
+            EXPECT_EQ(scene->state, 7);
+            EXPECT_FALSE(picture->IsScriptEnded());
+            Step(0, 0, false, true);
+            EXPECT_EQ(scene->state, 8);
+        } else {
+            std::vector<std::string> messages;
+            bool endedInView = false;
+            for (int i = 0; i < 200 && scene->state == 7; ++i) {
+                endedInView = picture->IsScriptEnded();
+                Step(0, 0, true);
+                if (scene->state != 7) break;
+                for (int k : {2, 1}) {
+                    const std::string text = picture->channels[k].type ? picture->channels[k].text : "";
+                    if (!text.empty() && (messages.empty() || messages.back() != text)) messages.push_back(text);
+                }
+            }
+            EXPECT_EQ(messages, (std::vector<std::string>{"the caption", "first", "second"}));
+            EXPECT_TRUE(endedInView);
+            EXPECT_EQ(scene->state, 8);
+        }
+        int result = 0;
+        for (int i = 0; i < 100 && result == 0; ++i) result = Step(0, 0);
+        EXPECT_EQ(result, ShowcaseScene::kDone);
+    }
 }
 
 }  // namespace
