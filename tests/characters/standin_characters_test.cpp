@@ -13,6 +13,8 @@
 #include "characters/characters_fixture.h"
 #include "characters/user_manager.h"
 #include "graphics/pg8_animation.h"
+#include "input/mouse.h"
+#include "platform/clock.h"
 #include "resources/resource_archive.h"
 #include "rules/player.h"
 #include "rules/yaku_tables.h"
@@ -84,18 +86,37 @@ TEST_F(StandinCharactersTest, SixCharactersWithEverythingTheScreensRead) {
     EXPECT_GE(grades.size(), 4u);
     EXPECT_TRUE(showcaseMacro);
 
-    // Every picture plays through its script to a last picture frame.
+    // Every picture ends on command frames after its last picture, and a viewer clicking every
+    // second step plays its script through them to its end, with the last picture shown.
+    uint32_t now = 1000;
+    platform::SetClockSource([&now] { return now; });
+    Mouse* mouse = Mouse::GetInstance();
     for (int id = 0; id < 6; ++id) {
         for (int n = 1; n <= registry->GetGalleryCount(id); ++n) {
+            SCOPED_TRACE(testing::Message() << "character " << id << " picture " << n);
             Character* c = registry->Find(id);
             c->StartGalleryItem(n);
             const Pg8Animation* player = c->Gallery().at(c->GetGalleryKey(n)).player.get();
             ASSERT_NE(player, nullptr);
-            ASSERT_GT(player->frameCount, 0);
-            EXPECT_TRUE(player->frames.back().IsPicture());
+            ASSERT_GT(player->frameCount, 1);
+            EXPECT_FALSE(player->frames.back().IsPicture());
+            int32_t lastPicture = player->frameCount - 1;
+            while (lastPicture > 0 && !player->IsPictureFrame(lastPicture)) --lastPicture;
+            int steps = 0;
+            for (; steps < 2000 && !c->IsGalleryItemFinished(n); ++steps) {
+                now += 30;
+                mouse->clickLeft = steps % 2;
+                c->UpdateGalleryItem(n);
+                c->DrawGalleryItem(n, 1.0f);
+                mouse->ConsumeEvents();
+            }
+            EXPECT_EQ(c->IsGalleryItemFinished(n), 1);
+            EXPECT_EQ(player->shownFrame, lastPicture);
             c->StopGalleryItem(n);
         }
     }
+    Mouse::DestroyInstance();
+    platform::SetClockSource(nullptr);
 }
 
 TEST_F(StandinCharactersTest, SeatsTakeTheirCharactersThroughTheShellsHooks) {

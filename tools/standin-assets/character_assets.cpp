@@ -1,7 +1,8 @@
 // Six stand-in characters: names, profile lines, parameters with three local yaku each, a portrait
 // with expressions and an idle animation, voice lines for every speech event the match and the
 // screens raise, and gallery pictures (0, 1, 3 and 10 across the characters) whose short scripts
-// end on a picture frame. All images are flat colours drawn here.
+// end on command frames: a caption and a message after the last picture. All images are flat
+// colours drawn here.
 
 #include "character_assets.h"
 
@@ -219,12 +220,15 @@ Bytes BuildPicture(const CharacterSpec& c, int index, const PictureSpec& p) {
     w.caption = Sjis(p.caption);
     const std::string prefix = std::string(c.folder) + "_pic" + std::to_string(index) + "_";
     for (int s = 0; s < 3; ++s) w.resources.AddImage(prefix + std::to_string(s) + ".png", Scene(c.colour, s + index));
-    // Picture, a message, the next picture, a pause, the last picture.
+    // Picture, a message, the next picture, a pause, the last picture, then a caption over it for
+    // 40 steps and a message at the top.
     w.frames.push_back(MakePictureFrame({MakeLayer(0)}));
     w.frames.push_back(MakeCommandFrame(1, 0, 0, Sjis(p.caption)));
     w.frames.push_back(MakePictureFrame({MakeLayer(1)}));
     w.frames.push_back(MakeCommandFrame(10, 0, 30));
     w.frames.push_back(MakePictureFrame({MakeLayer(2)}));
+    w.frames.push_back(MakeCommandFrame(2, 0, 40, Sjis(p.title)));
+    w.frames.push_back(MakeCommandFrame(1, 1, 0, Sjis("おしまい")));
     return w.Build();
 }
 
