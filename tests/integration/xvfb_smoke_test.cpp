@@ -124,6 +124,7 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_);
     }
     void StartGame() {
+        deadline_ = std::chrono::steady_clock::now() + 480s;
         game_ = fork();
         if (game_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
@@ -152,18 +153,33 @@ protected:
     void MoveMouse(int x, int y) const {
         std::system(("DISPLAY=" + display_ + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)).c_str());
     }
-    // Waits for the program's end; -1 when it has not ended in time.
-    int WaitForExit(std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+    // Whether the program has ended; its exit status is kept.
+    bool GameEnded() {
         int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(game_, &status, WNOHANG) == game_) {
-                game_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-            }
+        if (game_ > 0 && waitpid(game_, &status, WNOHANG) == game_) {
+            game_ = -1;
+            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        }
+        return game_ <= 0;
+    }
+    // Polls until done() holds. Every wait is on what the test checks, however long a loaded
+    // machine takes; it gives up only when the program has ended, or at a safety limit for the
+    // whole test far beyond any load (below ctest's own time-out).
+    template <class Done>
+    bool WaitFor(Done done, std::chrono::milliseconds poll) {
+        while (!done()) {
+            if (GameEnded() || std::chrono::steady_clock::now() > deadline_) return done();
+            std::this_thread::sleep_for(poll);
+        }
+        return true;
+    }
+    // Waits for the program's end; -1 when it has not ended by the safety limit.
+    int WaitForExit() {
+        while (!GameEnded()) {
+            if (std::chrono::steady_clock::now() > deadline_) return -1;
             std::this_thread::sleep_for(50ms);
         }
-        return -1;
+        return exitStatus_;
     }
     // The share of the sampled pixels of the rectangle close to the colour.
     static double Share(const Screenshot& s, int l, int t, int r, int b, uint32_t colour) {
@@ -182,26 +198,27 @@ protected:
     fs::path dir_;
     std::string display_;
     pid_t xvfb_ = -1, game_ = -1;
+    int exitStatus_ = -1;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     StartGame();
-    // Generous waits: the sanitizer build on a busy machine takes many seconds to its first frame.
-    for (int i = 0; i < 1800 && !TraceHas("first frame presented"); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(TraceHas("first frame presented"));
+    ASSERT_TRUE(WaitFor([&] { return TraceHas("first frame presented"); }, 50ms))
+        << (game_ > 0 ? "no first frame" : "the program ended first");
     // Past the splash and the title's intro: the menu over the title's dark blue. Full screen on
     // a 16:9 display the 800x600 picture is scaled by 1.2 into the middle 960x720, black bars
     // on either side.
     const auto sx = [](int x) { return 160 + x * 6 / 5; };
     const auto sy = [](int y) { return y * 6 / 5; };
     Screenshot title;
-    for (int i = 0; i < 180; ++i) {
-        title = Shot("title");
-        if (title.width == 1280 && Share(title, sx(20), sy(20), sx(280), sy(580), 0x25254A) > 0.8 &&
-            Share(title, sx(292), sy(324), sx(508), sy(348), 0x24406A) > 0.5)
-            break;
-        std::this_thread::sleep_for(500ms);
-    }
+    WaitFor(
+        [&] {
+            title = Shot("title");
+            return title.width == 1280 && Share(title, sx(20), sy(20), sx(280), sy(580), 0x25254A) > 0.8 &&
+                   Share(title, sx(292), sy(324), sx(508), sy(348), 0x24406A) > 0.5;
+        },
+        500ms);
     ASSERT_EQ(title.width, 1280);
     ASSERT_EQ(title.height, 720);
     EXPECT_GT(Share(title, sx(20), sy(20), sx(280), sy(580), 0x25254A), 0.8) << "title background, left";
@@ -211,16 +228,17 @@ TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     EXPECT_GT(Share(title, 1124, 0, 1280, 720, 0x000000), 0.99) << "right bar";
     // The item under the mouse lights up: the window's pixels reach the picture's.
     MoveMouse(sx(400), sy(336));
-    bool lit = false;
-    for (int i = 0; i < 150 && !lit; ++i) {
-        std::this_thread::sleep_for(100ms);
-        title = Shot("hover");
-        lit = Share(title, sx(292), sy(324), sx(508), sy(348), 0x4C7CC8) > 0.5;
-    }
+    const bool lit = WaitFor(
+        [&] {
+            title = Shot("hover");
+            return Share(title, sx(292), sy(324), sx(508), sy(348), 0x4C7CC8) > 0.5;
+        },
+        100ms);
     EXPECT_TRUE(lit) << "login item under the mouse";
     // A signal closes the window: the shutdown runs and the program ends with 0.
+    ASSERT_TRUE(game_ > 0) << "the program ended before the signal";
     kill(game_, SIGTERM);
-    EXPECT_EQ(WaitForExit(90s), 0);
+    EXPECT_EQ(WaitForExit(), 0);
     EXPECT_TRUE(TraceHas("shutdown"));
 }
 
