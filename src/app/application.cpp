@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "screens/system_menu.h"
 #include "screens/title_menu.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/window.h"
 
 namespace {
@@ -303,11 +305,11 @@ void Application::OnDeviceReset() {
 }
 
 void SaveUserAndSystemFiles() {
-    UserManager::GetInstance()->SaveFile();
-    Application::GetInstance()->SaveSystemFile();
+    // The system file names a user of the user file, so it is written only after that file was.
+    if (UserManager::GetInstance()->SaveFile()) Application::GetInstance()->SaveSystemFile();
 }
 
-void Application::SaveSystemFile() {
+bool Application::SaveSystemFile() {
     size_t size = 0;
     std::unique_ptr<uint32_t[]> words = Config::GetInstance()->SaveBlock(&size);
     std::vector<uint8_t> payload(kSystemFileSize, 0);
@@ -318,7 +320,9 @@ void Application::SaveSystemFile() {
     char name[kSystemFileNameBytes] = {};
     UserManager::GetInstance()->GetCurrentName(name, sizeof(name));
     std::memcpy(payload.data() + kSystemFileWordBytes, name, sizeof(name));
-    LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size());
+    if (LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size())) return true;
+    ReportSaveFailure(platform::JoinPath(platform::ExecutableDir(), kSystemFileName), errno);
+    return false;
 }
 
 void Application::LoadSystemFile() {

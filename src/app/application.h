@@ -90,8 +90,9 @@ int AdvanceLogicStep(LogicStepClock& clock, const std::function<int()>& update,
                      const std::function<void()>& draw, const std::function<void()>& endStep,
                      const std::function<void(uint32_t)>& waitForStep = {});
 
-// Writes the user file and the system file (after user operations, matches, the system menu and
-// before display switches, so a crash or a failed switch loses nothing of the run).
+// Writes the user file and then, when it was written, the system file (after user operations,
+// matches, the system menu, before display switches and at shutdown, so a crash or a failed
+// switch loses nothing of the run). A file that cannot be written is told to the player.
 void SaveUserAndSystemFiles();
 
 class Application {
@@ -110,9 +111,10 @@ public:
     // Rebuilds text textures only the current screen can draw, after a device reset.
     void OnDeviceReset();
     // The system file "zorv000.dat" beside the executable: the committed option words and the name
-    // of the user logged in. Saving writes them; loading sets both option sets from the file (the
-    // defaults without one) and logs the named user in again.
-    void SaveSystemFile();
+    // of the user logged in. Saving writes them (false, with the player told, when the file
+    // cannot be written); loading sets both option sets from the file (the defaults without one)
+    // and logs the named user in again.
+    bool SaveSystemFile();
     void LoadSystemFile();
 
     int state = 0;  // a ScreenState, set by Start

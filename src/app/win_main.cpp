@@ -161,7 +161,8 @@ void ConnectRenderer() {
 }
 
 void ConnectUserManager() {
-    // Every user operation saves the user file, then the system file names the current user.
+    // Every user operation saves the user file, then (once it is written) the system file names
+    // the current user.
     UserManager::SetAfterSaveHook([] { Application::GetInstance()->SaveSystemFile(); });
     Renderer::SetBeforeDisplaySwitchHook([] { SaveUserAndSystemFiles(); });
     Player::Hooks().recordWin = RecordWinToUser;
@@ -303,7 +304,8 @@ void RunShutdownSequence() {
 #if defined(ZORV_TEST_HOOKS)
     TestTrace(("frames presented " + std::to_string(g_framesPresented)).c_str());
 #endif
-    Application::GetInstance()->SaveSystemFile();
+    // The user file first: the system file names one of its users.
+    SaveUserAndSystemFiles();
     // Later steps that write files make the packer again.
     LzssPacker::DestroyInstance();
     BgmManager::GetInstance()->ReleaseAll();

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "platform/window.h"
 #include "resources/lzss_packer.h"
 
 namespace {
@@ -176,9 +179,18 @@ UserManager* UserManager::GetInstance() {
     return instance_.get();
 }
 
+void ReportSaveFailure(const std::string& path, int error) {
+    const std::string text = "ファイルを保存できませんでした。\n" + path + "\n" + std::strerror(error) +
+                             "\n\n内容はゲームの中に残っています。次の保存のときにもう一度書き込みます。";
+    platform::MessageBox(platform::Utf8ToCp932(text), "ZRV-ERROR", platform::kMbOk | platform::kMbIconError);
+}
+
 void UserManager::DestroyInstance() {
     if (!instance_) return;
-    instance_->SaveFile();
+    // The shutdown saves every file first; a payload that was tried then is not tried (nor told
+    // about) twice.
+    if (BuildUserFilePayload(instance_->users_, instance_->bestTotal_) != instance_->lastTried_)
+        instance_->SaveFile();
     instance_.reset();
 }
 
@@ -219,13 +231,28 @@ void UserManager::KeepBackupOfInvalidFile() {
         fileInvalid_ = false;  // gone meanwhile: nothing left to keep
         return;
     }
-    if (platform::WriteFileAtomic(platform::JoinPath(FolderPath(), kBackupFileName), *bytes)) {
-        fileInvalid_ = false;
+    // An earlier backup is never overwritten: the file goes under the first free backup name,
+    // unless a backup already holds these very bytes.
+    for (int n = 1; n <= kMaxBackups; ++n) {
+        std::string name = kBackupFileName;
+        if (n > 1) name += std::to_string(n);
+        const std::string path = platform::JoinPath(FolderPath(), name);
+        if (platform::FileExists(path) || platform::DirectoryExists(path)) {
+            if (platform::ReadWholeFile(path) == bytes) {
+                fileInvalid_ = false;
+                return;
+            }
+            continue;
+        }
+        if (platform::WriteFileAtomic(path, *bytes)) fileInvalid_ = false;
+        return;
     }
+    errno = EEXIST;  // every backup name is taken: the damaged file stays where it is
 }
 
 bool UserManager::SaveFile() {
     const std::vector<uint8_t> payload = BuildUserFilePayload(users_, bestTotal_);
+    lastTried_ = payload;
     const std::string folder = FolderPath();
     bool ok = platform::CreateDirectory(folder);
     if (ok && fileInvalid_) {
@@ -233,14 +260,14 @@ bool UserManager::SaveFile() {
         ok = !fileInvalid_;
     }
     if (ok) ok = LzssPacker::GetInstance()->SavePackedFile(folder.c_str(), kFileName, payload.data(), payload.size());
+    const int error = errno;
     LzssPacker::DestroyInstance();
-    if (!ok) std::fprintf(stderr, "zorv: the user file %s could not be written\n", FilePath().c_str());
+    if (!ok) ReportSaveFailure(FilePath(), error);
     return ok;
 }
 
 void UserManager::SaveAll() {
-    SaveFile();
-    if (g_afterSave) g_afterSave();
+    if (SaveFile() && g_afterSave) g_afterSave();
 }
 
 // ---------------------------------------------------------------------------------------------

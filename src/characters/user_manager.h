@@ -90,6 +90,11 @@ struct UserFileContents {
 // after it; the records are kept.
 std::optional<UserFileContents> ParseUserFilePayload(const uint8_t* data, size_t size);
 
+// Tells the player that a file could not be saved: a message box naming the file (a native
+// path) and the reason (an errno value), and that what it holds stays in the game until the next
+// save.
+void ReportSaveFailure(const std::string& path, int error);
+
 class UserManager {
 public:
     static constexpr int kMaxUsers = 10;
@@ -99,9 +104,11 @@ public:
     static constexpr const char* kFolder = "UserData";
     static constexpr const char* kFileName = "zorv.usr";
     static constexpr const char* kBackupFileName = "zorv.usr.bad";
+    // Backups of later damaged files take the next free name: "zorv.usr.bad2", "zorv.usr.bad3", ...
+    static constexpr int kMaxBackups = 99;
 
     static UserManager* GetInstance();
-    // Writes the user file, then frees every record.
+    // Writes the user file (unless the same content was just tried), then frees every record.
     static void DestroyInstance();
     // Frees the manager without writing the user file.
     static void DiscardInstance();
@@ -112,12 +119,15 @@ public:
 
     // --- the file ---
     // Reads the user file. Missing: no users. Invalid or damaged: no users, and the file is kept
-    // as "zorv.usr.bad" before anything overwrites it.
+    // as a backup ("zorv.usr.bad", or the next free backup name when that one holds another
+    // file) before anything overwrites it.
     void LoadFile();
-    // Writes the user file whole (temporary file and rename). False, with a line on stderr,
-    // when it cannot be written.
+    // Writes the user file whole (temporary file and rename). When it cannot be written the
+    // player is told (ReportSaveFailure), everything stays in memory, and false is returned; the
+    // next save tries again.
     bool SaveFile();
-    // SaveFile, then the after-save hook.
+    // SaveFile, then, when the user file was written, the after-save hook (the system file,
+    // which names a user of the file).
     void SaveAll();
 
     // --- login and users ---
@@ -176,6 +186,7 @@ private:
     std::vector<UserRecord> users_;
     int64_t bestTotal_ = 0;
     bool fileInvalid_ = false;  // the file on disk could not be read and is not ours to overwrite yet
+    std::vector<uint8_t> lastTried_;  // the payload of the last save tried, written or not
 
     static std::unique_ptr<UserManager> instance_;
 };

@@ -162,8 +162,10 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     // (as opening it for writing would fail): it stays as it is, bits and content.
     struct stat old;
     const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (replacing && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0))
+    if (replacing && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+        errno = EACCES;
         return false;
+    }
     std::string tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -174,6 +176,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
         ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
             ok = false;
             break;
         }
@@ -182,13 +185,20 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
+    if (!ok) {
+        const int error = errno;  // the reason, kept across the clean-up
+        ::unlink(tmp.c_str());
+        errno = error;
+    }
     return ok;
 }
 
 bool CreateDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) == 0) return true;
-    return DirectoryExists(path);
+    const int error = errno;
+    if (DirectoryExists(path)) return true;
+    errno = error;
+    return false;
 }
 
 std::vector<std::string> ListFolder(const std::string& dir, std::string_view pattern, EntryKind kind) {

@@ -33,13 +33,14 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
 
 // Writes data to a temporary file beside path, flushes it to disk and renames it over path.
 // A replaced file keeps its permission bits; a read-only file (no write bit, or not writable by
-// this process) is not replaced. On any failure the old file is left as it was and false is returned.
+// this process) is not replaced. On any failure the old file is left as it was and false is
+// returned, with errno telling why.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 inline bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& data) {
     return WriteFileAtomic(path, data.data(), data.size());
 }
 
-// Creates one folder; true when it exists afterwards.
+// Creates one folder; true when it exists afterwards (else errno tells why).
 bool CreateDirectory(const std::string& path);
 
 enum class EntryKind { Files, Directories, Any };

@@ -577,7 +577,14 @@ MouseState GetMouseState() {
     return state;
 }
 
+namespace {
+std::atomic<MessageBoxHook> g_messageBoxHook{nullptr};
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook.store(hook); }
+
 int MessageBox(std::string_view textCp932, std::string_view captionCp932, uint32_t flags) {
+    if (MessageBoxHook hook = g_messageBoxHook.load()) return hook(textCp932, captionCp932, flags);
     std::string text = Cp932ToUtf8(textCp932);
     std::string caption = Cp932ToUtf8(captionCp932);
     if (!HeadlessDisplay()) {

@@ -171,6 +171,10 @@ constexpr uint32_t kMbOk = 0x0;
 constexpr uint32_t kMbIconError = 0x10;
 constexpr int kIdOk = 1;
 int MessageBox(std::string_view textCp932, std::string_view captionCp932, uint32_t flags);
+// Where message boxes go instead, when set (tests see what the player would be told); null
+// restores the window system's box.
+using MessageBoxHook = int (*)(std::string_view textCp932, std::string_view captionCp932, uint32_t flags);
+void SetMessageBoxHook(MessageBoxHook hook);
 
 // The program's file version, as four 16-bit parts from most to least significant.
 bool GetFileVersion(uint16_t parts[4]);

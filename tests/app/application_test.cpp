@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "graphics/graphics_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "platform/window.h"
 #include "screens/character_select.h"
 
 namespace {
@@ -396,6 +399,53 @@ TEST_F(SystemFile, TheLastUserIsLoggedInAgainAndADeletedOneIsNot) {
     UserManager::GetInstance()->LoadFile();
     Application::GetInstance()->LoadSystemFile();
     EXPECT_EQ(UserManager::GetInstance()->CurrentUser(), nullptr);
+    UserManager::DiscardInstance();
+}
+
+std::vector<std::string> g_boxes;
+int RecordBox(std::string_view text, std::string_view caption, uint32_t) {
+    g_boxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
+    return platform::kIdOk;
+}
+
+// The system file names a user of the user file: when the user file cannot be written the system
+// file is left as it was, and a system file that cannot be written is told to the player.
+TEST_F(SystemFile, IsWrittenOnlyAfterTheUserFileAndFailuresAreTold) {
+    g_boxes.clear();
+    platform::SetMessageBoxHook(RecordBox);
+    UserManager::DiscardInstance();
+    UserManager* users = UserManager::GetInstance();
+    ASSERT_TRUE(users->CreateUser("alice"));
+    users->SelectAt(0);
+    SaveUserAndSystemFiles();
+    const std::string systemPath = platform::JoinPath(dir_, "zorv000.dat");
+    const std::string userPath = platform::JoinPath(dir_, "UserData/zorv.usr");
+    const auto before = platform::ReadWholeFile(systemPath);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_TRUE(g_boxes.empty());
+
+    ASSERT_EQ(::chmod(userPath.c_str(), 0444), 0);
+    ASSERT_TRUE(users->CreateUser("bob"));  // told once
+    users->SelectAt(1);                     // told once more
+    SaveUserAndSystemFiles();               // and again
+    EXPECT_EQ(platform::ReadWholeFile(systemPath), before);  // still names alice, who is on disk
+    ASSERT_EQ(g_boxes.size(), 3u);
+    for (const std::string& box : g_boxes) EXPECT_NE(box.find(userPath), std::string::npos) << box;
+
+    ASSERT_EQ(::chmod(userPath.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(systemPath.c_str(), 0444), 0);
+    g_boxes.clear();
+    SaveUserAndSystemFiles();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find(systemPath), std::string::npos) << g_boxes[0];
+    EXPECT_EQ(platform::ReadWholeFile(systemPath), before);
+    ASSERT_EQ(::chmod(systemPath.c_str(), 0644), 0);
+    SaveUserAndSystemFiles();
+    auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_STREQ(reinterpret_cast<const char*>(payload->data() + 20), "bob");
+    EXPECT_EQ(g_boxes.size(), 1u);
+    platform::SetMessageBoxHook(nullptr);
     UserManager::DiscardInstance();
 }
 

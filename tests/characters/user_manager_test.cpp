@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "platform/window.h"
 #include "resources/lzss_packer.h"
 
 namespace {
@@ -29,6 +32,13 @@ std::vector<uint8_t> FakeSave() {
 }
 int g_afterSaves = 0;
 void CountAfterSave() { ++g_afterSaves; }
+
+// What the player is told in message boxes, as UTF-8.
+std::vector<std::string> g_boxes;
+int RecordBox(std::string_view text, std::string_view caption, uint32_t) {
+    g_boxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
+    return platform::kIdOk;
+}
 
 void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -76,16 +86,29 @@ protected:
         UserManager::SetAfterSaveHook(CountAfterSave);
         g_characterUnlocks.clear();
         g_afterSaves = 0;
+        g_boxes.clear();
+        platform::SetMessageBoxHook(RecordBox);
     }
     void TearDown() override {
         UserManager::DiscardInstance();
         UserManager::Unlocks() = UnlockHooks{};
         UserManager::SetAfterSaveHook(nullptr);
+        platform::SetMessageBoxHook(nullptr);
         Config::DestroyInstance();
         platform::SetExecutableDir("");
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     std::string UserFile() const { return dir_ + "/UserData/zorv.usr"; }
+    // The names in the user file on disk, read past the manager.
+    std::vector<std::string> NamesOnDisk() const {
+        std::vector<std::string> names;
+        auto payload = LzssPacker::GetInstance()->LoadPackedFile((dir_ + "/UserData").c_str(), "zorv.usr", nullptr);
+        if (!payload) return names;
+        auto contents = ParseUserFilePayload(payload->data(), payload->size());
+        if (contents)
+            for (const UserRecord& r : contents->users) names.emplace_back(r.Name());
+        return names;
+    }
     std::string BackupFile() const { return dir_ + "/UserData/zorv.usr.bad"; }
     void WritePayload(const std::vector<uint8_t>& payload) {
         platform::CreateDirectory(dir_ + "/UserData");
@@ -346,6 +369,72 @@ TEST_F(UserManagerTest, SaveToAnUnwritableFolderIsReported) {
     ASSERT_TRUE(platform::WriteFileAtomic(dir_ + "/UserData", std::vector<uint8_t>{1}));
     UserManager* m = Fresh();
     EXPECT_FALSE(m->SaveFile());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find(UserFile()), std::string::npos) << g_boxes[0];
+}
+
+// A save that fails is told to the player once, with the file and the reason; everything stays in
+// memory, the system file (the after-save hook) is not written, and the next save point writes it
+// all. The shutdown does not try the same content twice.
+TEST_F(UserManagerTest, FailedSavesAreToldKeptInMemoryAndTriedAgain) {
+    UserManager* m = Fresh();
+    ASSERT_TRUE(m->CreateUser("first"));
+    EXPECT_EQ(g_afterSaves, 1);
+    ASSERT_TRUE(g_boxes.empty());
+    ASSERT_EQ(::chmod(UserFile().c_str(), 0444), 0);  // read-only, as on a read-only folder
+
+    ASSERT_TRUE(m->CreateUser("second"));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find(UserFile()), std::string::npos) << g_boxes[0];
+    EXPECT_NE(g_boxes[0].find(std::strerror(EACCES)), std::string::npos) << g_boxes[0];
+    EXPECT_EQ(g_boxes[0].rfind("ZRV-ERROR: ", 0), 0u) << g_boxes[0];
+    EXPECT_EQ(g_afterSaves, 1);  // the system file would name a user the file does not hold
+    EXPECT_EQ(m->UserCount(), 2);
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"first"}));
+    m->SelectAt(1);  // the next save point fails as well: told again
+    EXPECT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(m->CurrentUser()->Name(), "second");
+
+    ASSERT_EQ(::chmod(UserFile().c_str(), 0644), 0);
+    m->Logout();  // the next save point
+    EXPECT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_afterSaves, 2);
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"first", "second"}));
+
+    // At shutdown the files are saved first; the manager's own save then does not try (nor tell)
+    // the same content again, but does write what changed since.
+    ASSERT_TRUE(m->CreateUser("third"));
+    ASSERT_EQ(::chmod(UserFile().c_str(), 0444), 0);
+    m->UserAt(0)->handsPlayed = 5;
+    EXPECT_FALSE(m->SaveFile());
+    EXPECT_EQ(g_boxes.size(), 3u);
+    UserManager::DestroyInstance();
+    EXPECT_EQ(g_boxes.size(), 3u);
+    ASSERT_EQ(::chmod(UserFile().c_str(), 0644), 0);
+    m = Fresh();
+    m->UserAt(0)->handsPlayed = 6;
+    UserManager::DestroyInstance();
+    EXPECT_EQ(Fresh()->UserAt(0)->handsPlayed, 6);
+    EXPECT_EQ(g_boxes.size(), 3u);
+}
+
+// Each damaged file is kept: a later one goes under the next free backup name and never over an
+// earlier backup; the same damaged bytes are kept once.
+TEST_F(UserManagerTest, ALaterDamagedFileDoesNotOverwriteAnEarlierBackup) {
+    const std::vector<uint8_t> damaged[] = {std::vector<uint8_t>(400, 0x33), std::vector<uint8_t>(500, 0x44),
+                                            std::vector<uint8_t>(500, 0x44)};
+    platform::CreateDirectory(dir_ + "/UserData");
+    for (const auto& bytes : damaged) {
+        ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), bytes));
+        UserManager* m = Fresh();
+        ASSERT_EQ(m->UserCount(), 0);
+        ASSERT_TRUE(m->CreateUser("new"));
+    }
+    EXPECT_EQ(platform::ReadWholeFile(BackupFile()), damaged[0]);
+    EXPECT_EQ(platform::ReadWholeFile(BackupFile() + "2"), damaged[1]);
+    EXPECT_FALSE(platform::FileExists(BackupFile() + "3"));
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new"}));
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 // A save killed at any moment leaves the old file or the new one, never a damaged one.
