@@ -53,10 +53,13 @@ int ConfirmDialog::DrawVariant(bool inMatch) const {
     SpriteRenderer& sprites = Renderer::GetInstance()->sprites;
     sprites.FillRect(nullptr, 50 - static_cast<int>(SlideRatio() * 50.0f), 0x000000);
 
-    TextureEntry* picture = TextureManager::GetInstance()->Get(ConfirmDialog::kPicture);
-    if (!picture) return 0;
+    TextureManager* textures = TextureManager::GetInstance();
+    if (!textures->Get(ConfirmDialog::kPicture)) return 0;
     const float area[4] = {248, 252, 552, 316};
     sprites.FillRect(area, inMatch ? 10 : 50, 0x000000);
+    // The fill leaves no texture bound: the picture is bound again for the strips drawn from it.
+    TextureEntry* picture = textures->Get(ConfirmDialog::kPicture);
+    if (!picture) return 0;
     if (inMatch) {
         const float source[4] = {0, 32, 304, 96};
         sprites.DrawAlphaPercent(picture, source, area, 100, 0, 100, 100);

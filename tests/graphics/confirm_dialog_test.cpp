@@ -79,15 +79,20 @@ protected:
     struct Quad {
         float left, top, right, bottom, u0, v0, u1, v1;
         uint32_t alpha;
+        const platform::Texture* texture;  // bound to stage 0 for the draw
     };
     std::vector<Quad> Quads() {
         std::vector<Quad> out;
         for (const auto& call : CallsOf(platform::GpuCallKind::DrawPrimitive)) {
             auto v = Vertices(call);
             out.push_back({v[0].x, v[0].y, v[3].x, v[3].y, v[0].u * 304, v[0].v * 128, v[3].u * 304, v[3].v * 128,
-                           v[0].diffuse >> 24});
+                           v[0].diffuse >> 24, call.texture});
         }
         return out;
+    }
+    static const platform::Texture* Picture() {
+        TextureEntry* e = TextureManager::GetInstance()->Get(ConfirmDialog::kPicture);
+        return e && !e->pieces.empty() ? e->pieces[0].texture.get() : nullptr;
     }
     ConfirmDialog dialog_;
 };
@@ -164,6 +169,39 @@ TEST_F(ConfirmDialogDrawTest, VariantsStripsAndHover) {
     EXPECT_EQ(dialog_.DrawInMatch(), 0);
     EXPECT_EQ(Quads().size(), 3u);
     EXPECT_EQ(dialog_.state, 1);  // drawing changes nothing
+}
+
+// The two fills are drawn without a texture, and everything after them from the picture: the
+// fill over the dialog area must not leave the strips blank.
+TEST_F(ConfirmDialogDrawTest, StripsAreDrawnFromThePictureAfterTheFills) {
+    ASSERT_TRUE(CreateRenderer());
+    MakePicture();
+    Mouse* mouse = Mouse::GetInstance();
+    mouse->logicalY = 300;
+    dialog_.state = 1;
+    const struct {
+        const char* what;
+        bool inMatch;
+        int mouseX;
+        size_t quads;
+    } cases[] = {
+        {"system menu", false, 100, 4}, {"system menu, yes lit", false, 300, 5},
+        {"in match", true, 100, 3},     {"in match, no lit", true, 450, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mouse->logicalX = c.mouseX;
+        Dev()->ClearCalls();
+        if (c.inMatch) {
+            dialog_.DrawInMatch();
+        } else {
+            dialog_.Draw();
+        }
+        const auto q = Quads();
+        ASSERT_EQ(q.size(), c.quads);
+        ASSERT_NE(Picture(), nullptr);
+        for (size_t i = 0; i < q.size(); ++i) EXPECT_EQ(q[i].texture, i < 2 ? nullptr : Picture()) << i;
+    }
 }
 
 TEST_F(ConfirmDialogDrawTest, DrawsNothingWhileHiddenAndOnlyTheDimmingWithoutThePicture) {

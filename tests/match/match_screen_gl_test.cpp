@@ -198,4 +198,42 @@ TEST_F(MatchScreenGlTest, TheWinResultShowsItsDigitsOverTheVeil) {
     EXPECT_GT(ink, 10);
 }
 
+// The quit dialog over a table frame shows its stand-in picture: the question strip, the buttons,
+// and the one under the mouse lit (the picture is opaque, so its colours come through as they are).
+TEST_F(MatchScreenGlTest, TheQuitDialogShowsItsQuestionAndButtons) {
+    MatchGame* match = MatchGame::GetInstance();
+    match_screen_scene::LayOutTable(*match);
+    match->quitDialog.state = 1;
+    const struct {
+        const char* what;
+        int mouseX;
+        uint32_t yes, no;  // the buttons' fill beside their labels
+    } cases[] = {
+        {"mouse away", -1000, 0x304070, 0x304070},
+        {"mouse on yes", 300, 0x6080D0, 0x304070},
+        {"mouse on no", 450, 0x304070, 0x6080D0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mouse::GetInstance()->logicalX = c.mouseX;
+        Mouse::GetInstance()->logicalY = c.mouseX < 0 ? -1000 : 300;
+        MatchFrames::RenderTableFrame(*match);
+        std::vector<uint32_t> px;
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(Dev()->ReadBackBuffer(&px, &w, &h));
+        if (c.mouseX < 0) DumpIfAsked("ZORV_QUIT_DIALOG_PNG", px, w, h);
+        EXPECT_TRUE(Close(At(px, w, 256, 258), 0x202840, 6));  // the question strip's ground
+        EXPECT_TRUE(Close(At(px, w, 268, 292), c.yes, 6));
+        EXPECT_TRUE(Close(At(px, w, 412, 292), c.no, 6));
+        int ink = 0;  // the question's white letters
+        for (int y = 256; y < 282; ++y)
+            for (int x = 300; x < 500; ++x) {
+                const Rgb p = At(px, w, x, y);
+                ink += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+            }
+        EXPECT_GT(ink, 50);
+        EXPECT_LT(ink, 26 * 200 / 2);
+    }
+}
+
 }  // namespace
