@@ -4,7 +4,13 @@
 // made, no point is lost or made, hands have the size the state allows, and the bar's enable
 // words follow the human's offers. After every hand: one ending path, one statistics record
 // unless the hand was aborted, and every live draw made by the seat after the last discarder.
-// Every match ends within a tick budget.
+// Every settlement of a hand moves the points of the standard split, worked out here from the
+// win's han and fu, its winner and discarder, the repeats and the sticks (or, at an exhaustive
+// draw, from the nagashi discards and the tenpai seats). Every match ends within a tick budget.
+//
+// In the patient option sets the human now and then waits without input: a state that waits
+// for a click stays, and a computer seat's thinking pause then ends only on its timer; the
+// final-standings animations take their time or never end, so the tick cap ends the wait.
 //
 // ZORV_MATCH_SOAK_MATCHES sets the number of matches per option set and ZORV_MATCH_SOAK_SEED
 // varies the seeds (a long run).
@@ -31,6 +37,125 @@ using soak::SoakSetting;
 
 constexpr int kTicksPerMatch = 200000;
 
+// A match soak option set: the rules' options, how often the human waits without input, and how
+// many steps each final-standings animation takes (-1: it never finishes).
+struct MatchSoakSetting {
+    SoakSetting rules;
+    int idlePercent = 0;
+    int animationSteps = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The standard split of a hand's settlement, worked out from its han and fu
+
+int RoundUpToHundred(int v) { return (v + 99) / 100 * 100; }
+
+// Base points by han and fu, with this game's limits (mangan 5 han, haneman 6-7, baiman 8-9,
+// sanbaiman 10-12, yakuman from 13 han; yakuman codes 257-265 and 272 for 1-10 yakuman).
+int BasePoints(int han, int fu) {
+    if (han >= 258 && han <= 265) return 8000 * (han - 256);
+    if (han == 272) return 80000;
+    if (han >= 13) return 8000;
+    if (han >= 10) return 6000;
+    if (han >= 8) return 4000;
+    if (han >= 6) return 3000;
+    if (han == 5) return 2000;
+    if (han >= 1) return std::min(fu << (han + 2), 2000);
+    return 0;
+}
+
+uint32_t Option(OptionId id) { return Config::GetInstance()->GetOption(id); }
+
+struct Split {
+    std::array<int, 4> change{};  // per seat, in object order
+    int sticksLeft = 0;           // riichi sticks on the table afterwards
+};
+
+// The split of the win of `winner` settled with `repeats` dealer repeats and `sticks` riichi
+// sticks on the table.
+Split StandardWinSplit(const Player* const seats[4], const Player& winner, const Player* discarder, int repeats,
+                       int sticks) {
+    Split split;
+    std::array<int, 4>& change = split.change;
+    int w = -1, d = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (seats[i] == &winner) w = i;
+        if (seats[i] == discarder) d = i;
+    }
+    const YakuResult& r = winner.bestResult;
+    const bool mirror = r[kWordMirrorDiscard] != 0;
+    const bool dealerWins = winner.seatWind == 1;
+    const uint32_t penaltyOption = Option(kOptionFuritenRonPenalty);
+    // A ron while furiten, or a joker tsumo that completes nothing while the option fines it:
+    // the winner pays the others a mangan as if it were their tsumo (or 4000 each).
+    const bool fined = penaltyOption == 0x1000000 || penaltyOption == 0x2000000;
+    const bool penalty = r[kWordHan] == -1 || r[kWordFuritenMark] != 0 || (r[kWordHan] == 0 && !mirror && fined);
+    // The mirror-discard win is a mangan the dealer pays.
+    const int base = mirror ? 2000 : BasePoints(r[kWordHan], r[kWordFu]);
+    const bool diceRule = Option(kOptionDiceSeatDouble) != 0;
+    auto doubled = [&](const Player& x) { return diceRule && (winner.diceSeat || x.diceSeat) ? 2 : 1; };
+
+    if (penalty) {
+        for (int i = 0; i < 4; ++i) {
+            if (i == w) continue;
+            int share = 0;
+            if (penaltyOption == 0x2000000) share = 4000;
+            if (penaltyOption == 0x1000000) share = dealerWins || seats[i]->seatWind == 1 ? 4000 : 2000;
+            change[i] = doubled(*seats[i]) * share;
+            change[w] -= change[i];
+        }
+        split.sticksLeft = sticks;
+        return split;
+    }
+    if (winner.ronFlag && base > 0 && d >= 0 && d != w) {
+        const int pay = doubled(*seats[d]) * RoundUpToHundred(base * (dealerWins ? 6 : 4));
+        change[d] = -(pay + 300 * repeats);
+        change[w] = pay + 300 * repeats + 1000 * sticks;
+        return split;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (i == w) continue;
+        const int share = RoundUpToHundred(dealerWins || seats[i]->seatWind == 1 ? 2 * base : base);
+        change[i] = -(doubled(*seats[i]) * share + 100 * repeats);
+        change[w] -= change[i];
+    }
+    change[w] += 1000 * sticks;
+    return split;
+}
+
+bool NagashiDiscards(const Player& p) {
+    for (TileCode t : p.discards) {
+        if (TileIdentity(t) == 0) continue;
+        if ((t & kTileClaimed) != 0 || !IsTerminalOrHonour(TileIdentity(t))) return false;
+    }
+    return true;
+}
+
+// Point changes at an exhaustive draw: nagashi for the first qualifying seat from East, else
+// 3,000 split between the tenpai and the noten seats when that option is on.
+std::array<int, 4> StandardDrawSplit(const Player* const seats[4]) {
+    std::array<int, 4> change{};
+    if ((Option(kOptionNagashiMangan) & 0x40000) == 0) {
+        for (int wind = 1; wind <= 4; ++wind) {
+            for (int i = 0; i < 4; ++i) {
+                if (seats[i]->seatWind != wind || !NagashiDiscards(*seats[i])) continue;
+                for (int k = 0; k < 4; ++k) {
+                    if (k == i) continue;
+                    change[k] = wind == 1 || seats[k]->seatWind == 1 ? -4000 : -2000;
+                    change[i] -= change[k];
+                }
+                return change;
+            }
+        }
+    }
+    if (Option(kOptionNotenPenalty) == 0) return change;
+    int tenpai = 0;
+    for (int i = 0; i < 4; ++i) tenpai += seats[i]->tenpaiAtDraw ? 1 : 0;
+    if (tenpai == 0 || tenpai == 4) return change;
+    for (int i = 0; i < 4; ++i) change[i] = seats[i]->tenpaiAtDraw ? 3000 / tenpai : -3000 / (4 - tenpai);
+    return change;
+}
+
 struct SoakTotals {
     int matches = 0;
     int hands = 0;
@@ -41,6 +166,10 @@ struct SoakTotals {
     int humanCalls = 0;
     int passes = 0;
     int overlays = 0;
+    int splitsChecked = 0;
+    int idleTicks = 0;
+    int timerPauses = 0;   // thinking pauses ended by the timer
+    int cappedWaits = 0;   // final-standings waits ended by the tick cap
     int violations = 0;
 };
 
@@ -99,6 +228,15 @@ protected:
         left = true;
         right = false;
         pick = 0;
+        // Now and then the human waits a while without input.
+        if (idleTicks_ == 0 && setting_->idlePercent > 0 && pct(rng_) < setting_->idlePercent) {
+            idleTicks_ = std::uniform_int_distribution<int>(1, 80)(rng_);
+        }
+        if (idleTicks_ > 0) {
+            --idleTicks_;
+            left = false;
+            return;
+        }
         // A line on show waits for a left click, whatever the state.
         for (const Player& p : match->players) {
             if (p.speechText[0] != '\0') return;
@@ -240,6 +378,53 @@ protected:
         }
     }
 
+    // A state that waits for a click stays put on a tick without input.
+    void CheckIdleTick(int before, int counterBefore, int after) {
+        const bool autoDraw = Option(kOptionAutoDraw) != 0;
+        bool waits = false;
+        switch (before) {
+            case MatchGame::kStateDeal:
+            case MatchGame::kStateRiichiDiscard:
+            case MatchGame::kStateChiChoice:
+            case MatchGame::kStateKanChoice:
+            case MatchGame::kStateWinShown:
+            case MatchGame::kStateWinSettled:
+            case MatchGame::kStateWinScores:
+            case MatchGame::kStateStandings:
+            case MatchGame::kStateInfoRows:
+            case MatchGame::kStateInfoCard:
+            case MatchGame::kStateAbortiveShown:
+            case MatchGame::kStateDrawShown:
+            case MatchGame::kStateDrawScores: waits = true; break;
+            case MatchGame::kStateHumanDraw: waits = !autoDraw; break;
+            case MatchGame::kStateWinCount:
+            case MatchGame::kStateAbortiveCount:
+            case MatchGame::kStateDrawCount: waits = counterBefore >= 45; break;
+            default: break;
+        }
+        if (waits && after != before) Violation("moved on without input from state " + std::to_string(before));
+    }
+
+    // Point changes of a settlement against the standard split.
+    void CheckSplit(const char* what, const std::array<int, 4>& held, const std::array<int, 4>& expected) {
+        ++totals_.splitsChecked;
+        for (int i = 0; i < 4; ++i) {
+            const Player& p = match->players[i];
+            const int change = p.points + p.pendingChange - held[i];
+            if (change != expected[i]) {
+                const Player* w = match->Winner();
+                Violation(std::string(what) + ": player " + std::to_string(i) + " changed " + std::to_string(change) +
+                          ", the standard split gives " + std::to_string(expected[i]) +
+                          (w ? " (han " + std::to_string(w->bestResult[kWordHan]) + ", fu " +
+                                   std::to_string(w->bestResult[kWordFu]) + ", points " +
+                                   std::to_string(w->bestResult[kWordPoints]) + ")"
+                             : std::string()));
+            }
+        }
+    }
+
+    const Player* const* Seats() { return match->seatTable; }
+
     // --- one match ---
 
     void PlayMatch(int m) {
@@ -257,14 +442,25 @@ protected:
         int records = 0;
         bool aborted = false;
         int humanSeatDrawn = 0;
+        uint32_t thinkSince = 0;
         for (int tick = 0; tick < kTicksPerMatch; ++tick) {
-            where_ = std::string(setting_->name) + " match " + std::to_string(m) + " hand " + std::to_string(hand) +
+            where_ = std::string(setting_->rules.name) + " match " + std::to_string(m) + " hand " + std::to_string(hand) +
                      " tick " + std::to_string(tick);
             const int before = match->state;
             const bool wasOpen = Bar()->open != 0;
-            if (Bar()->open && Bar()->slidIn && pendingCode_ == 0) PressBar(ChooseBarCode());
+            if (Bar()->open && Bar()->slidIn && pendingCode_ == 0 && idleTicks_ == 0) PressBar(ChooseBarCode());
             bool left = false, right = false;
             Drive(left, right);
+            // The tick is idle when neither the driver nor a pending bar press gives input.
+            const bool idle = !left && !right && pendingCode_ == 0;
+            if (idle) ++totals_.idleTicks;
+            const int counterBefore = match->counter;
+            if (before == MatchGame::kStateCpuThink && thinkSince == 0) thinkSince = clock_->Now();
+            std::array<int, 4> held{};
+            for (int i = 0; i < 4; ++i) held[i] = match->players[i].points + match->players[i].pendingChange;
+            const int repeats = table->DealerRepeats;
+            const int sticks = table->RiichiSticks;
+            const uint32_t tickTime = clock_->Now();
             std::array<int, 4> handCounts{};
             for (int i = 0; i < 4; ++i) handCounts[i] = match->players[i].CountHandTiles();
             const int drawIndex = table->NextDrawIndex;
@@ -273,6 +469,14 @@ protected:
             const int humanHand = handCounts[0];
 
             const int done = Tick(left, right);
+            const int s = match->state;
+            if ((before == MatchGame::kStateStandings || before == MatchGame::kStateStandingsOut) &&
+                (done || s != before)) {
+                // The animation's last step in this tick decided: it had finished, or the cap.
+                const bool capReached = lastStepCount_ >= MatchGame::kResultAnimationTickCap;
+                if (!lastStepFinished_ && !capReached) Violation("a final-standings animation was cut short");
+                if (!lastStepFinished_) ++totals_.cappedWaits;
+            }
             if (done) {
                 if (hand >= 0) FinishHand(endings, records, aborted);
                 EXPECT_EQ(PointsOnTable(), start) << where_;
@@ -281,7 +485,25 @@ protected:
                 if (placings != 0x1E) Violation("placings");
                 return;
             }
-            const int s = match->state;
+            if (idle) CheckIdleTick(before, counterBefore, s);
+            if (before == MatchGame::kStateCpuThink && s != before) {
+                // Without a click the pause lasts the timer's full second.
+                if (!left && Option(kOptionComputerDiscardWait) != 0) {
+                    ++totals_.timerPauses;
+                    if (tickTime - thinkSince <= 1000) Violation("the thinking pause ended early");
+                }
+                thinkSince = 0;
+            }
+            if (before == MatchGame::kStateWinCount && s == MatchGame::kStateWinSettled && match->Winner()) {
+                const Split split = StandardWinSplit(Seats(), *match->Winner(), table->LastDiscarder, repeats, sticks);
+                CheckSplit("win", held, split.change);
+                if (table->RiichiSticks != split.sticksLeft) Violation("riichi sticks after the win");
+            }
+            if (s == MatchGame::kStateDrawShown && before != s) {
+                const std::array<int, 4> none{};
+                CheckSplit("draw", held, match->abortKind == 0 ? StandardDrawSplit(Seats()) : none);
+                if (table->RiichiSticks != sticks) Violation("riichi sticks moved at a draw");
+            }
             if (s != before && before == MatchGame::kStateDeal) {
                 // The human plans as the computer seats do, so it plays to win.
                 match->Human().PlanTargetYaku();
@@ -348,15 +570,24 @@ protected:
         if (records != expected) Violation("statistics records " + std::to_string(records));
     }
 
-    SoakTotals Run(const SoakSetting& setting) {
+    SoakTotals Run(const MatchSoakSetting& setting) {
         setting_ = &setting;
         totals_ = SoakTotals{};
-        uint32_t seed = setting.seed;
+        idleTicks_ = 0;
+        uint32_t seed = setting.rules.seed;
         if (const char* env = std::getenv("ZORV_MATCH_SOAK_SEED")) seed ^= static_cast<uint32_t>(std::strtoul(env, nullptr, 10));
         rng_.seed(seed);
         clock_->Set(seed);
-        soak::ApplyOptions(setting);
-        const int matches = soak::CountFromEnv("ZORV_MATCH_SOAK_MATCHES", setting.matches);
+        soak::ApplyOptions(setting.rules);
+        // The final-standings animations take the setting's steps from their start.
+        MatchHooks& hooks = MatchGame::Hooks();
+        hooks.startAnimation = [this](const char*) { animationSteps_ = 0; };
+        hooks.stepAnimation = [this](const char*) {
+            lastStepCount_ = ++animationSteps_;
+            lastStepFinished_ = setting_->animationSteps >= 0 && animationSteps_ >= setting_->animationSteps;
+            return lastStepFinished_ ? 1 : 0;
+        };
+        const int matches = soak::CountFromEnv("ZORV_MATCH_SOAK_MATCHES", setting.rules.matches);
         for (int m = 0; m < matches; ++m) {
             speechOn_ = m % 2 == 0;
             PlayMatch(m);
@@ -366,56 +597,82 @@ protected:
         return totals_;
     }
 
-    const SoakSetting* setting_ = nullptr;
+    const MatchSoakSetting* setting_ = nullptr;
     SoakTotals totals_;
+    int idleTicks_ = 0;
+    // Steps of the final-standings animation since it started, and what its last step said.
+    int animationSteps_ = 0;
+    int lastStepCount_ = 0;
+    bool lastStepFinished_ = false;
     std::mt19937 rng_;
     std::string where_;
     int chiChoice_ = 0;
     int refusedTicks_ = 0;
 };
 
-const std::vector<SoakSetting>& Settings() {
-    static const std::vector<SoakSetting> settings = {
-        {"east-red-fives-kuitan", 1001, 60,
-         {{kOptionMatchLength, 0x1},
-          {0x20000007, 0x7},
-          {kOptionOpenTanyao, kOptionOpenTanyao},
-          {kOptionDiceSeatDouble, kOptionDiceSeatDouble},
-          {kOptionComputerDiscardWait, 0}}},
-        {"east-south-mirror-nine-kinds", 2002, 30,
-         {{kOptionMatchLength, 0x2},
-          {kOptionFiveDealerDiscards, kOptionFiveDealerDiscards},
-          {kOptionNineTerminals, 0x2000},
-          {kOptionAutoDraw, kOptionAutoDraw},
-          {kOptionAutoRiichiDiscard, kOptionAutoRiichiDiscard},
-          {kOptionBust, kOptionBust}}},
-        {"east-north-jokers-penalties", 3003, 30,
-         {{kOptionMatchLength, 0x4},
-          {kOptionJokers, 0x200000},
-          {kOptionExtension, 0x100000},
-          {kOptionFuritenRonPenalty, 0x1000000},
-          {kOptionNotenPenalty, kOptionNotenPenalty},
-          {kOptionNineTerminals, 0x1000},
-          {kOptionComputerDiscardWait, kOptionComputerDiscardWait}}},
-        {"four-rounds", 4004, 6,
-         {{kOptionMatchLength, 0x8},
-          {kOptionStartingPoints, 0x80},
-          {kOptionPlacementBonus, 0x10},
-          {kOptionFreeDiscardAfterCall, kOptionFreeDiscardAfterCall}}},
+const std::vector<MatchSoakSetting>& Settings() {
+    static const std::vector<MatchSoakSetting> settings = {
+        {{"east-red-fives-kuitan", 1001, 60,
+          {{kOptionMatchLength, 0x1},
+           {0x20000007, 0x7},
+           {kOptionOpenTanyao, kOptionOpenTanyao},
+           {kOptionDiceSeatDouble, kOptionDiceSeatDouble},
+           {kOptionComputerDiscardWait, 0}}}},
+        {{"east-south-mirror-nine-kinds", 2002, 30,
+          {{kOptionMatchLength, 0x2},
+           {kOptionFiveDealerDiscards, kOptionFiveDealerDiscards},
+           {kOptionNineTerminals, 0x2000},
+           {kOptionAutoDraw, kOptionAutoDraw},
+           {kOptionAutoRiichiDiscard, kOptionAutoRiichiDiscard},
+           {kOptionBust, kOptionBust}}}},
+        {{"east-north-jokers-penalties", 3003, 30,
+          {{kOptionMatchLength, 0x4},
+           {kOptionJokers, 0x200000},
+           {kOptionExtension, 0x100000},
+           {kOptionFuritenRonPenalty, 0x1000000},
+           {kOptionNotenPenalty, kOptionNotenPenalty},
+           {kOptionNineTerminals, 0x1000},
+           {kOptionComputerDiscardWait, kOptionComputerDiscardWait}}}},
+        {{"four-rounds", 4004, 6,
+          {{kOptionMatchLength, 0x8},
+           {kOptionStartingPoints, 0x80},
+           {kOptionPlacementBonus, 0x10},
+           {kOptionFreeDiscardAfterCall, kOptionFreeDiscardAfterCall}}}},
+        {{"patient-think-timer-slow-results", 5005, 8,
+          {{kOptionMatchLength, 0x1},
+           {kOptionComputerDiscardWait, kOptionComputerDiscardWait},
+           {kOptionNotenPenalty, kOptionNotenPenalty},
+           {kOptionDiceSeatDouble, kOptionDiceSeatDouble}}},
+         4, 90},
+        {{"patient-endless-results", 6006, 6,
+          {{kOptionMatchLength, 0x2},
+           {kOptionComputerDiscardWait, kOptionComputerDiscardWait},
+           {kOptionNotenPenalty, kOptionNotenPenalty},
+           {kOptionFuritenRonPenalty, 0x2000000}}},
+         2, -1},
     };
     return settings;
 }
 
 TEST_F(MatchSoakTest, WholeMatchesKeepTheTableWhole) {
-    for (const SoakSetting& setting : Settings()) {
+    for (const MatchSoakSetting& setting : Settings()) {
         const SoakTotals t = Run(setting);
+        const char* name = setting.rules.name;
         if (HasFatalFailure()) return;
-        EXPECT_EQ(t.violations, 0) << setting.name;
-        EXPECT_GT(t.wins, 0) << setting.name;
+        EXPECT_EQ(t.violations, 0) << name;
+        EXPECT_GT(t.wins, 0) << name;
+        EXPECT_EQ(t.splitsChecked, t.wins + t.exhaustive) << name;
+        if (setting.idlePercent > 0) {
+            EXPECT_GT(t.timerPauses, 0) << name;
+        }
+        if (setting.animationSteps < 0) {
+            EXPECT_EQ(t.cappedWaits, 2 * t.matches) << name;
+        }
         std::printf("%s: %d matches, %d hands: %d wins (%d by the human), %d exhaustive, %d abortive; "
-                    "%d passes, %d menus and overlays; %d violations\n",
-                    setting.name, t.matches, t.hands, t.wins, t.humanWins, t.exhaustive, t.abortive, t.passes,
-                    t.overlays, t.violations);
+                    "%d passes, %d menus and overlays; %d splits checked; %d idle ticks, %d timed pauses, "
+                    "%d capped waits; %d violations\n",
+                    name, t.matches, t.hands, t.wins, t.humanWins, t.exhaustive, t.abortive, t.passes, t.overlays,
+                    t.splitsChecked, t.idleTicks, t.timerPauses, t.cappedWaits, t.violations);
     }
 }
 
