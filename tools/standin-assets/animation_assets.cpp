@@ -97,16 +97,18 @@ Bytes NowLoading() {
     return w.Build();
 }
 
-// The showcase's exit button, in two shades.
+// The showcase's exit button, in two shades: 88x88, centred on its hit area (40,464)-(136,560)
+// where the showcase draws it, 312 left of and 212 below the screen centre.
 Bytes ExitButton() {
     Pg8Writer w;
     int images[2];
     const uint32_t fills[2] = {0xFF304878, 0xFF4060A0};
     for (int i = 0; i < 2; ++i) {
-        Sketch b(96, 40, 0xFFFFFFFF);
-        b.Fill(2, 2, 94, 38, fills[i]);
-        b.Label(2, 2, 94, 38, "戻る", 24, 0xFFFFFFFF);
-        images[i] = w.resources.AddImage(i == 0 ? "zrv_exit_button1.png" : "zrv_exit_button2.png", b.Png(), 330, 260);
+        Sketch b(88, 88, 0xFFFFFFFF);
+        b.Fill(2, 2, 86, 86, fills[i]);
+        b.Label(2, 10, 86, 54, "戻る", 28, 0xFFFFFFFF);
+        b.Label(2, 54, 86, 78, "EXIT", 16, 0xFFFFE080);
+        images[i] = w.resources.AddImage(i == 0 ? "zrv_exit_button1.png" : "zrv_exit_button2.png", b.Png());
     }
     for (int i = 0; i < 8; ++i) w.frames.push_back(MakePictureFrame({MakeLayer(images[i / 4])}));
     return w.Build();

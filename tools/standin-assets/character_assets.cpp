@@ -1,11 +1,12 @@
-// Six stand-in characters: names, profile lines, parameters with three local yaku each, a portrait
-// with expressions and an idle animation, voice lines for every speech event the match and the
-// screens raise, and gallery pictures (0, 1, 3 and 10 across the characters) whose short scripts
-// end on command frames: a caption and a message after the last picture. All images are flat
-// colours drawn here.
+// Six stand-in characters: names, profile lines, parameters with three local yaku each, figures on a
+// transparent ground (a bust that fits the carousels' slots, a standing idle figure, speech faces
+// with expressions), voice lines for every speech event the match and the screens raise, and
+// gallery pictures (0, 1, 3 and 10 across the characters) whose short scripts end on command
+// frames: a caption and a message after the last picture. All images are drawn here.
 
 #include "character_assets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -112,12 +113,102 @@ const CharacterSpec kCharacters[] = {
      {{2, "アトリエ", "絵の具の匂い。"}}},
 };
 
-// A flat image with a lighter inner block whose place marks the expression.
-Bytes Portrait(uint32_t colour, int expression) {
-    standin::Picture p(192, 256, colour);
-    const int top = 40 + expression * 12;
-    p.Fill(56, top, 136, top + 60, colour | 0x00606060u);
-    return p.Png();
+// A figure on a transparent ground: hair and a body in the character's colour, a face whose eyes
+// and mouth show the expression, and a dark outline around it all.
+enum class Face { kCalm, kBlink, kHappy, kSad, kTalk };
+
+struct Figure : standin::Picture {
+    Figure(int w, int h) : Picture(w, h, 0) {}
+    void Ellipse(float cx, float cy, float rx, float ry, uint32_t colour, float fromY = -1e9f, float toY = 1e9f) {
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+                if (dx * dx + dy * dy <= 1.0f && y + 0.5f >= fromY && y + 0.5f <= toY)
+                    image.pixels[static_cast<size_t>(y) * image.width + x] = colour;
+            }
+    }
+    // Every clear pixel beside a drawn one becomes the outline colour.
+    void Outline(uint32_t colour) {
+        const std::vector<uint32_t> was = image.pixels;
+        const int w = image.width, h = image.height;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (was[static_cast<size_t>(y) * w + x] >> 24) continue;
+                bool edge = false;
+                for (int d = 0; d < 4 && !edge; ++d) {
+                    const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
+                    edge = nx >= 0 && ny >= 0 && nx < w && ny < h && (was[static_cast<size_t>(ny) * w + nx] >> 24) != 0;
+                }
+                if (edge) image.pixels[static_cast<size_t>(y) * w + x] = colour;
+            }
+    }
+};
+
+constexpr uint32_t kSkin = 0xFFF8DCC4u, kInk = 0xFF201418u, kMouth = 0xFFC03040u, kCheek = 0xFFF0A0A0u;
+
+// The head of radius r at (cx, cy) with the expression drawn on it.
+void Head(Figure& f, float cx, float cy, float r, uint32_t hair, Face face) {
+    f.Ellipse(cx, cy - r * 0.12f, r * 1.12f, r * 1.1f, hair);                 // hair behind
+    f.Ellipse(cx, cy + r * 0.08f, r * 0.9f, r * 0.92f, kSkin);                // face
+    f.Ellipse(cx, cy - r * 0.5f, r * 0.95f, r * 0.5f, hair, -1e9f, cy - r * 0.38f);  // fringe
+    const float ey = cy + r * 0.12f, ex = r * 0.36f, er = std::max(1.5f, r * 0.12f);
+    for (int side = -1; side <= 1; side += 2) {
+        const float x = cx + side * ex;
+        switch (face) {
+        case Face::kBlink: f.Fill(int(x - er), int(ey), int(x + er), int(ey + std::max(2.0f, r * 0.06f)), kInk); break;
+        case Face::kHappy:  // eyes closed in a smile: an arch
+            f.Ellipse(x, ey + er * 0.6f, er * 1.1f, er, kInk, -1e9f, ey + er * 0.3f);
+            f.Ellipse(cx + side * r * 0.58f, cy + r * 0.42f, r * 0.16f, r * 0.1f, kCheek);
+            break;
+        case Face::kSad:
+            f.Ellipse(x, ey + er * 0.3f, er * 0.8f, er, kInk);
+            f.Fill(int(x - er * 1.4f), int(ey - er * (side < 0 ? 2.4f : 2.0f)), int(x + er * 1.4f),
+                   int(ey - er * (side < 0 ? 2.0f : 2.4f) + std::max(2.0f, r * 0.05f)), kInk);
+            break;
+        default: f.Ellipse(x, ey, er * 0.85f, er * 1.15f, kInk); break;
+        }
+    }
+    const float my = cy + r * 0.55f, mw = r * 0.3f;
+    switch (face) {
+    case Face::kHappy: f.Ellipse(cx, my - r * 0.04f, mw * 1.2f, r * 0.2f, kMouth, my - r * 0.04f); break;
+    case Face::kSad: f.Ellipse(cx, my + r * 0.12f, mw, r * 0.12f, kMouth, -1e9f, my + r * 0.06f); break;
+    case Face::kTalk: f.Ellipse(cx, my, mw * 0.6f, r * 0.14f, kMouth); break;
+    default: f.Fill(int(cx - mw * 0.7f), int(my), int(cx + mw * 0.7f), int(my + std::max(2.0f, r * 0.06f)), kMouth); break;
+    }
+}
+
+uint32_t Darker(uint32_t colour) { return 0xFF000000u | ((colour >> 1) & 0x7F7F7Fu); }
+
+// The default animation's picture, a head and shoulders in 88x88 (the carousels' slots are 96
+// units square; the table draws it at half size beside the score panel).
+Bytes Bust(uint32_t colour, Face face) {
+    Figure f(88, 88);
+    f.Ellipse(44, 96, 40, 30, colour);  // shoulders
+    f.Fill(38, 60, 50, 70, kSkin);      // neck
+    Head(f, 44, 38, 26, Darker(colour), face);
+    f.Outline(kInk);
+    return f.Png();
+}
+
+// The speech face beside a message window, 64x64.
+Bytes SpeechFace(uint32_t colour, Face face) {
+    Figure f(64, 64);
+    f.Ellipse(32, 70, 28, 16, colour);
+    Head(f, 32, 30, 22, Darker(colour), face);
+    f.Outline(kInk);
+    return f.Png();
+}
+
+// The idle portrait of the profile card and the showcase: a standing figure, 150x240.
+Bytes Standing(uint32_t colour, Face face) {
+    Figure f(150, 240);
+    f.Ellipse(75, 250, 62, 140, colour, 104);     // body, from the shoulders down
+    f.Ellipse(75, 118, 56, 18, colour);           // shoulders
+    f.Fill(66, 92, 84, 108, kSkin);               // neck
+    f.Ellipse(75, 236, 40, 60, Darker(colour), 200);  // skirt or coat hem
+    Head(f, 75, 58, 42, Darker(colour), face);
+    f.Outline(kInk);
+    return f.Png();
 }
 
 Bytes Scene(uint32_t colour, int step) {
@@ -160,19 +251,19 @@ const EventLines kEventLines[] = {
     {14, "うう、痛い", "", 3},
     {15, "そんな……", "", 3},
     {16, "ずるいよ", "", 3},
-    {24, "よろしくお願いします", "始めよう", 0},
-    {25, "まだ序盤", "", 0},
-    {26, "終盤戦", "", 0},
-    {27, "最後の一局", "", 0},
+    {24, "よろしくお願いします", "始めよう", 4},
+    {25, "まだ序盤", "", 4},
+    {26, "終盤戦", "", 4},
+    {27, "最後の一局", "", 4},
     {28, "この絵をどうぞ", "どれにする？", 2},
     {29, "\\chara(5)の絵、大事にしてね", "", 2},
     {30, "やった", "", 2},
     {31, "いい手だった", "", 2},
     {32, "大物手", "", 2},
     {33, "あれ、フリテン？", "", 3},
-    {36, "また会おう", "", 0},
-    {39, "サイコロ、振るよ", "", 0},
-    {40, "\\chara(1)です、よろしく", "こんにちは", 0},
+    {36, "また会おう", "", 4},
+    {39, "サイコロ、振るよ", "", 4},
+    {40, "\\chara(1)です、よろしく", "こんにちは", 4},
 };
 
 CharacterFileWriter BuildCharacter(const CharacterSpec& c) {
@@ -186,14 +277,28 @@ CharacterFileWriter BuildCharacter(const CharacterSpec& c) {
     w.profile.idleAnimation = 1;
 
     const std::string prefix = c.folder;
-    for (int e = 0; e < 4; ++e) w.resources.AddImage(prefix + "_face" + std::to_string(e) + ".png", Portrait(c.colour, e));
-    // 0 still portrait; 1 idle: look, look, blink, then a command frame so it starts over;
-    // 2 happy, 3 sad: each holds its last picture.
-    w.animations.push_back({MakePictureFrame({MakeLayer(0)})});
-    w.animations.push_back({MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(0)}),
-                            MakePictureFrame({MakeLayer(1)}), MakeCommandFrame(12)});
-    w.animations.push_back({MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(2)})});
-    w.animations.push_back({MakePictureFrame({MakeLayer(3, 0.0f, 4.0f)})});
+    // Images: 0-1 the bust, calm and blinking; 2-3 the standing figure, calm and blinking; 4-7 the
+    // speech face calm, talking, happy and sad.
+    w.resources.AddImage(prefix + "_bust0.png", Bust(c.colour, Face::kCalm));
+    w.resources.AddImage(prefix + "_bust1.png", Bust(c.colour, Face::kBlink));
+    w.resources.AddImage(prefix + "_stand0.png", Standing(c.colour, Face::kCalm));
+    w.resources.AddImage(prefix + "_stand1.png", Standing(c.colour, Face::kBlink));
+    w.resources.AddImage(prefix + "_face0.png", SpeechFace(c.colour, Face::kCalm));
+    w.resources.AddImage(prefix + "_face1.png", SpeechFace(c.colour, Face::kTalk));
+    w.resources.AddImage(prefix + "_face2.png", SpeechFace(c.colour, Face::kHappy));
+    w.resources.AddImage(prefix + "_face3.png", SpeechFace(c.colour, Face::kSad));
+    // 0 the bust, centred where it is drawn; 1 idle: the standing figure left of and above the
+    // centre it is drawn at, so that the profile card's texts (right-aligned at x 640) and the
+    // showcase's list keep clear of it: look, look, blink, then a command frame so it starts over.
+    // 2 happy, 3 sad and 4 talking: the speech face, raised into the message window whose bottom
+    // edge it is drawn at; each holds its last picture.
+    const float standX = -130.0f, standY = -50.0f, faceX = 8.0f, faceY = -40.0f;
+    w.animations.push_back({MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(1)})});
+    w.animations.push_back({MakePictureFrame({MakeLayer(2, standX, standY)}), MakePictureFrame({MakeLayer(2, standX, standY)}),
+                            MakePictureFrame({MakeLayer(3, standX, standY)}), MakeCommandFrame(12)});
+    w.animations.push_back({MakePictureFrame({MakeLayer(5, faceX, faceY)}), MakePictureFrame({MakeLayer(6, faceX, faceY)})});
+    w.animations.push_back({MakePictureFrame({MakeLayer(5, faceX, faceY)}), MakePictureFrame({MakeLayer(7, faceX, faceY)})});
+    w.animations.push_back({MakePictureFrame({MakeLayer(5, faceX, faceY)}), MakePictureFrame({MakeLayer(4, faceX, faceY)})});
 
     for (const EventLines& l : kEventLines) {
         VoiceLineRecord& r = w.voices[l.event];
@@ -208,7 +313,7 @@ CharacterFileWriter BuildCharacter(const CharacterSpec& c) {
         }
         SetText(r.lines[3].text, 512, Sjis(std::string("（") + c.nickname + "、本気）"));
         r.lines[3].mode = 1;
-        r.animation[3] = 1;
+        r.animation[3] = 2;
     }
     return w;
 }

@@ -19,6 +19,7 @@ Bytes Backdrop() {
     p.Box(32, 32, 144, 568, 0xFF182438, 0xFF6080B0);    // the carousel column
     p.Box(576, 88, 760, 520, 0xFF182438, 0xFF6080B0);   // the chosen four and their winds
     p.Label(576, 60, 760, 86, "対局者", 18, 0xFFE0E8FF);
+    p.FitLabel(160, 570, 560, 596, "クリック：選ぶ　右クリック：選び直す／戻る", 16, 0xFFE0E8FF);
     for (int i = 0; i < 4; ++i) {
         static const char* const kSeat[4] = {"あなた", "対戦相手1", "対戦相手2", "対戦相手3"};
         p.Box(656, 96 + 104 * i, 752, 192 + 104 * i, 0xFF202C44, 0xFF405070);

@@ -1,5 +1,5 @@
-// Stand-in pictures of the gallery and the showcase: their backgrounds, and intro and outro
-// animations of a few frames (a banner that grows in, or shrinks away) so their fades take time.
+// Stand-in pictures of the gallery and the showcase: their backgrounds, which say what a right
+// click does there, and intro and outro animations of a few frames (a banner that grows in, or shrinks away) so their fades take time.
 
 #include <string>
 #include <utility>
@@ -14,10 +14,13 @@ using standin::AddAnimation;
 using standin::Bytes;
 using standin::Picture;
 
-Bytes Background(uint32_t colour, uint32_t stripe, const char* caption) {
+// A background with the screen's name and, at the bottom right, what a right click does there.
+Bytes Background(uint32_t colour, uint32_t stripe, const char* caption, const char* hint) {
     Picture p(800, 600, colour);
     for (int y = 0; y < 600; y += 40) p.Fill(0, y, 800, y + 4, stripe);
-    p.Label(560, 540, 790, 590, caption, 24, 0xFFFFFFFF);
+    p.Label(600, 500, 790, 540, caption, 24, 0xFFFFFFFF);
+    p.Box(440, 548, 790, 584, 0xFF000000u | (colour & 0xFFFFFF), 0xFFC0C8E0);
+    p.FitLabel(444, 548, 786, 584, hint, 18, 0xFFFFFFFF);
     return p.Png();
 }
 
@@ -39,8 +42,8 @@ bool Banner(ArchiveWriter& archive, const std::string& file, const std::string& 
 }  // namespace
 
 bool AddCollectionAssets(ArchiveWriter& archive) {
-    return archive.Add("zrvres23.png", Background(0xFF1C3A2A, 0xFF24503A, "GALLERY")) &&
-           archive.Add("zrvres49.png", Background(0xFF3A1C38, 0xFF502450, "SHOWCASE")) &&
+    return archive.Add("zrvres23.png", Background(0xFF1C3A2A, 0xFF24503A, "GALLERY", "右クリック：一覧を閉じる／戻る")) &&
+           archive.Add("zrvres49.png", Background(0xFF3A1C38, 0xFF502450, "SHOWCASE", "右クリック：一覧を閉じる")) &&
            Banner(archive, "zrv_gallery01.pg8", "gallery_in_", "GALLERY", 0xFF2E7050, true) &&
            Banner(archive, "zrv_gallery01b.pg8", "gallery_out_", "GALLERY", 0xFF2E7050, false) &&
            Banner(archive, "zrv_showcase01.pg8", "showcase_in_", "SHOWCASE", 0xFF702E6C, true) &&

@@ -4,13 +4,17 @@
 // result animations. Flat colours with labels in the game's Gothic face (plain colours alone when
 // no Japanese face is installed), at the sizes the drawing code cuts them to.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/text_encoding.h"
 #include "resources/archive_writer.h"
+#include "rules/yaku_tables.h"
 #include "standin_picture.h"
 
 namespace {
@@ -92,9 +96,12 @@ Bytes RoundPanel() {
 }
 
 // キャラクター点数パネル.png, 288x224: the panel, the four seat-wind glyphs, the placing badges.
+// The panel's top band, where the names are drawn in white, is dark; below it, where the player
+// list writes points in black and the table's panels put outlined digits, it is light.
 Bytes ScorePanel() {
     Picture p(288, 224, kClear);
-    p.Box(0, 0, 288, 96, 0xC0182030u, 0xFFA0B0C0u);
+    p.Box(0, 0, 288, 96, 0xE8D8E0F0u, 0xFFA0B0C0u);
+    p.Fill(1, 1, 287, 32, 0xE0182030u);
     const char* const winds[4] = {"東", "南", "西", "北"};
     for (int i = 0; i < 4; ++i) {
         p.Box(64 * i, 96, 64 * i + 64, 160, 0xFF802020u, 0xFFFFFFFFu);
@@ -105,8 +112,9 @@ Bytes ScorePanel() {
     return p.Png();
 }
 
-// キャラクター名用英文字フォント01.png, 256x96: the bytes 32 to 127 in 16x16 cells, white on clear;
-// the cell of 126, (224,80), is the minus sign the score panels put left of a negative value.
+// キャラクター名用英文字フォント01.png, 256x96: the bytes 32 to 127 in 16x16 cells, white with a
+// dark edge on clear, so that they read on light and dark panels alike; the cell of 126, (224,80),
+// is the minus sign the score panels put left of a negative value.
 Bytes LetterFont() {
     Picture p(256, 96, kClear);
     for (int c = 33; c < 127; ++c) {
@@ -114,6 +122,20 @@ Bytes LetterFont() {
         const char glyph = c == 126 ? '-' : static_cast<char>(c);
         p.Label(x, y, x + 16, y + 16, std::string(1, glyph), 14, 0xFFFFFFFFu, Ink::kCoverage);
     }
+    // The edge: every clear texel beside a glyph's texel within its cell turns dark.
+    const std::vector<uint32_t> glyphs = p.image.pixels;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 256; ++x) {
+            if ((glyphs[static_cast<size_t>(y) * 256 + x] >> 24) >= 0x60) continue;
+            int near = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx / 16 != x / 16 || ny / 16 != y / 16 || nx < 0 || ny < 0 || nx >= 256 || ny >= 96) continue;
+                    near = std::max<int>(near, glyphs[static_cast<size_t>(ny) * 256 + nx] >> 24);
+                }
+            if (near >= 0x80) p.image.pixels[static_cast<size_t>(y) * 256 + x] = 0xE0101018u;
+        }
     return p.Png();
 }
 
@@ -163,10 +185,49 @@ Bytes ResultDigits() {
     return p.Png();
 }
 
-// A sheet of 224x32 name cells, each labelled with the line code it stands for.
+// A sheet of 224x32 name cells, opaque so that the names read over the veiled table.
+constexpr uint32_t kNameCellFill = 0xFF2C3A58u;
 void NameCell(Picture& p, int x, int y, const std::string& label) {
-    p.Box(x, y, x + 224, y + 32, 0xC0203040u, 0xFF607080u);
-    p.Label(x, y, x + 224, y + 32, label, 20, 0xFFFFFFFFu);
+    p.Box(x, y, x + 224, y + 32, kNameCellFill, 0xFFB0A070u);
+    p.FitLabel(x + 4, y, x + 220, y + 32, label, 20, 0xFFFFFFFFu);
+}
+
+// The names of yaku lines 1-47 (empty where no line has the code): line code c shows result word
+// c + 5 up to 23 and c + 4 from 25 on; the cell of code 24 holds double riichi.
+const char* const kYakuLineNames[47] = {
+    "門前清自摸和", "平和", "断ヤオ九", "一盃口", "翻牌", "立直", "一発", "嶺上開花", "槍槓", "",
+    "海底摸月", "河底撈魚", "ドラ", "対々和", "全帯ヤオ", "三色同順", "一気通貫", "三色同刻", "混老頭", "三暗刻",
+    "三槓子", "小三元", "七対子", "ダブル立直", "三連刻", "一色三順", "二盃口", "混一色", "純全帯ヤオ", "人和",
+    "", "清一色", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+};
+
+// The yakuman of slots 0-23 (line codes 257-280): the twenty of the target-yaku table, then the
+// four doubles.
+std::string YakumanName(int slot) {
+    static const char* const kDoubles[4] = {"純正九連宝燈", "国士無双十三面", "四暗刻単騎", "四連刻と雀頭"};
+    if (slot >= 20) return kDoubles[slot - 20];
+    const char* name = kTargetYakuNames[21 + slot];
+    return platform::Cp932ToUtf8(std::string_view(name, strnlen(name, kTargetYakuNameBytes)));
+}
+
+// Local yaku entry e's name as "fan.txt" has it, without the han in brackets at its end (the
+// line shows the han itself).
+std::string LocalYakuName(int entry) {
+    const char* name = kLocalYakuNames[entry];
+    std::string utf8 = platform::Cp932ToUtf8(std::string_view(name, strnlen(name, kLocalYakuNameBytes)));
+    const size_t open = utf8.rfind('(');
+    if (open != std::string::npos && open > 0 && utf8.back() == ')') utf8.erase(open);
+    return utf8;
+}
+
+// The local-yaku line codes 129-203: local entries 0-28 from 129, 29-62 from 161, the multi-kan
+// rinshan of word 103 at 195, entries 63-70 from 196. Empty for a code no line uses.
+std::string LocalYakuLineName(int code) {
+    if (code >= 129 && code <= 157) return LocalYakuName(code - 129);
+    if (code >= 161 && code <= 194) return LocalYakuName(code - 132);
+    if (code == 195) return "連槓開花";
+    if (code >= 196 && code <= 203) return LocalYakuName(code - 133);
+    return "";
 }
 
 // zrvres25.png, 448x1120: yaku 1-47 in two columns of 28, the double riichi cell, the penalty,
@@ -174,23 +235,25 @@ void NameCell(Picture& p, int x, int y, const std::string& label) {
 Bytes YakuNames() {
     Picture p(448, 1120, kClear);
     for (int code = 1; code <= 47; ++code)
-        NameCell(p, 224 * ((code - 1) / 28), 32 * ((code - 1) % 28), "役 " + std::to_string(code));
-    NameCell(p, 0, 736, "ダブルリーチ");
+        if (*kYakuLineNames[code - 1]) NameCell(p, 224 * ((code - 1) / 28), 32 * ((code - 1) % 28), kYakuLineNames[code - 1]);
     NameCell(p, 0, 896, "チョンボ");
-    NameCell(p, 0, 928, "ドラ");
-    NameCell(p, 224, 928, "裏ドラ");
+    NameCell(p, 0, 928, "七筒一索ドラ");
+    NameCell(p, 224, 928, "七筒九萬ドラ");
     NameCell(p, 0, 960, "流し満貫");
-    for (int code = 257; code <= 287; ++code) NameCell(p, 224, 128 + 32 * (code - 257), "役満 " + std::to_string(code));
+    for (int slot = 0; slot < 24; ++slot) NameCell(p, 224, 128 + 32 * slot, YakumanName(slot));
     return p.Png();
 }
 
-// zrvres24.png, 896x1024: local yaku 129-207 in columns of 32, local yakuman 768-815 from x 448.
+// zrvres24.png, 896x1024: local yaku 129-207 in columns of 32, local yakuman 768-815 from x 448
+// (line code 769 + k is local entry 71 + k).
 Bytes LocalYakuNames() {
     Picture p(896, 1024, kClear);
-    for (int code = 129; code <= 207; ++code)
-        NameCell(p, 224 * ((code - 129) / 32), 32 * ((code - 129) % 32), "ローカル役 " + std::to_string(code));
-    for (int code = 768; code <= 815; ++code)
-        NameCell(p, 448 + 224 * ((code - 761) / 32), 32 * ((code - 761) % 32), "ローカル役満 " + std::to_string(code));
+    for (int code = 129; code <= 207; ++code) {
+        const std::string name = LocalYakuLineName(code);
+        if (!name.empty()) NameCell(p, 224 * ((code - 129) / 32), 32 * ((code - 129) % 32), name);
+    }
+    for (int code = 769; code <= 810; ++code)
+        NameCell(p, 448 + 224 * ((code - 761) / 32), 32 * ((code - 761) % 32), LocalYakuName(code - 698));
     return p.Png();
 }
 
@@ -202,8 +265,8 @@ Bytes ResultBackground() {
 
 Bytes ResultTile() {
     Picture p(128, 128, 0x00000000u);
-    p.Fill(0, 0, 64, 64, 0x40FFFFFFu);
-    p.Fill(64, 64, 128, 128, 0x40FFFFFFu);
+    p.Fill(0, 0, 64, 64, 0x20FFFFFFu);
+    p.Fill(64, 64, 128, 128, 0x20FFFFFFu);
     return p.Png();
 }
 

@@ -2,6 +2,7 @@
 // labels, each item placed on the rectangle its screen tests.
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,14 +118,94 @@ bool AddLogin(ArchiveWriter& archive) {
     return AddItems(archive, "ZORVログイン画面", kButtons, 4, "login_button_");
 }
 
+// A row name of the records pages: the text, its top and the right end of its cell (left of the
+// number the screen places there).
+struct RecordsRow {
+    const char* name;
+    int top, left, right;
+};
+
+const RecordsRow kRecordsRows0[] = {
+    {"ユーザー", 64, 24, 120},
+    {"合計得点", 96, 24, 300},
+    {"最高合計得点", 112, 24, 300},
+    {"対局数", 144, 24, 290},
+    {"東風戦", 160, 24, 290},
+    {"東南戦", 176, 24, 290},
+    {"東北戦", 192, 24, 290},
+    {"一荘戦", 208, 24, 290},
+    {"1位", 240, 24, 290},
+    {"2位", 256, 24, 290},
+    {"3位", 272, 24, 290},
+    {"4位", 288, 24, 290},
+    {"平均順位", 304, 24, 290},
+    {"最高得点", 336, 24, 290},
+    {"最低得点", 352, 24, 290},
+    {"平均得点", 368, 24, 290},
+    {"局数", 96, 440, 606},
+    {"和了", 128, 440, 606},
+    {"ツモ和了", 144, 440, 606},
+    {"ロン和了", 160, 440, 606},
+    {"他家の和了", 176, 440, 606},
+    {"放銃", 192, 440, 606},
+    {"流局", 208, 440, 606},
+    {"流局時の聴牌", 224, 440, 606},
+    {"流局時の不聴", 240, 440, 606},
+    {"マイナス和了", 256, 440, 606},
+    {"最高和了点", 288, 440, 606},
+    {"平均和了点", 304, 440, 606},
+    {"リーチ", 336, 440, 606},
+    {"リーチ和了", 352, 440, 606},
+    {"鳴き", 368, 440, 606},
+    {"ポン", 384, 440, 606},
+    {"チー", 400, 440, 606},
+    {"カン", 416, 440, 606},
+};
+
+// Page 1: the yaku counted by result word (words 6-36, 66-68) and yakuman slot (0-23).
+const char* const kWordNames[31] = {
+    "門前清自摸和", "平和", "断ヤオ九", "一盃口", "翻牌", "立直", "一発", "嶺上開花", "槍槓", "―",
+    "海底摸月", "河底撈魚", "ドラ", "対々和", "全帯ヤオ", "三色同順", "一気通貫", "三色同刻", "混老頭", "三暗刻",
+    "三槓子", "小三元", "七対子", "三連刻", "一色三順", "二盃口", "混一色", "純全帯ヤオ", "人和", "―", "清一色",
+};
+const char* const kYakumanNames[24] = {
+    "国士無双", "四暗刻", "大三元", "小四喜", "字一色", "清老頭", "緑一色", "四槓子",
+    "九連宝燈", "地和", "人和(役満)", "八連荘", "十三不搭", "大車輪", "小車輪", "四連刻",
+    "四連大宝", "加賀百万石", "大四喜", "天和", "純正九連宝燈", "国士無双十三面", "四暗刻単騎", "四連刻と雀頭",
+};
+
+std::vector<RecordsRow> RecordsRows1() {
+    std::vector<RecordsRow> rows;
+    const int left1 = 24, right1 = 268, left2 = 360, right2 = 464, left3 = 556, right3 = 668;
+    for (int w = 6; w <= 18; ++w) rows.push_back({kWordNames[w - 6], 64 + 16 * (w - 6), left1, right1});
+    rows.push_back({"七筒九萬ドラ", 272, left1, right1});
+    rows.push_back({"七筒一索ドラ", 288, left1, right1});
+    for (int w = 19; w <= 28; ++w) rows.push_back({kWordNames[w - 6], 320 + 16 * (w - 19), left1, right1});
+    rows.push_back({"ダブル立直", 480, left1, right1});
+    rows.push_back({kWordNames[29 - 6], 496, left1, right1});
+    for (int w = 30; w <= 33; ++w) rows.push_back({kWordNames[w - 6], 64 + 16 * (w - 30), left2, right2});
+    for (int w = 34; w <= 36; ++w) rows.push_back({kWordNames[w - 6], 144 + 16 * (w - 34), left2, right2});
+    rows.push_back({"同捨て和了", 192, left2, right2});
+    for (int k = 0; k < 18; ++k) rows.push_back({kYakumanNames[k], 224 + 16 * k, left2, right2});
+    for (int k = 18; k < 24; ++k) rows.push_back({kYakumanNames[k], 64 + 16 * (k - 18), left3, right3});
+    rows.push_back({"ローカル役", 176, left3, right3});
+    rows.push_back({"和了数", 496, left3, right3});
+    return rows;
+}
+
 Bytes RecordsPage(int page) {
     Picture p(800, 600, page == 0 ? 0xE0101830 : 0xE0181030);
     p.Box(160, 24, 288, 48, page == 0 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
     p.Label(160, 24, 288, 48, "成績", 16, 0xFFFFFFFF);
     p.Box(304, 24, 432, 48, page == 1 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
     p.Label(304, 24, 432, 48, "役", 16, 0xFFFFFFFF);
+    p.Label(448, 24, 640, 48, "タブにマウスを重ねて切り替え", 12, 0xFF90A0C0, Picture::Align::kLeft);
+    const std::vector<RecordsRow> rows =
+        page == 0 ? std::vector<RecordsRow>(std::begin(kRecordsRows0), std::end(kRecordsRows0)) : RecordsRows1();
+    for (const RecordsRow& r : rows) p.FitLabel(r.left, r.top, r.right, r.top + 16, r.name, 14, 0xFFB8C8F0, Picture::Align::kRight);
     p.Box(648, 552, 776, 576, 0xFF24406A, 0xFFC0C8E0);
     p.Label(648, 552, 776, 576, "閉じる", 16, 0xFFFFFFFF);
+    p.Label(440, 552, 640, 576, "右クリックでも閉じる", 12, 0xFF90A0C0, Picture::Align::kRight);
     return p.Png();
 }
 

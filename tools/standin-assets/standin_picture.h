@@ -47,22 +47,39 @@ struct Picture {
         kCoverage,  // the colour itself with the coverage as alpha (glyphs on a transparent cell)
         kRaise,     // blended in as kBlend, the alpha raised to at least the coverage
     };
-    // UTF-8 text centred in the box; glyphs outside the picture are cut off.
+    enum class Align { kCentre, kLeft, kRight };
+    // UTF-8 text in the box, centred unless told otherwise; glyphs outside the box are cut off
+    // (every label is noted in LabelLog with what was cut).
     void Label(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour,
-               Ink ink = Ink::kBlend) {
+               Ink ink = Ink::kBlend, Align align = Align::kCentre) {
         const std::unique_ptr<platform::Font>& font = Face(height);
         if (!font) return;
         const std::u32string text = platform::Utf8ToUtf32(utf8);
         const int w = right - left, h = bottom - top;
-        std::vector<uint32_t> grey(static_cast<size_t>(w) * h, 0);
-        const platform::Canvas canvas{grey.data(), w, h, w};
+        if (w <= 0 || h <= 0) return;
+        // The glyphs are drawn on a canvas with a margin round the box, so that what the box
+        // cuts off can be told.
+        const int margin = 2 * std::max(height, 1), cw = w + 2 * margin, ch = h + 2 * margin;
+        std::vector<uint32_t> grey(static_cast<size_t>(cw) * ch, 0);
+        const platform::Canvas canvas{grey.data(), cw, ch, cw};
         const int textWidth = font->Extent(text).cx;
-        font->DrawLine(canvas, (w - textWidth) / 2, (h - font->Metrics().height) / 2, text);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t level = grey[static_cast<size_t>(y) * w + x] & 0xFF;
-                const int px = left + x, py = top + y;
-                if (level == 0 || px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+        const int x0 = align == Align::kLeft ? 1 : align == Align::kRight ? w - 1 - textWidth : (w - textWidth) / 2;
+        font->DrawLine(canvas, margin + x0, margin + (h - font->Metrics().height) / 2, text);
+        bool cut = false;
+        for (int y = 0; y < ch; ++y) {
+            for (int x = 0; x < cw; ++x) {
+                const uint32_t level = grey[static_cast<size_t>(y) * cw + x] & 0xFF;
+                if (level == 0) continue;
+                const int bx = x - margin, by = y - margin;
+                if (bx < 0 || by < 0 || bx >= w || by >= h) {
+                    cut = true;
+                    continue;
+                }
+                const int px = left + bx, py = top + by;
+                if (px < 0 || py < 0 || px >= image.width || py >= image.height) {
+                    cut = true;
+                    continue;
+                }
                 uint32_t& p = image.pixels[static_cast<size_t>(py) * image.width + px];
                 switch (ink) {
                 case Ink::kBlend: p = Blend(p, colour, level); break;
@@ -71,7 +88,39 @@ struct Picture {
                 }
             }
         }
+        LabelLog().push_back({std::string(utf8), w, h, height, cut});
     }
+    void Label(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour, Align align) {
+        Label(left, top, right, bottom, utf8, height, colour, Ink::kBlend, align);
+    }
+    // The label at the largest height up to the given one whose text fits the box.
+    void FitLabel(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour,
+                  Align align = Align::kCentre, Ink ink = Ink::kBlend) {
+        Label(left, top, right, bottom, utf8, FitHeight(utf8, right - left - 2, bottom - top, height), colour, ink, align);
+    }
+    // The largest height up to the given one at which the text is at most that wide and its line
+    // at most that high; 8 when none is.
+    static int FitHeight(std::string_view utf8, int width, int boxHeight, int height) {
+        const std::u32string text = platform::Utf8ToUtf32(utf8);
+        for (int h = height; h > 8; --h) {
+            const std::unique_ptr<platform::Font>& font = Face(h);
+            if (!font) return height;
+            if (font->Extent(text).cx <= width && font->Metrics().height <= boxHeight) return h;
+        }
+        return 8;
+    }
+    // One entry for every label drawn: its text, its box, the height asked for and whether any
+    // glyph fell outside the box.
+    struct LabelNote {
+        std::string text;
+        int width, height, fontHeight;
+        bool cut;
+    };
+    static std::vector<LabelNote>& LabelLog() {
+        static std::vector<LabelNote> log;
+        return log;
+    }
+    static bool HasFace() { return Face(16) != nullptr; }
     Bytes Png() const { return platform::EncodePng(image); }
 
 private:
