@@ -33,7 +33,7 @@ bool Banner(ArchiveWriter& archive, const std::string& file, const std::string& 
         const int step = growing ? f + 1 : kFrames - f;
         const int w = 60 * step;
         Picture p(w, 40, colour);
-        p.Label(0, 0, w, 40, caption, 24, 0xFFFFFFFF);
+        p.FitLabel(0, 0, w, 40, caption, 24, 0xFFFFFFFF);
         frames.push_back({stem + std::to_string(f), p.Png()});
     }
     return AddAnimation(archive, file, frames, 0.0f, -260.0f);

@@ -157,8 +157,10 @@ Bytes GuideButton() {
 // キャラクターメッセージウインドウ.png, 320x120.
 Bytes MessageWindow() {
     Picture p(320, 120, kClear);
-    p.Box(0, 0, 320, 120, 0xD0F8F8F0u, 0xFF404860u);
-    p.Box(2, 2, 318, 118, 0xD0F8F8F0u, 0xFF8090B0u);
+    // Half see-through, so that the table under a seat's window stays in sight; the text is drawn
+    // black with a white edge, which reads on it either way.
+    p.Box(0, 0, 320, 120, 0x90F8F8F0u, 0xFF404860u);
+    p.Box(2, 2, 318, 118, 0x90F8F8F0u, 0xFF8090B0u);
     return p.Png();
 }
 

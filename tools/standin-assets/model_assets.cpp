@@ -53,6 +53,10 @@ Bytes TileModel() {
     const uint32_t faces[6] = {0, 2, 1, 1, 1, 1};
     XMeshDesc m = platform::XBoxMesh("tile", {-1.3f, -1.0f, -1.75f}, {1.3f, 1.0f, 1.75f}, faces, nullptr);
     m.materials = {Colour(1, 1, 1, "mjtx0201.png", 10), Colour(0.95f, 0.92f, 0.8f), Colour(0.1f, 0.45f, 0.25f)};
+    // The faces glow a little of their own, so that a hand standing upright under the lights from
+    // above still shows light faces with clear glyphs.
+    const float glow[3] = {0.6f, 0.45f, 0.2f};
+    for (int i = 0; i < 3; ++i) m.materials[i].emissive[0] = m.materials[i].emissive[1] = m.materials[i].emissive[2] = glow[i];
     return ModelFile(m);
 }
 

@@ -1,0 +1,273 @@
+// The whole stand-in tree against the places the game draws and hit-tests it: every picture cut
+// by a source rectangle holds that rectangle, every picture drawn centred at a position (the
+// characters' animations, the title and login items, the showcase's exit) stays inside the area
+// the screen tests for it, and every label the tool writes fits its cell in the game's face.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "characters/character_registry.h"
+#include "characters/user_manager.h"
+#include "graphics/graphics_fixture.h"
+#include "graphics/pg8_cache.h"
+#include "graphics/text_surface.h"
+#include "graphics/texture_manager.h"
+#include "platform/files.h"
+#include "platform/font.h"
+#include "platform/text_encoding.h"
+#include "resources/archive_writer.h"
+#include "resources/resource_archive.h"
+#include "screens/system_menu.h"
+#include "standin_picture.h"
+#include "standin_tool.h"
+#include "character_assets.h"
+#include "music_assets.h"
+
+bool AddMatchOverlayAssets(ArchiveWriter& archive);
+bool AddModelAssets(ArchiveWriter& archive);
+bool AddAnimationAssets(ArchiveWriter& archive);
+bool AddScreenAssets(ArchiveWriter& archive);
+bool AddMatchScreenAssets(ArchiveWriter& archive);
+bool AddSystemMenuAssets(ArchiveWriter& archive);
+bool AddCollectionAssets(ArchiveWriter& archive);
+bool AddCharacterSelectAssets(ArchiveWriter& archive);
+
+namespace {
+
+struct Box {
+    float left, top, right, bottom;
+};
+
+// Whether the drawn box lies inside the area, to within half a unit (sprites are drawn from
+// half-unit corners).
+bool Inside(const Box& drawn, const Box& area) {
+    return drawn.left >= area.left - 0.6f && drawn.top >= area.top - 0.6f && drawn.right <= area.right + 0.6f &&
+           drawn.bottom <= area.bottom + 0.6f;
+}
+
+std::string Describe(const Box& b) {
+    return "(" + std::to_string(b.left) + ", " + std::to_string(b.top) + ")-(" + std::to_string(b.right) + ", " +
+           std::to_string(b.bottom) + ")";
+}
+
+class StandinTreeCheckTest : public NullRendererTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zorv-tree-check-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_TRUE(standin_test::WriteStandinTree(dir_));
+        platform::SetExecutableDir(dir_);
+        FontCache::SetFactory([](int h) { return platform::Font::CreateFixedMetric(h, h * 3 / 4, h, h / 2); });
+        ASSERT_TRUE(CreateRenderer());
+    }
+    void TearDown() override {
+        CharacterRegistry::DestroyInstance();
+        Pg8Cache::DestroyInstance();
+        TextureManager::DeleteInstance();
+        NullRendererTest::TearDown();
+        FontCache::SetFactory(nullptr);
+        ResourceArchive::DestroyInstance();
+        platform::SetExecutableDir("");
+        std::filesystem::remove_all(dir_);
+    }
+    // The box of every sprite drawn since the last call.
+    std::vector<Box> Drawn() {
+        std::vector<Box> out;
+        for (const platform::GpuCall& c : Dev()->Calls()) {
+            if (c.kind != platform::GpuCallKind::DrawPrimitiveUP && c.kind != platform::GpuCallKind::DrawPrimitive) continue;
+            Box b{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+            for (const SpriteVertex& v : Vertices(c)) {
+                b.left = std::min(b.left, v.x), b.top = std::min(b.top, v.y);
+                b.right = std::max(b.right, v.x), b.bottom = std::max(b.bottom, v.y);
+            }
+            if (b.left <= b.right) out.push_back(b);
+        }
+        Dev()->ClearCalls();
+        return out;
+    }
+    // Every frame of the animation drawn at the offset: each sprite inside the area.
+    void ExpectAnimationInside(const std::string& utf8Name, float dx, float dy, const Box& area) {
+        SCOPED_TRACE(utf8Name);
+        const std::string name = platform::Utf8ToCp932(utf8Name);
+        Pg8Cache* cache = Pg8Cache::GetInstance();
+        cache->Play(name.c_str());
+        Pg8Animation* a = cache->Find(name.c_str());
+        ASSERT_NE(a, nullptr);
+        Drawn();
+        int sprites = 0;
+        for (int f = 0; f < a->frameCount; ++f) {
+            cache->DrawAt(name.c_str(), Pg8Offset{dx, dy}, 1.0f);
+            for (const Box& b : Drawn()) {
+                ++sprites;
+                EXPECT_TRUE(Inside(b, area)) << "frame " << f << " draws " << Describe(b) << " outside " << Describe(area);
+            }
+            cache->Step(name.c_str());
+        }
+        EXPECT_GT(sprites, 0);
+    }
+    std::string dir_;
+};
+
+// The pictures the screens cut by source rectangles, with the extent those rectangles reach.
+struct SourceExtent {
+    const char* utf8Name;
+    int width, height;
+};
+const SourceExtent kSourceExtents[] = {
+    {"キャラセレクト用リソース.png", 192, 148},  // die faces to (192,128), arrows to (144,148)
+    {"zvqr0201.png", 800, 32},
+    {"zvqr0202.png", 480, 224},
+    {"zvqr0203.png", 192, 48},
+    {"バックパネル.png", 320, 120},
+    {"キャラクター点数パネル.png", 288, 224},
+    {"キャラクター名用英文字フォント01.png", 256, 96},
+    {"zrvres53.png", 32, 16},
+    {"zvqr0406.png", 38, 38},
+    {"キャラクターメッセージウインドウ.png", 320, 120},
+    {"zrvres26.png", 240, 608},
+    {"zrvres25.png", 448, 1120},
+    {"zrvres24.png", 896, 1024},
+    {"メニューパネル.png", 800, 240},
+    {"zorvr0401.png", 160, 120},
+    {"zorvr0302.png", 800, 600},
+    {"zorvr0303.png", 800, 600},
+    {"zrvres21.png", 800, 600},
+    {"zrvres23.png", 800, 600},
+    {"zrvres49.png", 800, 600},
+    {"zrvres22.png", 800, 600},
+    {"zrvres33.png", 800, 48},
+    {"zrvres44.png", 560, 64},
+    {"zrvres34.png", 800, 600},
+    {"zrvres35.png", 800, 600},
+    {"zrvres36.png", 800, 600},
+    {"zrvres37.png", 800, 600},
+    {"zrvres38.png", 800, 600},
+    {"zrvres46.png", 800, 600},
+};
+
+TEST_F(StandinTreeCheckTest, PicturesHoldTheSourceRectanglesCutFromThem) {
+    TextureManager* textures = TextureManager::GetInstance();
+    for (const SourceExtent& s : kSourceExtents) {
+        SCOPED_TRACE(s.utf8Name);
+        TextureEntry* e = textures->Get(platform::Utf8ToCp932(s.utf8Name).c_str());
+        ASSERT_NE(e, nullptr);
+        EXPECT_GE(e->imageWidth, s.width);
+        EXPECT_GE(e->imageHeight, s.height);
+    }
+    // Each system-menu row's value marks: the strip of every value below its first cell.
+    for (int page = 0; page <= 5; ++page) {
+        const SystemMenuPage& table = SystemMenuPageTable(page);
+        TextureEntry* marks = textures->Get(table.marks);
+        ASSERT_NE(marks, nullptr) << table.marks;
+        for (int r = 0; r < table.rowCount; ++r) {
+            const SystemMenuRow& row = table.rows[r];
+            EXPECT_GE(marks->imageWidth, row.markSourceRight) << table.marks << " row " << r;
+            EXPECT_GE(marks->imageHeight, row.firstCell + 24 * row.markValueCount) << table.marks << " row " << r;
+        }
+    }
+}
+
+TEST_F(StandinTreeCheckTest, CharacterAnimationsStayInsideTheAreasTheyAreDrawnIn) {
+    CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    const int count = registry->ScanFolders();
+    ASSERT_GT(count, 0);
+    const Box screen{0, 0, 800, 600};
+    for (int id = 0; id < count; ++id) {
+        SCOPED_TRACE("character " + std::to_string(id));
+        Drawn();
+        // The default animation in a carousel slot, (40,40)-(136,136) around (88,88), and so at
+        // half size beside a score panel.
+        const platform::Vec2 slot{88, 88};
+        for (int step = 0; step < 24; ++step) registry->PlayAnimation(id, -1, &slot, 1.0f, nullptr);
+        for (const Box& b : Drawn()) EXPECT_TRUE(Inside(b, {40, 40, 136, 136})) << "default " << Describe(b);
+        // The idle animation at the profile card's (400,300) and the showcase's (600,300): on the
+        // screen and clear of the thumbnail column.
+        for (const float x : {400.0f, 600.0f}) {
+            const platform::Vec2 at{x, 300};
+            for (int step = 0; step < 24; ++step) registry->PlayIdleAnimation(id, &at, 1.0f, nullptr);
+            const std::vector<Box> drawn = Drawn();
+            EXPECT_FALSE(drawn.empty());
+            for (const Box& b : drawn) {
+                EXPECT_TRUE(Inside(b, screen)) << "idle at " << x << ": " << Describe(b);
+                EXPECT_GE(b.left, 136.0f) << "idle at " << x << ": " << Describe(b);
+            }
+        }
+        // Every animation a voice line names, drawn at the bottom edge of its message window
+        // (320x120, reaching 272 to one side of the point and 48 to the other): inside the
+        // window whichever way it is mirrored.
+        const CharacterData* data = registry->Find(id)->Data();
+        ASSERT_NE(data, nullptr);
+        std::set<int> spoken;
+        for (int e = 0; e < CharacterData::kVoiceRecords; ++e)
+            for (int i = 0; i < VoiceLineRecord::kLines; ++i)
+                if (data->Voice(e).lines[i].text[0] != '\0') spoken.insert(data->Voice(e).animation[i]);
+        EXPECT_FALSE(spoken.empty());
+        const platform::Vec2 anchor{400, 356};
+        for (int animation : spoken) {
+            for (int step = 0; step < 24; ++step) registry->PlayAnimation(id, animation, &anchor, 1.0f, nullptr);
+            for (const Box& b : Drawn())
+                EXPECT_TRUE(Inside(b, {400 - 48, 356 - 120, 400 + 48, 356})) << "speech " << animation << ": " << Describe(b);
+        }
+    }
+}
+
+TEST_F(StandinTreeCheckTest, ItemsAndButtonsStayInsideTheirHitRectangles) {
+    struct Item {
+        const char* stem;
+        Box area;
+        bool hasOff;
+    };
+    const Item title[] = {
+        {"ログイン", {288, 320, 512, 352}, false},       {"プレイゲーム", {288, 384, 512, 416}, true},
+        {"コレクション", {288, 416, 512, 448}, true},    {"レコード", {288, 448, 512, 480}, true},
+        {"システムメニュー", {288, 480, 512, 512}, true}, {"QUIT", {288, 512, 512, 544}, false},
+    };
+    const Item login[] = {
+        {"セレクト", {272, 400, 396, 432}, true},
+        {"クリエイト", {404, 400, 528, 432}, true},
+        {"デリート", {272, 448, 396, 480}, true},
+        {"キャンセル", {404, 448, 528, 480}, false},
+    };
+    const auto check = [&](const char* prefix, const Item& it) {
+        for (const char* form : {"通常", "ポイント", "OFF"}) {
+            if (std::string(form) == "OFF" && !it.hasOff) continue;
+            ExpectAnimationInside(std::string(prefix) + it.stem + form + ".pg8", 0, 0, it.area);
+        }
+    };
+    for (const Item& it : title) check("ZORVタイトル画面", it);
+    for (const Item& it : login) check("ZORVログイン画面", it);
+    // The showcase draws its exit 312 left of and 212 below the centre; its hit rectangle.
+    ExpectAnimationInside("zrv_exit.pg8", -312, 212, {40, 464, 136, 560});
+}
+
+// Every label of the tree in the game's face: no glyph falls outside its cell.
+TEST(StandinTreeLabels, EveryLabelFitsItsCell) {
+    if (!standin::Picture::HasFace()) GTEST_SKIP() << "no Japanese Gothic face installed";
+    char pattern[] = "/tmp/zorv-tree-labels-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::vector<standin::Picture::LabelNote>& log = standin::Picture::LabelLog();
+    log.clear();
+    ArchiveWriter archive;
+    for (bool (*add)(ArchiveWriter&) : {AddMatchOverlayAssets, AddModelAssets, AddAnimationAssets, AddScreenAssets,
+                                        AddMatchScreenAssets, AddSystemMenuAssets, AddCollectionAssets,
+                                        AddCharacterSelectAssets})
+        ASSERT_TRUE(add(archive));
+    ASSERT_TRUE(WriteCharacterFolders(dir));
+    std::filesystem::remove_all(dir);
+    EXPECT_GT(log.size(), 500u);
+    std::set<std::string> cut;
+    for (const standin::Picture::LabelNote& n : log)
+        if (n.cut) cut.insert(n.text + " at " + std::to_string(n.fontHeight) + " in " + std::to_string(n.width) + "x" +
+                              std::to_string(n.height));
+    for (const std::string& c : cut) ADD_FAILURE() << "cut off: " << c;
+}
+
+}  // namespace
