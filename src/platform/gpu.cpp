@@ -644,6 +644,7 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint
 
 uint64_t Device::WindowUpdates() const { return gl_ ? gl_->WindowUpdates() : 0; }
 uint64_t Device::RedrawnPixels() const { return gl_ ? gl_->RedrawnPixels() : 0; }
+uint64_t Device::SentDraws() const { return gl_ ? gl_->SentDraws() : 0; }
 
 void Device::ReleaseContext() {
     if (gl_) gl_->ReleaseContext();

@@ -391,6 +391,17 @@ public:
     // since it was made (a frame drawn again inside a rectangle counts that rectangle). The
     // null device counts none.
     uint64_t RedrawnPixels() const;
+    // How many draws the OpenGL backend has sent to GL since it was made. The null device counts
+    // none.
+    uint64_t SentDraws() const;
+
+    // Draws made while a draw group other than 0 is set form one run per group: the OpenGL
+    // backend may send a run's model draws grouped by their state (one GL draw per state, the
+    // vertices moved by their world matrices on the CPU) instead of in the order made. For draws
+    // whose pixels do not depend on the order they are drawn in (depth-tested, opaque or of one
+    // blended colour), the only pixels that may differ are where two of them meet at equal depth.
+    void SetDrawGroup(uint32_t group) { drawGroup_ = group; }
+    uint32_t DrawGroup() const { return drawGroup_; }
 
     // GL backend: the context belongs to one thread at a time. A drawing thread takes it at its
     // first call; the owner gives it back with ReleaseContext so another thread can take it.
@@ -435,6 +446,7 @@ private:
     bool lightEnabled_[8] = {};
     Material material_;
     uint32_t fvf_ = 0;
+    uint32_t drawGroup_ = 0;
     VertexBuffer* stream_ = nullptr;
     uint32_t streamStride_ = 0;
     IndexBuffer* indices_ = nullptr;

@@ -29,6 +29,7 @@ public:
     uint32_t MaxTextureSize() const { return maxTextureSize_; }
     uint64_t WindowUpdates() const { return windowUpdates_; }
     uint64_t RedrawnPixels() const { return redrawnPixels_; }
+    uint64_t SentDraws() const { return sentDraws_; }
 
 private:
     struct FrameState;
@@ -50,6 +51,10 @@ private:
     void FlushHeld(bool whole);
     // Draws the held commands now and the rest of the frame as it comes.
     void DrawHeldNow(bool whole);
+    // Runs the held commands; scissored: only the draws that can reach the scissor are sent.
+    void ExecuteCommands(const CommandList& list, bool scissored);
+    // Runs [first, last), the draws of one draw group, grouped by state.
+    void ExecuteDrawGroup(const CommandList& list, size_t first, size_t last, bool scissored);
     void ExecuteClear(const CommandList& list, const Command& c);
     // visible: false when the draw cannot reach the scissor; its bookkeeping is done all the same.
     void ExecuteDraw(const CommandList& list, const Command& c, bool visible);
@@ -66,6 +71,7 @@ private:
     uint32_t maxTextureSize_ = 2048;
     uint64_t windowUpdates_ = 0;
     uint64_t redrawnPixels_ = 0;
+    uint64_t sentDraws_ = 0;
 };
 
 }  // namespace platform

@@ -23,6 +23,7 @@ struct GlBackend::FrameState {
     bool lightEnabled_[8];
     Material material_;
     uint32_t fvf_ = 0;
+    uint32_t drawGroup_ = 0;
     GLuint texture_ = 0;
     uint64_t textureUpload_ = 0;
 
@@ -39,6 +40,7 @@ struct GlBackend::FrameState {
         }
         material_ = dev.material_;
         fvf_ = dev.fvf_;
+        drawGroup_ = dev.drawGroup_;
     }
 };
 
@@ -108,7 +110,7 @@ struct GlBackend::CommandList {
             if (a.flags != b.flags || a.color != b.color || !gl_frame::SameBytes(a.z, b.z) || a.rectCount != b.rectCount)
                 return false;
         } else {
-            if (s.fvf_ != t.fvf_ || s.texture_ != t.texture_ || s.textureUpload_ != t.textureUpload_ ||
+            if (s.fvf_ != t.fvf_ || s.drawGroup_ != t.drawGroup_ || s.texture_ != t.texture_ || s.textureUpload_ != t.textureUpload_ ||
                 std::memcmp(s.renderStates_, t.renderStates_, sizeof s.renderStates_) != 0 ||
                 std::memcmp(s.stageStates_, t.stageStates_, sizeof s.stageStates_) != 0)
                 return false;

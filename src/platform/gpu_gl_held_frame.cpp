@@ -68,12 +68,7 @@ void GlBackend::FlushHeld(bool whole) {
     }
     auto drawWhole = [&] {
         m.scissorOn = false;
-        for (const Command& c : m.held.commands) {
-            if (c.clear)
-                ExecuteClear(m.held, c);
-            else
-                ExecuteDraw(m.held, c, true);
-        }
+        ExecuteCommands(m.held, false);
         m.presentDamage.Add(all);
         if (!m.immediate) redrawnPixels_ += static_cast<uint64_t>(DamageList::Area(all));  // once a frame
     };
@@ -98,12 +93,7 @@ void GlBackend::FlushHeld(bool whole) {
             m.scissor = damage.rects[i];
             // A draw that cannot reach the rectangle is not sent; what it does to the frame's
             // bookkeeping still happens.
-            for (const Command& c : m.held.commands) {
-                if (c.clear)
-                    ExecuteClear(m.held, c);
-                else
-                    ExecuteDraw(m.held, c, !c.bounds.Within(m.scissor).Empty());
-            }
+            ExecuteCommands(m.held, true);
             m.presentDamage.Add(m.scissor);
             redrawnPixels_ += static_cast<uint64_t>(DamageList::Area(m.scissor));
         }

@@ -59,6 +59,9 @@ struct GlBackend::Impl {
     // Vertices and indices stream through two buffers filled front to back and orphaned when
     // full, so that a frame of small draws allocates nothing.
     size_t vboUsed = 0, eboUsed = 0;
+    // A draw group's merged vertices and indices, kept between frames.
+    std::vector<uint8_t> groupVertices;
+    std::vector<uint16_t> groupIndices;
     static constexpr size_t kStreamSize = 4u << 20;
     void ForgetFrames() {
         presentDamage.Clear();

@@ -218,6 +218,7 @@ void GlBackend::Submit(const FrameState& s, PrimitiveType type, const uint8_t* v
     attrib(4, fvf & kFvfTex1, 2, GL_FLOAT, GL_FALSE, 8);
     if (!(fvf & kFvfDiffuse)) glVertexAttrib4f(2, 1, 1, 1, 1);
     if (!(fvf & kFvfSpecular)) glVertexAttrib4f(3, 0, 0, 0, 0);
+    ++sentDraws_;
     if (indices) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
         const size_t ibytes = static_cast<size_t>(indexCount) * sizeof(uint16_t);

@@ -80,17 +80,22 @@ void SpriteStates(Device& d, bool blend) {
     d.SetTextureStageState(0, kTssMinFilter, kTexfLinear);
 }
 
-void LitBox(Device& d, float turn) {
+// A cube of side 2 around the origin, each face with its normal.
+void BoxVertices(LitV box[36]) {
     static const Vec3 kFaces[6][4] = {
         {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
         {{-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}}, {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},
         {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}}, {{1, 1, -1}, {1, 1, 1}, {1, -1, 1}, {1, -1, -1}}};
     static const Vec3 kNormals[6] = {{0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
-    LitV box[36];
     int n = 0;
     for (int f = 0; f < 6; ++f)
         for (int i : {0, 1, 2, 0, 2, 3})
             box[n++] = {kFaces[f][i].x, kFaces[f][i].y, kFaces[f][i].z, kNormals[f].x, kNormals[f].y, kNormals[f].z};
+}
+
+void LitBox(Device& d, float turn) {
+    LitV box[36];
+    BoxVertices(box);
     d.SetTransform(TransformType::Projection, MatrixPerspectiveFovLH(0.8f, 4.0f / 3, 1.0f, 100.0f));
     d.SetTransform(TransformType::View, MatrixLookAtLH({3, 4, -6}, {0, 0, 0}, {0, 1, 0}));
     d.SetTransform(TransformType::World, MatrixRotationY(turn));
@@ -590,6 +595,62 @@ TEST_F(GlFramesTest, FramesOverABareClearEqualTheWholeFrame) {
         for (size_t p = 0; p < pa.size(); ++p)
             if (pa[p] != pb[p] && differing++ == 0) first = p;
         EXPECT_EQ(differing, 0u) << "frame " << frame << ": first at (" << first % 800 << ", " << first / 800 << ")";
+    }
+}
+
+// Model draws made in a draw group are sent grouped by state, one GL draw per state, and come out
+// as the same pixels as the same draws sent one by one, whole and redrawn in part.
+TEST_F(GlFramesTest, DrawsOfAGroupAreSentByStateAndEqualTheDrawsSentOneByOne) {
+    LitV box[36];
+    BoxVertices(box);
+    uint16_t indices[36];
+    for (uint16_t i = 0; i < 36; ++i) indices[i] = i;
+    auto frame = [&](Target& t, bool grouped, int changed) {
+        Device& d = *t.device;
+        d.BeginScene();
+        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF203040u, 1.0f, 0);
+        LitBox(d, 0.3f);  // the camera, light and states of a lit model
+        d.SetRenderState(kRsZFunc, kCmpLessEqual);
+        Material mats[2];
+        mats[0].diffuse = {1, 0.8f, 0.6f, 1};
+        mats[0].ambient = {0.2f, 0.2f, 0.2f, 1};
+        mats[1].diffuse = {0.4f, 0.6f, 1, 1};
+        mats[1].ambient = {0.1f, 0.1f, 0.3f, 1};
+        d.SetDrawGroup(grouped ? 7 : 0);
+        for (int k = 0; k < 12; ++k) {
+            const Matrix world = MatrixScaling(0.35f, 0.35f, 0.35f) * MatrixRotationY(0.2f * k) *
+                                 MatrixTranslation(-2.4f + 0.9f * (k % 6), -0.6f + 1.2f * (k / 6), 0.5f * (k % 2));
+            d.SetTransform(TransformType::World, world);
+            d.SetMaterial(mats[(k + (k == changed ? 1 : 0)) % 2]);
+            if (k % 3 == 0)
+                d.DrawPrimitiveUP(PrimitiveType::TriangleList, 12, box, sizeof(LitV));
+            else
+                d.DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 36, 12, indices, box, sizeof(LitV));
+        }
+        d.SetDrawGroup(0);
+        d.SetTransform(TransformType::World, MatrixIdentity());
+        SpriteStates(d, true);
+        Quad(d, 360, 260, 80, 80, 0.0f, 0x80FFFFFF, t.sprite.get());
+        d.EndScene();
+        d.Present();
+    };
+    for (const int changed : {-1, 4, 4, 9}) {
+        Scramble(b_, 0);
+        const uint64_t groupedBefore = a_.device->SentDraws(), plainBefore = b_.device->SentDraws();
+        frame(a_, true, changed);
+        frame(b_, false, changed);
+        if (changed < 0) {
+            // The first box, then two states among the twelve in the group: two draws for twelve;
+            // then the sprite.
+            EXPECT_EQ(b_.device->SentDraws() - plainBefore, 1u + 12u + 1u);
+            EXPECT_EQ(a_.device->SentDraws() - groupedBefore, 1u + 2u + 1u);
+        }
+        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
+        ASSERT_EQ(pa.size(), pb.size());
+        size_t differing = 0, first = 0;
+        for (size_t p = 0; p < pa.size(); ++p)
+            if (pa[p] != pb[p] && differing++ == 0) first = p;
+        EXPECT_EQ(differing, 0u) << "changed " << changed << ": first at (" << first % 800 << ", " << first / 800 << ")";
     }
 }
 
