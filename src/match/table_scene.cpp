@@ -271,16 +271,46 @@ void TableScene::DrawDealerMarker(const Player& player) {
     marker->DrawWithMaterial(Texture("mjtx0005.png"), Texture(face), nullptr, kPosition, nullptr);
 }
 
+namespace {
+
+// The tiles of one row of the table (a seat's hand, its melds, its discards, the dead wall) as a
+// draw group: the device may draw them grouped by tile face. Tiles of a row meet only at their
+// edges, so only pixels where two faces meet at equal depth may break the other way.
+class TileRow {
+public:
+    explicit TileRow(uint32_t group) {
+        if (platform::Device* dev = GetDevice()) dev->SetDrawGroup(group);
+    }
+    ~TileRow() {
+        if (platform::Device* dev = GetDevice()) dev->SetDrawGroup(0);
+    }
+    TileRow(const TileRow&) = delete;
+    TileRow& operator=(const TileRow&) = delete;
+};
+
+enum : uint32_t { kHandRow = 1, kMeldRow = 2, kDiscardRow = 3, kRowsPerSeat = 3, kWallRow = 1 + 4 * kRowsPerSeat };
+
+uint32_t SeatRow(int seat, uint32_t row) { return static_cast<uint32_t>(seat) * kRowsPerSeat + row; }
+
+}  // namespace
+
 void TableScene::DrawTable(MatchGame& match, int withMessageWindows) {
     TableCamera::GetInstance()->UpdateCamera();
     DrawTableMesh();
     const TileMetrics m = GetTileMetrics();
     for (int i = 0; i < MatchGame::kSeats; ++i) {
         Player& p = match.players[i];
-        DrawHand(match, p, m);
+        {
+            const TileRow row(SeatRow(i, kHandRow));
+            DrawHand(match, p, m);
+        }
+        const TileRow row(SeatRow(i, kMeldRow));
         DrawMelds(p, m);
     }
-    for (const Player& p : match.players) DrawDiscards(p, m);
+    for (int i = 0; i < MatchGame::kSeats; ++i) {
+        const TileRow row(SeatRow(i, kDiscardRow));
+        DrawDiscards(match.players[i], m);
+    }
     for (const Player& p : match.players) DrawRiichiStick(p);
 
     Renderer* renderer = Renderer::GetInstance();
@@ -292,7 +322,10 @@ void TableScene::DrawTable(MatchGame& match, int withMessageWindows) {
     if (dev) dev->SetTransform(platform::TransformType::World, Matrix::Identity());
     ScorePanels::DrawRoundPanel(match, 100);
     ActionBar::GetInstance()->Draw();
-    DrawWall(match);
+    {
+        const TileRow row(kWallRow);
+        DrawWall(match);
+    }
     renderer->worldMatrix = Matrix::Identity();
     ScorePanels::DrawScorePanelsFaded(match, 100);
     if (withMessageWindows) MessageWindows::DrawSeatMessageWindows(match);
