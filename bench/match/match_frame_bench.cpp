@@ -63,7 +63,7 @@ void BM_TypicalMatchFrameGl(benchmark::State& state) {
     platform::Device* dev = GetDevice();
     MatchFrames::RenderTableFrame(*match);
     bool after = false;
-    const uint64_t before = dev->RedrawnPixels();
+    const uint64_t before = dev->RedrawnPixels(), drawsBefore = dev->SentDraws();
     for (auto _ : state) {
         after = !after;
         match_screen_scene::DiscardAndChangeHandTile(*match, after);
@@ -75,6 +75,8 @@ void BM_TypicalMatchFrameGl(benchmark::State& state) {
     if (state.iterations() > 0 && w > 0 && h > 0)
         state.counters["redrawn"] =
             double(dev->RedrawnPixels() - before) / double(state.iterations()) / (double(w) * h);  // of the screen
+    if (state.iterations() > 0)
+        state.counters["draws"] = double(dev->SentDraws() - drawsBefore) / double(state.iterations());
 }
 
 void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
@@ -85,13 +87,18 @@ void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
     }
     MatchGame* match = MatchGame::GetInstance();
     platform::Device* dev = GetDevice();
+    uint64_t draws = 0;
     for (auto _ : state) {
         if (backend == platform::GpuBackend::Null)
             dev->ClearCalls();
         else
             ShowAnotherFrame(state, dev);
+        const uint64_t before = dev->SentDraws();
         MatchFrames::RenderTableFrame(*match);
+        draws += dev->SentDraws() - before;
     }
+    if (backend == platform::GpuBackend::OpenGL && state.iterations() > 0)
+        state.counters["draws"] = double(draws) / double(state.iterations());  // sent to GL a frame
     if (backend == platform::GpuBackend::OpenGL) {
         std::vector<uint32_t> px;
         uint32_t w = 0, h = 0;
