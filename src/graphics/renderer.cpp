@@ -293,8 +293,14 @@ int Renderer::CheckDevice() {
     }
     RestoreDeviceState();
     ReloadDeviceResources();
-    if (GetHooks().deviceReset) GetHooks().deviceReset();
+    RunDeviceResetHook();
     return 1;
+}
+
+// The GL device is never lost, so every reset the game sees is one of these: each runs the
+// same handling as a recovered loss.
+void Renderer::RunDeviceResetHook() {
+    if (GetHooks().deviceReset) GetHooks().deviceReset();
 }
 
 int Renderer::ResetDevice() {
@@ -304,6 +310,7 @@ int Renderer::ResetDevice() {
     RestoreDeviceState();
     Clear(1);
     ReloadDeviceResources();
+    RunDeviceResetHook();
     return 1;
 }
 
@@ -325,6 +332,7 @@ void Renderer::ApplyResolution() {
     ds.device->SetViewport(viewport);
     RestoreDeviceState();
     ReloadDeviceResources();
+    RunDeviceResetHook();
 }
 
 void Renderer::SwitchMode(bool toFullscreen) {
@@ -359,6 +367,7 @@ void Renderer::SwitchMode(bool toFullscreen) {
     Clear(1);
     ReloadDeviceResources();
     ShowMainWindow(true);
+    RunDeviceResetHook();
 }
 
 void Renderer::ToggleFullscreen() { SwitchMode(GetDeviceState().windowed != 0); }

@@ -73,7 +73,8 @@ public:
     // run at their fixed places in the sequences around every reset and re-creation.
     static void SetDeviceResourceHooks(DeviceResourceHolder holder, std::function<void()> release,
                                        std::function<void()> reload);
-    // Called after a recovered device loss (the application redraws its speech bubbles).
+    // Called after every reset and re-creation of the device: a recovered loss, a refresh, a
+    // resolution change or a display switch (the application redraws its speech bubbles).
     static void SetDeviceResetHook(std::function<void()> hook);
     // Draws the cursor in the present step's own scene.
     static void SetCursorDrawer(std::function<void()> drawer);
@@ -123,6 +124,7 @@ private:
     Renderer() = default;
     void ReleaseDeviceResources();
     void ReloadDeviceResources();
+    void RunDeviceResetHook();
     void ChooseFormats(platform::DeviceType type);
     int ChooseDisplayMode(platform::Format format);
     void SwitchMode(bool toFullscreen);

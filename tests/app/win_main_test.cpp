@@ -26,6 +26,8 @@
 #include "input/mouse.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/pa8_cache.h"
+#include "graphics/pg8_cache.h"
+#include "match/match_game.h"
 #include "graphics/pa8_writer.h"
 #include "platform/image.h"
 #include "platform/clock.h"
@@ -203,6 +205,32 @@ TEST_F(StartupDisplayMode, SwitchesOnceWhenTheOptionDisagrees) {
         renderer_->Shutdown();
         renderer_ = nullptr;
     }
+}
+
+// The device is never lost on its own: every display switch, resolution change and refresh
+// runs the application's reset handling, as a recovered loss does (here: the showcase's).
+TEST_F(StartupDisplayMode, EveryDisplaySwitchRunsTheApplicationsResetHandling) {
+    ASSERT_TRUE(CreateRenderer());
+    ConnectRenderer();
+    Application* app = Application::GetInstance();
+    app->state = kScreenMatch;
+    MatchGame::GetInstance()->state = MatchGame::kStateShowcase;
+    int resets = 0;
+    MatchGame::Hooks().showcaseDeviceReset = [&resets] { ++resets; };
+    renderer_->ToggleFullscreen();
+    EXPECT_EQ(resets, 1);
+    Config::GetInstance()->SetOption(kOptionLowResolution, 1);
+    renderer_->ApplyResolution();
+    EXPECT_EQ(resets, 2);
+    renderer_->ResetDevice();
+    EXPECT_EQ(resets, 3);
+    Dev()->SimulateLoss(true);
+    EXPECT_EQ(renderer_->CheckDevice(), 1);
+    EXPECT_EQ(resets, 4);
+    MatchGame::Hooks() = MatchHooks{};
+    MatchGame::DestroyInstance();
+    Application::DestroyInstance();
+    Pg8Cache::DestroyInstance();
 }
 
 // The connected user manager saves the system file after every user operation, and both files

@@ -13,6 +13,18 @@
 #include "platform/gpu.h"
 #include "platform/window.h"
 
+// The texels with any alpha in a texture's first piece (its CPU copy): 0 when blank, -1 when
+// there is no such texture.
+inline int TextureInk(const char* name) {
+    TextureEntry* e = TextureManager::GetInstance()->Get(name);
+    if (!e || e->pieces.empty() || !e->pieces[0].texture) return -1;
+    const platform::Texture* t = e->pieces[0].texture.get();
+    int n = 0;
+    for (uint32_t y = 0; y < t->Height(); ++y)
+        for (uint32_t x = 0; x < t->Width(); ++x) n += (t->Texel(x, y) >> 24) != 0 ? 1 : 0;
+    return n;
+}
+
 class NullRendererTest : public ::testing::Test {
 protected:
     // Creates the renderer windowed on a null device with the given settings.

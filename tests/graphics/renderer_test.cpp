@@ -159,13 +159,15 @@ TEST_F(RendererTest, LostDeviceRecoveryOrder) {
     EXPECT_EQ(renderer_->Present(), 1);
 }
 
-TEST_F(RendererTest, ModeChangesReleaseInTheSameOrderWithoutTheBubbles) {
+// The device is never lost on its own, so every reset is one of these: each runs the whole
+// recovery of a loss, the screens' text rebuild last.
+TEST_F(RendererTest, ModeChangesRunTheSameSequenceAsALoss) {
     platform::NullDeviceConfig config;
     ASSERT_TRUE(CreateRenderer(config));
     Trace t;
     InstallTraceHooks(&t);
     const std::vector<std::string> want = {"release characters TV", "release pg8 TV", "release models TV",
-                                           "reload characters T-", "reload pg8 T-"};
+                                           "reload characters T-", "reload pg8 T-", "speech bubbles TV"};
     renderer_->ResetDevice();
     EXPECT_EQ(t.steps, want);
 
