@@ -339,6 +339,11 @@ float GalleryScreen::GetFade() {
 }
 
 void GalleryScreen::Draw(float a) {
+    // A reset blanks the titles' texture: the list shown is written again, after whatever the
+    // screens drawn before this one wrote.
+    const bool titlesShown = (state >= 2 && state <= 5) || state == 12;
+    if (titlesShown && renderedCharacter >= 0 && renderedAtReset != Renderer::GetInstance()->resetCount)
+        LoadTitles(renderedCharacter, true);
     const float v = viewFade;
     Pg8Cache* cache = Pg8Cache::GetInstance();
     TextureEntry* background = TextureManager::GetInstance()->Get(kBackground);

@@ -104,6 +104,7 @@ void ShowcaseScene::Start(const int* characterIds, int n) {
     cache->SetLoop(kExit, 1);
     for (IntPoint& e : rowExtents) e = {};
     if (Hooks().clearBubbles) Hooks().clearBubbles();
+    textsAtReset = Renderer::GetInstance()->resetCount;
 }
 
 int ShowcaseScene::GetSelectedCharacter() const {
@@ -113,6 +114,15 @@ int ShowcaseScene::GetSelectedCharacter() const {
 
 void ShowcaseScene::RenderBubbleTexts() {
     if (Hooks().renderBubbleTexts) Hooks().renderBubbleTexts();
+}
+
+void ShowcaseScene::RebuildTextsAfterReset() {
+    const uint32_t resets = Renderer::GetInstance()->resetCount;
+    if (resets == textsAtReset) return;
+    textsAtReset = resets;
+    RenderBubbleTexts();
+    // The list's texture is also the picture's message texture: written only while it shows.
+    if (chosenSlot != 0 && state >= 2 && state <= 5) LoadItemList(ChosenCharacter());
 }
 
 void ShowcaseScene::UpdateFades() {
@@ -377,6 +387,7 @@ void ShowcaseScene::DrawItemList(float a) {
 }
 
 void ShowcaseScene::Render(float a) {
+    RebuildTextsAfterReset();
     const float s = sceneFade;
     Pg8Cache* cache = Pg8Cache::GetInstance();
     if (state != 7 && state != 8 && state != kDone) {

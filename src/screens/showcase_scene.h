@@ -50,6 +50,9 @@ public:
     void Render(float alpha);
     int GetSelectedCharacter() const;
     void RenderBubbleTexts();
+    // After a reset, the bubbles and the list shown are written again; drawing calls it first,
+    // so they are written after the match's own texts that share their textures.
+    void RebuildTextsAfterReset();
 
     void UpdateFades();
     void UpdateSelection();
@@ -73,6 +76,7 @@ public:
     IntPoint rowExtents[kRows] = {};
     int status[kMaxItems] = {};
     std::list<std::pair<float, int>> fadingPortraits;  // alpha, id + 1
+    uint32_t textsAtReset = 0;  // the reset count the texts were written at
 
 private:
     ShowcaseScene() = default;

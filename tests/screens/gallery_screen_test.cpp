@@ -295,4 +295,31 @@ TEST_F(GalleryScreenTest, APictureIsViewedToTheEndOfItsScriptAndTheViewCompletes
     EXPECT_FLOAT_EQ(gallery->viewFade, 1.0f);
 }
 
+// A display switch blanks the titles' texture; with the cursor held still on the character
+// (and on a row of its open list) the titles come back in the next frame.
+TEST_F(GalleryScreenTest, TitlesComeBackAfterADisplaySwitchWithTheCursorHeldStill) {
+    CharactersWithPictures({3});
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 2);
+    Enter();
+    struct Case {
+        const char* what;
+        int x, y;
+        int state;
+    } cases[] = {{"hovered", 88, 88, 2}, {"list open", 300, 172, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Step(88, 88);
+        if (c.state == 5) Step(88, 88, true);
+        Step(c.x, c.y);
+        ASSERT_EQ(gallery->state, c.state);
+        const int before = TextureInk(GalleryScreen::kTitleTexture);
+        ASSERT_GT(before, 0);
+        renderer_->ToggleFullscreen();
+        ASSERT_EQ(TextureInk(GalleryScreen::kTitleTexture), 0);
+        Step(c.x, c.y);
+        EXPECT_EQ(TextureInk(GalleryScreen::kTitleTexture), before);
+        EXPECT_EQ(gallery->state, c.state);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,11 @@
 #include "characters/user_manager.h"
 #include "graphics/pg8_cache.h"
 #include "input/mouse.h"
+#include "match/match_frames.h"
+#include "match/match_game.h"
 #include "platform/clock.h"
 #include "screens/screen_music.h"
+#include "screens/speech_bubble_queue.h"
 
 namespace {
 
@@ -267,6 +271,68 @@ TEST_F(ShowcaseSceneTest, APictureIsViewedToTheEndOfItsScriptOrLeftWithARightCli
         for (int i = 0; i < 100 && result == 0; ++i) result = Step(0, 0);
         EXPECT_EQ(result, ShowcaseScene::kDone);
     }
+}
+
+// The bubbles share their textures with the seats' lines, and the list with the pictures'
+// messages. After a display switch, with the cursor held still, each comes back with its own
+// text in the match's next frame, written after the match's own rebuild.
+TEST_F(ShowcaseSceneTest, BubblesAndTheListComeBackAfterADisplaySwitch) {
+    CharactersWithPictures({3});
+    SpeechBubbleQueue queue;
+    ShowcaseHooks& h = ShowcaseScene::Hooks();
+    h.addLine = [&queue](int c, int e, int slot, int keep) { queue.AddLine(slot, c, e, keep); };
+    h.renderBubbleTexts = [&queue] { queue.RenderTexts(); };
+    h.updateBubbles = [&queue] { queue.Update(); };
+    h.closeAllBubbles = [&queue] { queue.CloseAll(); };
+    h.clearBubbles = [&queue] { queue.Clear(); };
+    // The match around the showcase, connected as the game connects it; a seat's line was
+    // written into the texture of the chosen character's bubble.
+    MatchGame* match = MatchGame::GetInstance();
+    MatchHooks& m = MatchGame::Hooks();
+    m.drawFrame = [](MatchGame& g, MatchFrame f) { MatchFrames::Draw(g, f); };
+    m.drawShowcase = [](float a) { ShowcaseScene::GetInstance()->Render(a); };
+    m.showcaseDeviceReset = [] { ShowcaseScene::GetInstance()->RenderBubbleTexts(); };
+    Renderer::SetDeviceResetHook([] { MatchGame::GetInstance()->OnDeviceReset(); });
+    match->state = MatchGame::kStateShowcase;
+    Player& seat = match->players[0];
+    seat.tablePosition = 2;
+    std::strcpy(seat.speechText, "A much longer line than the bubble's, said at the table before");
+    MatchFrames::ForgetResets();
+    Start({0});
+    const auto frame = [&](int x, int y, bool click = false) {
+        now_ += 30;
+        Mouse* mouse = Mouse::GetInstance();
+        mouse->logicalX = x;
+        mouse->logicalY = y;
+        mouse->clickLeft = click;
+        scene->Update();
+        mouse->ConsumeEvents();
+        match->Render();
+    };
+    frame(88, 88);
+    frame(88, 88, true);
+    ASSERT_EQ(scene->state, 3);
+    const char* bubble = SpeechBubbleQueue::TextureName(2);
+    const int bubbleInk = TextureInk(bubble);
+    ASSERT_GT(bubbleInk, 0);
+    renderer_->ToggleFullscreen();
+    frame(88, 88);
+    EXPECT_EQ(TextureInk(bubble), bubbleInk);
+
+    frame(0, 0, true);
+    ASSERT_EQ(scene->state, 4);
+    frame(300, 140);
+    const int listInk = TextureInk(ShowcaseScene::kListTexture);
+    ASSERT_GT(listInk, 0);
+    renderer_->ToggleFullscreen();
+    ASSERT_EQ(TextureInk(ShowcaseScene::kListTexture), 0);
+    frame(300, 140);
+    EXPECT_EQ(TextureInk(ShowcaseScene::kListTexture), listInk);
+    EXPECT_EQ(scene->state, 4);
+
+    h = ShowcaseHooks{};
+    MatchGame::Hooks() = MatchHooks{};
+    MatchGame::DestroyInstance();
 }
 
 }  // namespace
