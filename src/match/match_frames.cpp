@@ -65,6 +65,9 @@ void MatchFrames::RebuildAfterReset(MatchGame& match) {
     const int s = match.state;
     if (s >= MatchGame::kStateInfoIn && s <= MatchGame::kStateInfoCardOut) {
         MessageWindows::BuildPlayerMessageTextures(match);
+        // The cut-in's profile card, while one is shown.
+        if (s >= MatchGame::kStateInfoCardIn && match.infoCharacter >= 0 && MatchGame::Hooks().buildProfileCard)
+            MatchGame::Hooks().buildProfileCard(match.infoCharacter);
     } else {
         for (const Player& p : match.players)
             if (p.speechText[0] != '\0') SeatSpeech::RenderSpeech(p);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "characters/character_file_writer.h"
 #include "characters/character_registry.h"
@@ -185,6 +187,35 @@ TEST_F(MatchFramesTest, SpeechAndThePlayerListAreFilledAgainAfterADeviceReset) {
     Layers(28, 0);
     EXPECT_EQ(Inked("MESSAGE256_128_1"), list);
     EXPECT_EQ(renderer_->panelTextRects.size(), 12u);
+}
+
+// The player information's cut-in is written through a hook (the character select's profile
+// card). After a display switch the next frame writes it again while the card slides in, shows
+// or slides out.
+TEST_F(MatchFramesTest, TheCutInIsWrittenAgainAfterADisplaySwitch) {
+    std::vector<int> built;
+    MatchGame::Hooks().buildProfileCard = [&built](int id) {
+        built.push_back(id);
+        TextSurface& canvas = Renderer::GetInstance()->profileCanvas;
+        canvas.Clear();
+        canvas.DrawTextWrapped(("card of " + std::to_string(id)).c_str(), 48);
+        canvas.UploadTo(TextureManager::GetInstance()->Get("MESSAGETEXTURE"));
+    };
+    match->infoCharacter = 1;
+    for (int state : {MatchGame::kStateInfoCardIn, MatchGame::kStateInfoCard, MatchGame::kStateInfoCardOut}) {
+        SCOPED_TRACE(state);
+        MatchGame::Hooks().buildProfileCard(match->infoCharacter);
+        Layers(state, 0);
+        const int before = TextureInk("MESSAGETEXTURE");
+        ASSERT_GT(before, 0);
+        built.clear();
+        renderer_->ToggleFullscreen();
+        ASSERT_EQ(TextureInk("MESSAGETEXTURE"), 0);
+        Layers(state, 0);
+        EXPECT_EQ(TextureInk("MESSAGETEXTURE"), before);
+        EXPECT_EQ(built, std::vector<int>{1});
+    }
+    MatchGame::Hooks().buildProfileCard = nullptr;
 }
 
 TEST_F(MatchFramesTest, NamesAndStandingsAreFilledAgainAfterADeviceReset) {
