@@ -136,6 +136,12 @@ protected:
             _exit(121);
         }
     }
+    std::string GameErrors() const {
+        std::ifstream in(dir_ / "stderr.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
     bool TraceHas(const std::string& line) const {
         std::ifstream in(dir_ / "zorv-test-trace.log");
         std::stringstream s;
@@ -205,7 +211,8 @@ protected:
 TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     StartGame();
     ASSERT_TRUE(WaitFor([&] { return TraceHas("first frame presented"); }, 50ms))
-        << (game_ > 0 ? "no first frame" : "the program ended first");
+        << (game_ > 0 ? std::string("no first frame")
+                       : "the program ended first with " + std::to_string(exitStatus_) + ": " + GameErrors());
     // Past the splash and the title's intro: the menu over the title's dark blue. Full screen on
     // a 16:9 display the 800x600 picture is scaled by 1.2 into the middle 960x720, black bars
     // on either side.
