@@ -102,7 +102,9 @@ protected:
             char buf[16] = {};
             const ssize_t n = xvfb_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
             close(fds[0]);
-            if (n > 0) {
+            // Ready, and answering a client: with many servers started at once on a shared
+            // machine, one that reported ready can still be lost to another server of the same number.
+            if (n > 0 && std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry > /dev/null 2>&1").c_str()) == 0) {
                 display_ = display;
             } else if (xvfb_ > 0) {
                 kill(xvfb_, SIGTERM);
