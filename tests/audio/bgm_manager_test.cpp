@@ -116,6 +116,24 @@ TEST_F(BgmManagerTest, AQuickReturnFadesTheTrackBackUpFromWhereItWas) {
     EXPECT_EQ(Started(), std::vector<std::string>{"doublecircle.ogg"});
 }
 
+// A track that has not reached the music volume yet fades out from the volume it has, not from
+// the music volume.
+TEST_F(BgmManagerTest, AFadeOutStartsFromTheVolumeTheTrackHasReached) {
+    bgm_->PlayMusic("doublecircle.ogg");
+    Step(11);
+    bgm_->PlayMusic("config.ogg");
+    Step(3);
+    const float partway = Player("config.ogg").GetVolume();
+    ASSERT_GT(partway, 0.0f);
+    ASSERT_LT(partway, 0.4f);
+    bgm_->PlayMusic("select.ogg");
+    EXPECT_TRUE(Player("config.ogg").IsFadingOut());
+    EXPECT_EQ(Player("config.ogg").GetVolume(), partway);
+    Step(12);
+    EXPECT_EQ(Player("config.ogg").GetState(), 1);
+    EXPECT_EQ(Player("config.ogg").GetVolume(), 0.0f);
+}
+
 TEST_F(BgmManagerTest, MuteAndUnmuteEveryTrack) {
     bgm_->PlayMusic("doublecircle.ogg");
     Step(11);

@@ -318,6 +318,33 @@ TEST_F(EventScriptTest, HostileLoopsEndInBoundedSteps) {
     }
 }
 
+// A loop starts only with a region of frames before it that begins with a picture; otherwise the
+// command is passed over, and the message after it waits on its own picture.
+TEST_F(EventScriptTest, ALoopWithoutARegionBeforeItDoesNotStart) {
+    struct Case {
+        const char* what;
+        std::vector<FrameRecord> frames;
+        int32_t message;  // the index of the message that waits
+        int32_t shown;    // the picture shown while it waits
+    } cases[] = {
+        {"picture number 0", {P(), Cmd(9, 0, 0), Cmd(1, 0, 0, "m"), P()}, 2, 0},
+        {"negative picture number", {P(), Cmd(9, 0, -7), Cmd(1, 0, 0, "m"), P()}, 2, 0},
+        {"picture number past the frames", {P(), Cmd(9, 0, 50), Cmd(1, 0, 0, "m"), P()}, 2, 0},
+        {"region after the loop", {P(), Cmd(9, 0, 2), P(), Cmd(1, 0, 0, "m"), P(), P()}, 3, 2},
+        {"region of commands only", {Cmd(3), Cmd(3), Cmd(9, 0, 1), Cmd(1, 0, 0, "x"), P(), P()}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pg8Animation& a = Build(c.frames);
+        const std::vector<int32_t> shown = Run(a, 12, {}, true);
+        EXPECT_EQ(a.channels[9].type, 0);
+        EXPECT_EQ(a.current, c.message);
+        EXPECT_EQ(a.wait.waitFlag, 1);
+        EXPECT_EQ(shown.back(), c.shown);
+        for (int32_t f : shown) EXPECT_LT(f, a.frameCount);
+    }
+}
+
 TEST_F(EventScriptTest, EachPlayerKeepsItsOwnWait) {
     Pg8Animation& a = Build({P(), P(), P(), Cmd(9, 0, 2), P(), Cmd(1, 0, 0, "m"), P()});
     Run(a, 8);

@@ -256,6 +256,10 @@ TEST_F(XModelTest, RotationKeysAreConjugatedAndNormalised) {
     f.rotationKeys = {{0, 0, 0, 0, 2}};
     m.SampleRotationKeys(f, &out);
     ExpectMatrixNear(out, Matrix::Identity());
+    f.rotationKeys = {{0, 0, 2 * s, 0, 2 * c}};
+    m.animationTime = 0;
+    m.SampleRotationKeys(f, &out);
+    ExpectMatrixNear(out, MatrixRotationY(-kPi / 2));
 }
 
 TEST_F(XModelTest, AnimatedModelsDrawFromTheirKeys) {

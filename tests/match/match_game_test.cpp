@@ -2,10 +2,13 @@
 // player-info overlay, the end of a hand and of the match, and the lookups.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "match/match_fixture.h"
@@ -652,6 +655,51 @@ TEST_F(MatchGameTest, TheDrawingThreadRunsOnlyDuringTheDealWithAWindow) {
     EXPECT_EQ(handOver, (std::vector<std::string>{"release", "acquire", "release", "acquire"}));
     // Every tick moved the fake clock by 30 ms and nothing else did.
     EXPECT_EQ((clock_->Now() - before) % 30, 0u);
+}
+
+// The drawing thread's procedure on a thread of the test: it takes the context, draws the deal's
+// table frame and steps the wall while its flag is 1, and gives the context back once it drops.
+// The test waits on the frames it checks; its one-minute bound only keeps a thread that never draws
+// from hanging the suite.
+TEST_F(MatchGameTest, TheDrawingThreadDrawsTheTableAndStepsTheWallWhileItsFlagIsSet) {
+    std::mutex m;
+    std::condition_variable drawnCv;
+    std::vector<MatchFrame> drawn;
+    std::vector<float> wall;
+    std::vector<std::string> handOver;
+    BeginMatch();
+    match->state = G::kStateDeal;
+    match->wallAnimation.mode = 1;
+    const float wallBefore = match->wallAnimation.value;
+    MatchGame::Hooks().drawFrame = [&](MatchGame& g, MatchFrame f) {
+        std::lock_guard<std::mutex> lock(m);
+        drawn.push_back(f);
+        wall.push_back(g.wallAnimation.value);
+        drawnCv.notify_all();
+    };
+    MatchGame::Hooks().acquireContext = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        handOver.push_back("acquire");
+    };
+    MatchGame::Hooks().releaseContext = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        handOver.push_back("release");
+    };
+    match->drawThreadRun.store(1);
+    std::thread thread([this] { match->RenderThreadProc(); });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        drawnCv.wait_for(lock, std::chrono::minutes(1), [&] { return drawn.size() >= 3; });
+    }
+    match->drawThreadRun.store(0);
+    thread.join();
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_GE(drawn.size(), 3u);
+    for (MatchFrame f : drawn) EXPECT_EQ(f, MatchFrame::kTable);
+    // Each frame is drawn after a step of the wall, which rises frame by frame.
+    EXPECT_GT(wall[0], wallBefore);
+    EXPECT_GT(wall[2], wall[0]);
+    EXPECT_EQ(handOver, (std::vector<std::string>{"acquire", "release"}));
 }
 
 // The whole hand ends and the next one is dealt: the tables are cleared and the dealer rotated.

@@ -2,6 +2,12 @@
 
 #include "screens/screen_fixture.h"
 
+#include <unistd.h>
+
+#include "graphics/pg8_writer.h"
+#include "platform/image.h"
+#include "platform/text_encoding.h"
+
 namespace {
 
 class TitleMenuTest : public ScreenTest {
@@ -85,13 +91,37 @@ TEST_F(TitleMenuTest, HoverSoundOncePerChangeAndTheHoverImageFollowsAStepLater) 
 }
 
 TEST_F(TitleMenuTest, AClickDuringTheIntroEndsItWithoutChoosing) {
+    // An intro of four pictures as a loose file in the working folder, so that it plays on until
+    // its last picture unless a click ends it.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    Pg8Writer w;
+    platform::Image image;
+    image.width = image.height = 4;
+    image.pixels.assign(16, 0xFF203040);
+    w.resources.AddImage("intro_test.png", platform::EncodePng(image));
+    for (int i = 0; i < 4; ++i) w.frames.push_back(MakePictureFrame({MakeLayer(0)}));
+    const std::vector<uint8_t> intro = w.Build();
+    ASSERT_TRUE(platform::WriteFileAtomic(platform::NativePathFromCp932(TitleMenu::IntroAnimation()), intro));
     AddUsers(1, true);
-    title->Reset();
-    // The stand-in intro is absent in this test (an empty player counts as finished), so the
-    // first step already leaves the intro; the click it carries is no choice.
-    EXPECT_EQ(Step(400, 336, true), 0);
-    EXPECT_EQ(title->state, 2);
-    EXPECT_EQ(Mouse::GetInstance()->cursorKind, kCursorNormal);
+    for (bool click : {false, true}) {
+        SCOPED_TRACE(click ? "click" : "no click");
+        Pg8Cache::DestroyInstance();
+        title->Reset();
+        EXPECT_EQ(Step(0, 0), 0);
+        EXPECT_EQ(title->state, 1);  // still in the intro
+        // On the login item: a click ends the intro and is no choice; without one the intro goes
+        // on until its last picture.
+        EXPECT_EQ(Step(400, 336, click), 0);
+        EXPECT_EQ(title->state, click ? 2 : 1);
+        EXPECT_EQ(Mouse::GetInstance()->cursorKind, kCursorNormal);
+        if (!click) {
+            EXPECT_EQ(Step(400, 336), 0);
+            EXPECT_EQ(title->state, 2);
+        }
+    }
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(TitleMenuTest, TheUserNameHasATextureOfItsOwnRebuiltWhenTheNameChangesOrAfterAReset) {
