@@ -48,6 +48,7 @@ constexpr int kNameRowWidth = 144;  // the part of a "NAMETEXTURE" row a panel s
 // take the mark after it as its partner would move the later seats' names into other rows.
 std::string NameForRow(TextSurface& canvas, const char* name, size_t length) {
     std::string row;
+    bool endsOnBackslash = false;  // the row's last character is a single-byte backslash
     for (size_t i = 0; i < length;) {
         const uint8_t b = static_cast<uint8_t>(name[i]);
         const bool lead = platform::IsCp932LeadByte(b);
@@ -56,15 +57,18 @@ std::string NameForRow(TextSurface& canvas, const char* name, size_t length) {
             ++i;
             continue;
         }
-        if (b == '\\' && (i + 1 >= length || name[i + 1] == '\\')) break;
+        if (b == '\\' && endsOnBackslash) break;  // a line-break mark in the row ends the name
         const size_t n = lead ? 2 : 1;
         std::string longer = row;
         longer.append(name + i, n);
         canvas.column = 0;  // measured as a line of its own
         if (canvas.MeasureTextWrapped(longer.c_str(), kNameFontHeight).x > kNameRowWidth) break;
         row.swap(longer);
+        endsOnBackslash = b == '\\';
         i += n;
     }
+    // A backslash left at the end would pair with the line-break mark that follows the row.
+    if (endsOnBackslash) row.pop_back();
     return row;
 }
 

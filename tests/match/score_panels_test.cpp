@@ -108,6 +108,11 @@ TEST_F(ScorePanelsTest, EachNicknameStaysInItsOwnRowCutToFit) {
         {"40 single-byte characters", {std::string(40, 'W'), "B", "C", "D"}, {144, 8, 8, 8}},
         {"a line-break mark ends the name", {"ab\\\\cd", "B", "C", "D"}, {16, 8, 8, 8}},
         {"half a double-byte character at the end", {"ab\x88", "B", "C", "D"}, {16, 8, 8, 8}},
+        {"a backslash as the last character that fits", {std::string(17, 'W') + "\\WW", "B", "C", "D"},
+         {136, 8, 8, 8}},
+        {"a byte drawn as nothing between two backslashes", {"a\\\x01\\b", "B", "C", "D"}, {8, 8, 8, 8}},
+        {"double-byte characters whose second byte is a backslash",
+         {repeat("\x83\x5C", 10), "\x83\x5C\\", "\x83\x5C\\x", "D"}, {144, 16, 32, 8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
