@@ -287,6 +287,14 @@ int MatchGame::HandleActionBar(int code) {
     const auto count = [](int c) {
         if (Hooks().countCall) Hooks().countCall(c);
     };
+    // With the automatic nine-kinds draw a hand holding nine kinds goes on only as a win: a human
+    // who lets the tsumo on the draw pass, or declares riichi or a kan instead, has it drawn.
+    if ((code == kCodePass || code == kCodeRiichi || code == kCodeKan) && h.IsNineTerminals() &&
+        Config::GetInstance()->GetOption(kOptionNineTerminals) == 0x1000) {
+        BarSetMode(0);
+        abortKind = 1;
+        return kStateDrawShown;
+    }
     switch (code) {
         case kCodePon:
             if (!h.Pon()) return HandleActionBar(kCodePass);

@@ -615,6 +615,41 @@ TEST_F(MatchTurnsTest, TheAutomaticNineKindsDrawLeavesATsumoOnTheDrawToBeTaken) 
     }
 }
 
+// With the automatic nine-kinds draw, a human who lets the tsumo on the nine-kinds draw pass, or
+// declares riichi instead, has the hand drawn by nine kinds, as a computer seat's would be.
+TEST_F(MatchTurnsTest, TheAutomaticNineKindsDrawEndsTheHandWhenTheTsumoIsNotTaken) {
+    const struct {
+        const char* name;
+        int code;
+        int enableWord;
+    } cases[] = {
+        {"pass", kBarPass, 9},
+        {"riichi", kBarRiichi, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartHand(nullptr);
+        SetOptionField(kOptionNineTerminals, 0x1000);
+        Player& h = match->Human();
+        SetHand(h, "19m19p19s1234567z");
+        table->Wall[table->NextDrawIndex] = Tile("1m");
+        match->state = G::kStateHumanDraw;
+        match->turn = h.seatIndex;
+        Click();
+        ASSERT_EQ(match->state, G::kStateHumanDiscard);
+        Tick();
+        ASSERT_TRUE(WaitBarIn());
+        ASSERT_EQ(Bar()->enable[7], 1) << "the tsumo is offered";
+        ASSERT_EQ(Bar()->enable[c.enableWord], 1);
+        PressAndSettle(c.code);
+        EXPECT_EQ(match->state, G::kStateDrawShown);
+        EXPECT_EQ(match->abortKind, 1);
+        EXPECT_EQ(h.riichi, 0);
+        EXPECT_EQ(h.CountDiscards(), 0);
+        EXPECT_EQ(match->Winner(), nullptr);
+    }
+}
+
 // A full hand at a turn start is a fault, never an exhaustive draw.
 TEST_F(MatchTurnsTest, ADrawRefusedByAFullHandIsNoExhaustiveDraw) {
     Player& p1 = match->players[1];
