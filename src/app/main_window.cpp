@@ -19,6 +19,7 @@ int g_applicationActive = 0;
 // shown again at most once.
 int g_cursorDisplayCount = 0;
 CharacterInputHook g_characterInput = nullptr;
+bool g_systemPointer = false;
 
 // The renderer rebuilds its device in the other mode, then the mode it is now in goes into the
 // options (a failed rebuild leaves the old mode). The mode is a machine-wide setting: it goes
@@ -41,6 +42,13 @@ void ToggleDisplayMode() {
 int ApplicationActive() { return g_applicationActive; }
 
 void SetCharacterInputHook(CharacterInputHook hook) { g_characterInput = hook; }
+
+void SetSystemPointer(bool on) {
+    g_systemPointer = on;
+    if (on && g_cursorDisplayCount < 0) g_cursorDisplayCount = platform::ShowCursor(true);
+}
+
+bool SystemPointer() { return g_systemPointer; }
 
 int CreateMainWindow() {
     if (!platform::OpenMainWindow(MainWndProc, kClientWidth, kClientHeight)) return 0;
@@ -72,14 +80,16 @@ intptr_t MainWndProc(const platform::Message& msg) {
                 BgmManager::GetInstance()->Mute();
             }
             break;
-        case MessageKind::SetCursor: platform::SetNoCursor(); break;
+        case MessageKind::SetCursor:
+            if (!g_systemPointer) platform::SetNoCursor();
+            break;
         case MessageKind::NcMouseMove:
             Mouse::GetInstance()->OnNonClientMove();
             if (g_cursorDisplayCount < 0) g_cursorDisplayCount = platform::ShowCursor(true);
             break;
         case MessageKind::MouseMove:
             Mouse::GetInstance()->OnMove(platform::PointX(msg.lParam), platform::PointY(msg.lParam));
-            if (g_cursorDisplayCount > -1) g_cursorDisplayCount = platform::ShowCursor(false);
+            if (g_cursorDisplayCount > -1 && !g_systemPointer) g_cursorDisplayCount = platform::ShowCursor(false);
             break;
         case MessageKind::LButtonDown: Mouse::GetInstance()->OnButtonDown(kMouseLeft); break;
         case MessageKind::LButtonUp: Mouse::GetInstance()->OnButtonUp(kMouseLeft); break;

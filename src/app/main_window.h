@@ -19,3 +19,8 @@ int ApplicationActive();
 // Where typed characters go (one CP932 byte with its key flags); the login screen's OnChar.
 using CharacterInputHook = void (*)(uint32_t wParam, int32_t lParam);
 void SetCharacterInputHook(CharacterInputHook hook);
+
+// The system's own pointer instead of the game's drawn cursor (when a cursor animation cannot be
+// read): the window never hides it and the cursor animations are not drawn.
+void SetSystemPointer(bool on);
+bool SystemPointer();

@@ -26,7 +26,9 @@
 #include "characters/user_statistics_hooks.h"
 #include "match/seat_speech.h"
 #include "rules/player.h"
+#include "match/dice_pair.h"
 #include "match/match_game.h"
+#include "match/table_scene.h"
 #include "match/match_services.h"
 #include "screens/gallery_screen.h"
 #include "screens/character_select.h"
@@ -115,14 +117,14 @@ int CheckDataFile() {
 
 int WinMain() {
     platform::Srand(platform::TimeGetTime());
-    if (!CheckDataFile()) return ShowDataFileError();
+    // The data file, and an archive whose directory can be read.
+    if (!CheckDataFile() || !ResourceArchive::GetInstance()->CheckArchives()) return ShowDataFileError();
     UserManager::GetInstance()->LoadFile();
     ConnectUserManager();
     ConnectCharacters();
     // (No COM on this platform.)
     if (!CreateMainWindow()) return NoDisplayAtStart();
-    Pa8Cache::GetInstance()->Load("zrv_cursor01.pa8");
-    Pa8Cache::GetInstance()->Load("zrv_cursor02.pa8");
+    LoadCursors();
     Mouse::GetInstance()->Poll(platform::MainSdlWindow(), LiveMouseState());
     ConnectRenderer();
     // The device is always created for full screen first.
@@ -135,6 +137,8 @@ int WinMain() {
     Application::GetInstance()->Start();
     Application::GetInstance()->LoadSystemFile();
     ApplyFullscreenOption();
+    // A model of the table that cannot be read is a damaged installation, told before the title.
+    if (!CheckTableModels()) return ShowDataFileError();
     TestTrace(GetDeviceState().windowed != 0 ? "device windowed" : "device full screen");
     platform::ShowMainWindow(true);
     RunWithLoadingThread(LoadingScreenThread, [] {
@@ -145,12 +149,33 @@ int WinMain() {
     return RunMessageLoop();
 }
 
+void LoadCursors() {
+    bool usable = true;
+    for (const char* name : {"zrv_cursor01.pa8", "zrv_cursor02.pa8"}) {
+        Pa8Cache* cache = Pa8Cache::GetInstance();
+        const Pa8Animation* a = cache->Load(name) != 0 ? cache->Find(name) : nullptr;
+        if (a == nullptr || a->refused || a->frameCount <= 0) usable = false;
+    }
+    SetSystemPointer(!usable);
+    if (!usable) TestTrace("system pointer");
+}
+
+int CheckTableModels() {
+    const char* const models[] = {TableScene::kTableModel, TableScene::kTileModel, TableScene::kStickModel,
+                                  TableScene::kMarkerModel, DicePair::kModelName};
+    for (const char* name : models) {
+        const ModelEntry* entry = ModelCache::GetInstance()->GetModel(name);
+        if (entry == nullptr || entry->loadResult != 1) return 0;
+    }
+    return 1;
+}
+
 void ConnectRenderer() {
     // Drawing the cursor also turns its position into logical units at the sprite scale.
     Mouse::CursorHooks().resolutionScale = [] { return Renderer::GetInstance()->sprites.scale; };
     Renderer::SetCursorDrawer([] { Mouse::GetInstance()->DrawCursor(); });
     Mouse::CursorHooks().playCursorAnimation = [](const char* name, int x, int y) {
-        Pa8Cache::GetInstance()->PlayAt(name, x, y, 0);
+        if (!SystemPointer()) Pa8Cache::GetInstance()->PlayAt(name, x, y, 0);
     };
     // The .pg8 players go and come back at their place in the device reset.
     Renderer::SetDeviceResourceHooks(

@@ -6,6 +6,11 @@ int WinMain();
 
 // 1 when the data file beside the executable is present and large enough, else 0.
 int CheckDataFile();
+// Loads the two cursor animations; when either cannot be read (missing, refused or without
+// frames) the system's pointer stands in for the game's cursor.
+void LoadCursors();
+// 1 when every model the match table draws loads, else 0 (a damaged installation).
+int CheckTableModels();
 
 // Peeks and dispatches messages, runs the logic step while the program is active and waits for
 // messages while it is not. Returns the quit message's exit code.

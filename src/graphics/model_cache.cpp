@@ -65,7 +65,7 @@ int ModelCache::LoadModel(const char* fileName, const char* source) {
     if (source) CopyName(e.source, source);
     e.refCount = 1;
     e.model = std::make_unique<XModel>();
-    e.model->Load(fileName);  // a failed load leaves an empty model in the entry
+    e.loadResult = e.model->Load(fileName);  // a failed load leaves an empty model in the entry
     return 1;
 }
 

@@ -15,6 +15,7 @@ struct ModelEntry {
     char name[260] = {};
     char source[260] = {};  // recorded only; models are read through the resource archive
     int refCount = 0;       // LoadModel calls for this name
+    int loadResult = 0;     // XModel::Load's result: 1 when the model loaded, else it is empty
     std::unique_ptr<XModel> model;
 };
 

@@ -98,9 +98,44 @@ std::optional<std::vector<uint8_t>> FindInArchive(const Source& src, std::string
     return out;
 }
 
+// Whether the archive's directory and every entry it lists lie inside the source.
+template <class Source>
+bool DirectoryIsReadable(const Source& src) {
+    const uint64_t size = src.Size();
+    uint8_t header[ArchiveHeader::kSize];
+    if (!src.ReadAt(0, header, sizeof(header))) return false;
+    const uint64_t count = GetU32(header);
+    if (count == 0 || count > (size - ArchiveHeader::kSize) / ArchiveEntry::kSize) return false;
+    std::vector<uint8_t> directory(static_cast<size_t>(count) * ArchiveEntry::kSize);
+    if (!src.ReadAt(ArchiveHeader::kSize, directory.data(), directory.size())) return false;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t offset = GetU32(directory.data() + i * ArchiveEntry::kSize + ArchiveEntry::kOffsetOffset);
+        uint8_t entry_header[ArchiveEntryHeader::kSize];
+        if (!src.ReadAt(offset, entry_header, sizeof(entry_header))) return false;
+        const uint32_t unpacked_size = GetU32(entry_header + ArchiveEntryHeader::kUnpackedSizeOffset);
+        const uint32_t packed_size = GetU32(entry_header + ArchiveEntryHeader::kPackedSizeOffset);
+        if (packed_size > size - offset - ArchiveEntryHeader::kSize) return false;
+        if (!lzss::StatedSizeFits(unpacked_size, packed_size)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ResourceArchive::ResourceArchive() : archive_names_{kArchiveName} {}
+
+bool ResourceArchive::CheckArchives() const {
+    const std::string dir = platform::ExecutableDir();
+    for (const std::string& archive : archive_names_) {
+        platform::ReadOnlyFile file;
+        if (!file.Open(platform::JoinPath(dir, archive)) || !DirectoryIsReadable(file)) return false;
+    }
+    return true;
+}
+
+bool ResourceArchive::CheckArchiveImage(const uint8_t* image, size_t size) {
+    return DirectoryIsReadable(MemorySource(image, size));
+}
 
 ResourceArchive* ResourceArchive::GetInstance() {
     if (g_archive == nullptr) g_archive = new ResourceArchive();

@@ -49,6 +49,13 @@ public:
     // several threads at once (nothing in the object changes).
     std::optional<std::vector<uint8_t>> LoadFile(std::string_view name) const;
 
+    // True when every archive of the list opens and holds a directory of at least one entry that
+    // lies inside the file, each entry's header and stream inside the file too, with a stated
+    // size its stream can produce. Reads the directory and the entry headers only. The start-up
+    // check: an archive that fails it is a damaged installation.
+    bool CheckArchives() const;
+    static bool CheckArchiveImage(const uint8_t* image, size_t size);
+
     // Looks a name up in one archive image held in memory, as LoadFile does in each archive file:
     // first the name itself, then its alternative name.
     static std::optional<std::vector<uint8_t>> LoadFromArchiveImage(const uint8_t* image, size_t size,

@@ -245,6 +245,19 @@ TEST_F(MainWindowTest, SystemCursorIsHiddenOnceAndShownOnce) {
     platform::ShowCursor(true);
 }
 
+// With the system's pointer standing in for the game's cursor, the window never hides it.
+TEST_F(MainWindowTest, SystemPointerIsNeverHidden) {
+    SetSystemPointer(true);
+    Send(MessageKind::SetCursor);
+    Send(MessageKind::MouseMove, 0, platform::MakePointParam(10, 10));
+    Send(MessageKind::SetCursor);
+    Send(MessageKind::MouseMove, 0, platform::MakePointParam(11, 10));
+    EXPECT_TRUE(platform::SystemCursorVisible());
+    SetSystemPointer(false);
+    Send(MessageKind::MouseMove, 0, platform::MakePointParam(12, 10));
+    EXPECT_FALSE(platform::SystemCursorVisible());
+}
+
 TEST_F(MainWindowTest, CloseRunsTheShutdownOnceAndPostsQuit) {
     Config::GetInstance()->LoadSystemOptions(nullptr);
     Config::GetInstance()->committedWords[1] = 0x10000008;  // four rounds, committed

@@ -20,6 +20,7 @@
 #include "app/loading_screen_thread.h"
 #include "app/main_window.h"
 #include "characters/user_manager.h"
+#include "resources/archive_writer.h"
 #include "resources/lzss_packer.h"
 #include "screens/login_screen.h"
 #include "rules/player.h"
@@ -378,7 +379,55 @@ TEST_F(StartupDisplayMode, ConnectedCursorPlaysItsAnimation) {
     std::filesystem::remove_all(dir);
 }
 
-// The roads out of the message loop each run in a process of their own: the shutdown runs once
+// A cursor animation that cannot be read (missing, cut short, without frames) leaves the system's
+// pointer in place of the game's cursor, which is then not drawn.
+TEST_F(StartupDisplayMode, ACursorThatCannotBeReadFallsBackToTheSystemPointer) {
+    Pa8Writer w;
+    w.images = {"arrow.png"};
+    w.frames.push_back(MakePa8Frame({MakePa8Layer("arrow.png", {0, 0, 32, 32}, {0, 0, 32, 32})}));
+    const std::vector<uint8_t> good = w.Build();
+    const std::vector<uint8_t> cut(good.begin(), good.end() - 100);
+    const std::vector<uint8_t> noFrames = Pa8Writer{{"arrow.png"}, {}}.Build();
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* second;  // null: not in the archive
+        bool systemPointer;
+    };
+    const Case cases[] = {
+        {"both readable", &good, false},
+        {"second missing", nullptr, true},
+        {"second cut short", &cut, true},
+        {"second without frames", &noFrames, true},
+    };
+    ASSERT_TRUE(CreateRenderer());
+    ConnectRenderer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExecutableFolder folder;
+        ArchiveWriter archive;
+        ASSERT_TRUE(archive.Add("zrv_cursor01.pa8", good));
+        if (c.second) ASSERT_TRUE(archive.Add("zrv_cursor02.pa8", *c.second));
+        ASSERT_TRUE(archive.Write(platform::JoinPath(folder.Path(), "zorv1000.pr6")));
+        Pa8Cache::DestroyInstance();
+        LoadCursors();
+        EXPECT_EQ(SystemPointer(), c.systemPointer);
+        Pa8Cache::GetInstance()->Find("zrv_cursor01.pa8")->active = 1;
+        Mouse* mouse = Mouse::GetInstance();
+        mouse->OnMove(100, 200);
+        mouse->cursorKind = kCursorNormal;
+        Dev()->ClearCalls();
+        mouse->DrawCursor();
+        // A one-frame animation that was played has reached its end.
+        EXPECT_EQ(Pa8Cache::GetInstance()->Find("zrv_cursor01.pa8")->active, c.systemPointer ? 1 : 0);
+        EXPECT_EQ(mouse->logicalX, 100);  // the position is still read for the screens
+    }
+    SetSystemPointer(false);
+    Pa8Cache::DestroyInstance();
+    Mouse::DestroyInstance();
+    Mouse::CursorHooks() = MouseCursorHooks();
+}
+
+// The roads out of the message loop each run in a process of their own: the shutdown runs once// The roads out of the message loop each run in a process of their own: the shutdown runs once
 // per process.
 class MessageLoopRoads : public ::testing::Test {
 protected:

@@ -6,18 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "resources/archive_writer.h"
 #include "resources/lzss_packer.h"
+#include "resources/resource_archive.h"
 #include "standin_tool.h"
 
 namespace {
@@ -187,6 +192,87 @@ TEST_F(GameFolder, MissingDataFileShowsTheErrorAndEndsWithZero) {
     EXPECT_NE(err.find("ZRV-ERROR"), std::string::npos) << err;
     EXPECT_NE(err.find("再インストールを行ってください。"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir_ / "zorv-test-trace.log"));
+}
+
+// The bytes of a file.
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Writes the archive again with one entry's content cut to its first half.
+void DamageArchiveEntry(const fs::path& archive, const std::string& damaged) {
+    const std::vector<uint8_t> image = ReadBytes(archive);
+    ASSERT_GE(image.size(), 32u);
+    const uint32_t count = image[0] | image[1] << 8 | image[2] << 16 | uint32_t{image[3]} << 24;
+    ArchiveWriter writer;
+    bool found = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* field = reinterpret_cast<const char*>(image.data() + 32 + 272 * size_t{i});
+        const std::string name(field, strnlen(field, 260));
+        auto data = ResourceArchive::LoadFromArchiveImage(image.data(), image.size(), name);
+        ASSERT_TRUE(data.has_value()) << name;
+        if (name == damaged) {
+            data->resize(data->size() / 2);
+            found = true;
+        }
+        ASSERT_TRUE(writer.Add(name, *data));
+    }
+    ASSERT_TRUE(found) << damaged;
+    ASSERT_TRUE(writer.Write(archive.string()));
+}
+
+// A resource archive without a readable directory is a damaged installation: the data-file
+// error, exit code 0, and nothing started.
+TEST_F(GameFolder, DamagedArchiveShowsTheDataFileError) {
+    const fs::path archive = dir_ / "zorv1000.pr6";
+    const std::vector<uint8_t> good = ReadBytes(archive);
+    ASSERT_GT(good.size(), 100000u);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"directory cut", std::vector<uint8_t>(good.begin(), good.begin() + 1000)},
+        {"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+        {"no entries", std::vector<uint8_t>(32, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(archive, c.bytes);
+        pid_t pid = Start();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, 60s), 0);
+        std::string err = ReadText(dir_ / "stderr.txt");
+        EXPECT_NE(err.find("ZRV-ERROR"), std::string::npos) << err;
+        EXPECT_NE(err.find("再インストールを行ってください。"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(dir_ / "zorv-test-trace.log"));
+    }
+}
+
+// A model of the match table that cannot be read is the data-file error before the title, not a
+// match that cannot be played.
+TEST_F(GameFolder, DamagedTableModelShowsTheDataFileErrorBeforeTheTitle) {
+    DamageArchiveEntry(dir_ / "zorv1000.pr6", "\x90\x9d\x94\x76.x");  // 雀牌.x
+    pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, 60s), 0);
+    std::string err = ReadText(dir_ / "stderr.txt");
+    EXPECT_NE(err.find("ZRV-ERROR"), std::string::npos) << err;
+    EXPECT_NE(err.find("再インストールを行ってください。"), std::string::npos) << err;
+    EXPECT_EQ(Trace().find("message loop"), std::string::npos) << Trace();
+}
+
+// A cursor animation that cannot be read leaves the system's pointer in its place; the game runs.
+TEST_F(GameFolder, DamagedCursorFallsBackToTheSystemPointer) {
+    DamageArchiveEntry(dir_ / "zorv1000.pr6", "zrv_cursor02.pa8");
+    std::vector<std::string> lines = RunUntilFirstFrameThenSignal(SIGTERM);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "system pointer"), lines.end()) << Trace();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "first frame presented"), lines.end()) << Trace();
 }
 
 // Without a display the program says so on stderr and ends with a non-zero code; it never runs

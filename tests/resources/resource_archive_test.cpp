@@ -234,6 +234,45 @@ TEST_F(ResourceArchiveTest, OverstatedSizesAreRefused) {
     }
 }
 
+// The start-up check: the archive opens, and its directory and every entry it lists lie inside
+// the file with sizes the entries' streams can hold.
+TEST_F(ResourceArchiveTest, StartUpCheckNeedsAReadableDirectory) {
+    const size_t last = 9;
+    const size_t last_header = U32(DirEntry(last) + ArchiveEntry::kOffsetOffset);
+    struct Case {
+        const char* what;
+        std::optional<Bytes> image;  // none: no archive file
+        bool readable;
+    };
+    std::vector<Case> cases;
+    auto with = [&](const char* what, bool readable, auto edit) {
+        Bytes b = image_;
+        edit(b);
+        cases.push_back({what, std::move(b), readable});
+    };
+    with("whole", true, [](Bytes&) {});
+    cases.push_back({"no archive", std::nullopt, false});
+    with("empty", false, [](Bytes& b) { b.clear(); });
+    with("no entries", false, [](Bytes& b) { b.assign(ArchiveHeader::kSize, 0); });
+    with("huge entry count", false, [](Bytes& b) { PutU32(b, 0, 0xFFFFFFFFu); });
+    with("directory cut short", false, [&](Bytes& b) { b.resize(DirEntry(last) + 100); });
+    with("entry offset past the end", false, [&](Bytes& b) { PutU32(b, DirEntry(last) + 260, 0xFFFFFFF0u); });
+    with("last entry cut short", false, [](Bytes& b) { b.resize(b.size() - 1); });
+    with("unpacked size its stream cannot hold", false, [&](Bytes& b) {
+        PutU32(b, last_header + 16, static_cast<uint32_t>(lzss::MaxUnpackedSize(U32(last_header + 20)) + 1));
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.image) {
+            WriteArchive(*c.image);
+            EXPECT_EQ(ResourceArchive::CheckArchiveImage(c.image->data(), c.image->size()), c.readable);
+        } else {
+            std::filesystem::remove(platform::JoinPath(exe_dir_, "zorv1000.pr6"));
+        }
+        EXPECT_EQ(archive_->CheckArchives(), c.readable);
+    }
+}
+
 TEST_F(ResourceArchiveTest, MemoryImageReadsLikeTheFile) {
     for (const char* name : {"credit.pg8", "only.bmp", "chara01\\face.png", "missing"}) {
         EXPECT_EQ(ResourceArchive::LoadFromArchiveImage(image_.data(), image_.size(), name), Load(name)) << name;
