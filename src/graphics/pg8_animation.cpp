@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "graphics/renderer.h"
 #include "graphics/texture_manager.h"
 #include "platform/clock.h"
+#include "platform/threads.h"
 #include "resources/resource_archive.h"
 
 namespace {
@@ -19,6 +21,8 @@ void CopyField(char* out, const uint8_t* in, size_t size) {
 }
 
 void ClearMessageCanvases() {
+    // The canvases are shared with the drawing threads; a file may be parsed without the lock.
+    std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
     Renderer* r = Renderer::GetInstance();
     r->messageCanvas.Clear();
     r->centerMessageCanvas.Clear();
@@ -71,9 +75,12 @@ int Pg8Animation::Parse(const uint8_t* bytes, size_t size) {
     CopyField(caption, bytes + kCaptionOffset, kTextSize);
     std::memcpy(&kind, bytes + kKindOffset, 4);
 
-    Renderer* renderer = Renderer::GetInstance();
-    renderer->messageCanvas.Clear();
-    titleExtent = renderer->messageCanvas.MeasureTextWrapped(title, kTitleFontHeight);
+    {
+        std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
+        Renderer* renderer = Renderer::GetInstance();
+        renderer->messageCanvas.Clear();
+        titleExtent = renderer->messageCanvas.MeasureTextWrapped(title, kTitleFontHeight);
+    }
 
     resources.Unpack(bytes, size, kBlobsOffset);
     if (ReadFrames(bytes, size, *framesAt, header.frameCount, version == 0, FrameFileKind::Pg8, &frames))

@@ -3,7 +3,8 @@
 // and stays until shutdown; every caller of a name shares its one player (position and loop
 // flag). Around a device reset every player is deleted and each name loaded again from its file.
 // The drawing threads use the cache while the main thread loads, so every operation holds the
-// resource lock.
+// resource lock, except while a file is read and parsed: a name is loaded without it and then
+// registered under it (when two threads load one name at once, the first to register keeps it).
 
 #include <map>
 #include <memory>
@@ -39,7 +40,9 @@ public:
 
 private:
     Pg8Cache() = default;
-    // The player of the name, loading the name on first use; null between ReleaseAll and ReloadAll.
+    // Loads the name when it is not in the map yet. Called without the resource lock held.
+    void EnsureLoaded(const char* name);
+    // The player of the name (the lock held); null when absent or between ReleaseAll and ReloadAll.
     Pg8Animation* Ensure(const char* name);
 
     std::map<std::string, std::unique_ptr<Pg8Animation>> players_;

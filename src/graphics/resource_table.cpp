@@ -56,7 +56,9 @@ std::optional<size_t> ResourceTable::BlobsEnd(size_t size, size_t first) const {
 std::optional<size_t> ResourceTable::Unpack(const uint8_t* bytes, size_t size, size_t first) {
     const auto end = BlobsEnd(size, first);
     if (!end) return std::nullopt;
-    std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
+    // Blobs and pictures are decoded without the resource lock, so that the drawing threads go on
+    // drawing meanwhile; the lock is held only to register each picture. The sound-effect player
+    // takes the lock itself.
     size_t pos = first;
     for (int i = 0; i < kEntryCount; ++i) {
         const ResourceTableEntry& e = entries_[i];
@@ -64,15 +66,24 @@ std::optional<size_t> ResourceTable::Unpack(const uint8_t* bytes, size_t size, s
         const uint8_t* blob = bytes + pos;
         pos += e.packedSize;
         auto data = DecodeLzssBuffer(blob, e.unpackedSize, e.packedSize);
-        if (!data) continue;  // a stated size too large to be real: the resource is absent
+        if (!data) continue;  // a stated size the blob cannot fill: the resource is absent
         const std::string key = Key(i);
         if (key.empty()) continue;
         if (e.type == ResourceTableEntry::kTypeImage) {
             TextureManager* tm = TextureManager::GetInstance();
-            const bool existed = tm->Entries().count(key) != 0;
-            const int ok = tm->LoadFromMemory(key.c_str(), data->data(), data->size(), kPackedImageLevel);
+            bool existed = false;
+            {
+                std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
+                existed = tm->Entries().count(key) != 0;
+            }
+            // A name already registered only gains a reference: its picture is not decoded again.
+            DecodedImage decoded = existed ? DecodedImage{} : TextureManager::Decode(data->data(), data->size());
+            std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
+            const bool exists = tm->Entries().count(key) != 0;
+            if (!exists && !decoded.bytes) decoded = TextureManager::Decode(data->data(), data->size());  // gone meanwhile
+            const int ok = tm->LoadDecoded(key.c_str(), std::move(decoded), kPackedImageLevel);
             // A picture that does not decode still keeps an entry with one reference.
-            if (ok || (!existed && tm->Entries().count(key) != 0)) images_.push_back(key);
+            if (ok || (!exists && tm->Entries().count(key) != 0)) images_.push_back(key);
         } else if (auto load = GetPackedSoundHooks().loadFromMemory) {
             if (load(key.c_str(), data->data(), data->size())) sounds_.push_back(key);
         }

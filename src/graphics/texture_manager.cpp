@@ -153,8 +153,39 @@ int TextureManager::LoadFromMemory(const char* name, const uint8_t* bytes, size_
     return AddImage(key, bytes, count, 0, level, true);
 }
 
+DecodedImage TextureManager::Decode(const uint8_t* bytes, size_t count) {
+    DecodedImage d;
+    if (!bytes || count == 0) return d;
+    d.bytes = true;
+    const bool sized = HeaderSize(bytes, count, &d.width, &d.height);
+    if (sized) d.image = platform::DecodeImage(bytes, count);
+    if (d.image) {
+        // The decoded size equals the header's; a top-down BMP stores its height negated.
+        d.width = d.image->width;
+        d.height = d.image->height;
+    }
+    return d;
+}
+
+int TextureManager::LoadDecoded(const char* name, DecodedImage&& decoded, int level) {
+    if (!name) return 0;
+    std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
+    std::string key = KeyFromPath(name);
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        ++it->second.refCount;
+        return 1;
+    }
+    if (!decoded.bytes) return 0;
+    return AddDecoded(key, std::move(decoded), 0, level, true);
+}
+
 int TextureManager::AddImage(const std::string& key, const uint8_t* bytes, size_t count, uint32_t colorKey, int level,
                              bool fromMemory) {
+    return AddDecoded(key, Decode(bytes, count), colorKey, level, fromMemory);
+}
+
+int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, uint32_t colorKey, int level,
+                               bool fromMemory) {
     TextureEntry& e = entries_[key];
     CopyName(e, key);
     e.refCount = 1;
@@ -162,14 +193,8 @@ int TextureManager::AddImage(const std::string& key, const uint8_t* bytes, size_
     e.tilesX = e.tilesY = 1;
     e.level = static_cast<uint8_t>(level);  // a failed decode keeps its entry (without textures)
 
-    int32_t w = 0, h = 0;
-    bool sized = HeaderSize(bytes, count, &w, &h);
-    auto img = sized ? platform::DecodeImage(bytes, count) : std::nullopt;
-    if (img) {
-        // The decoded size equals the header's; a top-down BMP stores its height negated.
-        w = img->width;
-        h = img->height;
-    }
+    const int32_t w = decoded.width, h = decoded.height;
+    const std::optional<platform::Image>& img = decoded.image;
     e.imageWidth = w;
     e.imageHeight = h;
     DeviceState& ds = GetDeviceState();

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gpu.h"
+#include "platform/image.h"
 
 struct TexturePiece {
     std::unique_ptr<platform::Texture> texture;
@@ -31,6 +33,15 @@ struct TextureEntry {
     uint8_t level = 0;
 };
 
+// An image file decoded ahead of its registration: its size as the file states it, and its
+// pixels when it decodes.
+struct DecodedImage {
+    bool bytes = false;  // there were bytes to decode
+    int32_t width = 0;
+    int32_t height = 0;
+    std::optional<platform::Image> image;
+};
+
 class TextureManager {
 public:
     static TextureManager* GetInstance();
@@ -45,6 +56,10 @@ public:
     // An image held in memory under the file name of `name`. With no bytes it only adds a
     // reference to an existing entry (1) or fails (0). The caller keeps its buffer.
     int LoadFromMemory(const char* name, const uint8_t* bytes, size_t count, int level);
+    // Decodes a PNG or BMP held in memory; touches no texture, so it runs without the resource lock.
+    static DecodedImage Decode(const uint8_t* bytes, size_t count);
+    // LoadFromMemory with the image decoded beforehand (Decode): the call only registers it.
+    int LoadDecoded(const char* name, DecodedImage&& decoded, int level);
     // A texture of the given size whose content the caller writes.
     int CreateBlank(const char* name, int width, int height, int level, uint32_t colorKey);
     // Drops one reference to the entry of the name's bare file name; frees it at zero.
@@ -60,6 +75,7 @@ private:
     TextureManager() = default;
     int AddImage(const std::string& key, const uint8_t* bytes, size_t count, uint32_t colorKey, int level,
                  bool fromMemory);
+    int AddDecoded(const std::string& key, DecodedImage&& decoded, uint32_t colorKey, int level, bool fromMemory);
 
     std::map<std::string, TextureEntry> entries_;
 };

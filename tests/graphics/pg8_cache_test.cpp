@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "animation_fixture.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -39,6 +44,81 @@ protected:
     Pg8Cache* Cache() { return Pg8Cache::GetInstance(); }
     std::filesystem::path dir_, old_;
 };
+
+// Whether the resource lock is free, seen from another thread (the caller may hold it).
+bool ResourceLockIsFree() {
+    bool free = false;
+    std::thread([&] {
+        if (platform::ResourceLock().try_lock()) {
+            free = true;
+            platform::ResourceLock().unlock();
+        }
+    }).join();
+    return free;
+}
+
+std::atomic<int> g_soundLoads{0};
+std::atomic<int> g_loadsUnderTheLock{0};
+std::mutex g_logMutex;
+
+// A file is read and parsed, and its resources decoded, without the resource lock, on first use,
+// on an explicit load and on the reload after a device reset: the drawing threads are not held up.
+TEST_F(Pg8CacheTest, FilesAreReadAndParsedWithoutTheResourceLock) {
+    g_soundLoads = 0;
+    g_loadsUnderTheLock = 0;
+    GetPackedSoundHooks().loadFromMemory = [](const char*, const uint8_t*, size_t) {
+        ++g_soundLoads;
+        if (!ResourceLockIsFree()) ++g_loadsUnderTheLock;
+        return 1;
+    };
+    Dev()->ClearCalls();
+    Cache()->Draw("anim.pg8", 1.0f);
+    EXPECT_EQ(Drawn().size(), 1u);
+    Cache()->Load("anim.pg8");
+    Cache()->ReleaseAll();
+    Cache()->ReloadAll();
+    EXPECT_EQ(g_soundLoads.load(), 3);
+    EXPECT_EQ(g_loadsUnderTheLock.load(), 0);
+    EXPECT_EQ(RefCount("cache_a.png"), 1);
+    Dev()->ClearCalls();
+    Cache()->Draw("anim.pg8", 1.0f);
+    EXPECT_EQ(Drawn().size(), 1u);
+}
+
+// Two threads that load one name at once each read and parse it; the first to register keeps its
+// player, and the other's is dropped with the references it took.
+TEST_F(Pg8CacheTest, TwoThreadsLoadingOneNameKeepOnePlayerAndOneSetOfReferences) {
+    g_soundLoads = 0;
+    GetPackedSoundHooks().loadFromMemory = [](const char* name, const uint8_t*, size_t) {
+        {
+            std::lock_guard<std::mutex> lock(g_logMutex);
+            SoundLog().push_back("load " + std::string(name));
+        }
+        // Both parses meet here, unless one of them holds the other up (a bounded wait, no timing).
+        ++g_soundLoads;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (g_soundLoads.load() < 2 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 1;
+    };
+    GetPackedSoundHooks().release = [](const char* name) {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        SoundLog().push_back("release " + std::string(name));
+        return 1;
+    };
+    std::thread first([&] { Cache()->IsFinished("anim.pg8"); });
+    std::thread second([&] { Cache()->GetProgress("anim.pg8"); });
+    first.join();
+    second.join();
+    EXPECT_EQ(g_soundLoads.load(), 2);  // both read and parsed the file at once
+    EXPECT_EQ(Cache()->Size(), 1u);
+    ASSERT_NE(Cache()->Find("anim.pg8"), nullptr);
+    EXPECT_EQ(RefCount("cache_a.png"), 1);
+    EXPECT_EQ(SoundLog(), (std::vector<std::string>{"load cache.wav", "load cache.wav", "release cache.wav"}));
+    Pg8Cache::DestroyInstance();
+    EXPECT_FALSE(TextureManager::GetInstance()->Entries().count("cache_a.png"));
+    EXPECT_EQ(SoundLog().back(), "release cache.wav");
+}
 
 TEST_F(Pg8CacheTest, FirstUseLoadsAndCallersShareThePlayer) {
     Dev()->ClearCalls();

@@ -1,10 +1,12 @@
 #include "graphics/resource_table.h"
 
 #include <cstring>
+#include <thread>
 
 #include "animation_fixture.h"
 #include "graphics/frame_record.h"
 #include "graphics/resource_table_writer.h"
+#include "platform/threads.h"
 #include "resources/lzss_decoder.h"
 
 namespace {
@@ -102,6 +104,36 @@ TEST_F(ResourceTableTest, OverstatedUnpackedSizesRegisterNothing) {
         EXPECT_FALSE(TextureManager::GetInstance()->Entries().count("claims.png"));
         t.Release();
     }
+}
+
+// Blobs are unpacked without the resource lock: the sounds reach their player with the lock free
+// (seen from another thread), and the pictures are registered.
+TEST_F(ResourceTableTest, UnpacksWithoutHoldingTheResourceLock) {
+    static int s_loadsUnderTheLock = 0;
+    s_loadsUnderTheLock = 0;
+    GetPackedSoundHooks().loadFromMemory = [](const char*, const uint8_t*, size_t) {
+        bool free = false;
+        std::thread([&] {
+            if (platform::ResourceLock().try_lock()) {
+                free = true;
+                platform::ResourceLock().unlock();
+            }
+        }).join();
+        if (!free) ++s_loadsUnderTheLock;
+        return 1;
+    };
+    ResourceTableWriter w;
+    w.AddImage("before.png", Png(4, 4));
+    w.AddSound("one.wav", Wave(64));
+    w.AddSound("two.wav", Wave(32));
+    std::vector<uint8_t> file = w.Build();
+    ResourceTable t;
+    ASSERT_TRUE(t.Read(file.data(), file.size(), 0));
+    ASSERT_TRUE(t.Unpack(file.data(), file.size(), ResourceTable::kSize));
+    EXPECT_EQ(s_loadsUnderTheLock, 0);
+    EXPECT_EQ(t.RegisteredSounds().size(), 2u);
+    EXPECT_EQ(t.RegisteredImages(), (std::vector<std::string>{"before.png"}));
+    EXPECT_EQ(TextureManager::GetInstance()->Entries().at("before.png").imageWidth, 4);
 }
 
 TEST_F(ResourceTableTest, ReleaseReturnsOnlyTheReferencesItTook) {
