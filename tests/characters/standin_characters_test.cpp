@@ -87,7 +87,8 @@ TEST_F(StandinCharactersTest, SixCharactersWithEverythingTheScreensRead) {
     EXPECT_TRUE(showcaseMacro);
 
     // Every picture ends on command frames after its last picture, and a viewer clicking every
-    // second step plays its script through them to its end, with the last picture shown.
+    // second step plays its script through them to its end, with the last picture shown; the
+    // caption over the last picture stays up long enough to be read.
     uint32_t now = 1000;
     platform::SetClockSource([&now] { return now; });
     Mouse* mouse = Mouse::GetInstance();
@@ -103,15 +104,18 @@ TEST_F(StandinCharactersTest, SixCharactersWithEverythingTheScreensRead) {
             int32_t lastPicture = player->frameCount - 1;
             while (lastPicture > 0 && !player->IsPictureFrame(lastPicture)) --lastPicture;
             int steps = 0;
+            int captionSteps = 0;
             for (; steps < 2000 && !c->IsGalleryItemFinished(n); ++steps) {
                 now += 30;
                 mouse->clickLeft = steps % 2;
                 c->UpdateGalleryItem(n);
                 c->DrawGalleryItem(n, 1.0f);
                 mouse->ConsumeEvents();
+                if (player->shownFrame == lastPicture && player->channels[2].type != 0) ++captionSteps;
             }
             EXPECT_EQ(c->IsGalleryItemFinished(n), 1);
             EXPECT_EQ(player->shownFrame, lastPicture);
+            EXPECT_GE(captionSteps, 30);
             c->StopGalleryItem(n);
         }
     }

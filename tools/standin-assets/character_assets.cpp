@@ -326,13 +326,14 @@ Bytes BuildPicture(const CharacterSpec& c, int index, const PictureSpec& p) {
     const std::string prefix = std::string(c.folder) + "_pic" + std::to_string(index) + "_";
     for (int s = 0; s < 3; ++s) w.resources.AddImage(prefix + std::to_string(s) + ".png", Scene(c.colour, s + index));
     // Picture, a message, the next picture, a pause, the last picture, then a caption over it for
-    // 40 steps and a message at the top.
+    // 40 steps and a message at the top. A message clears the caption, so a pause holds it first.
     w.frames.push_back(MakePictureFrame({MakeLayer(0)}));
     w.frames.push_back(MakeCommandFrame(1, 0, 0, Sjis(p.caption)));
     w.frames.push_back(MakePictureFrame({MakeLayer(1)}));
     w.frames.push_back(MakeCommandFrame(10, 0, 30));
     w.frames.push_back(MakePictureFrame({MakeLayer(2)}));
     w.frames.push_back(MakeCommandFrame(2, 0, 40, Sjis(p.title)));
+    w.frames.push_back(MakeCommandFrame(10, 0, 40));
     w.frames.push_back(MakeCommandFrame(1, 1, 0, Sjis("おしまい")));
     return w.Build();
 }
