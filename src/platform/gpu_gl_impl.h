@@ -62,6 +62,8 @@ struct GlBackend::Impl {
     // A draw group's merged vertices and indices, kept between frames.
     std::vector<uint8_t> groupVertices;
     std::vector<uint16_t> groupIndices;
+    static constexpr uint32_t kDrawsPerFlush = 48;
+    uint32_t drawsSinceFlush = 0;
     static constexpr size_t kStreamSize = 4u << 20;
     void ForgetFrames() {
         presentDamage.Clear();

@@ -219,6 +219,12 @@ void GlBackend::Submit(const FrameState& s, PrimitiveType type, const uint8_t* v
     if (!(fvf & kFvfDiffuse)) glVertexAttrib4f(2, 1, 1, 1, 1);
     if (!(fvf & kFvfSpecular)) glVertexAttrib4f(3, 0, 0, 0, 0);
     ++sentDraws_;
+    // A frame of many draws is handed to the driver in parts: a software rasteriser fills the
+    // pixels of the draws sent so far on its own threads while the rest are sent.
+    if (++m.drawsSinceFlush >= Impl::kDrawsPerFlush) {
+        m.drawsSinceFlush = 0;
+        glFlush();
+    }
     if (indices) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
         const size_t ibytes = static_cast<size_t>(indexCount) * sizeof(uint16_t);
