@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,13 @@
 #include "platform/gpu.h"
 
 namespace {
+
+// The CPU time of the whole process, the rasteriser's threads included, in milliseconds.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 struct Scene {
     SDL_Window* window = nullptr;
@@ -63,6 +71,7 @@ void BM_TypicalMatchFrameGl(benchmark::State& state) {
     platform::Device* dev = GetDevice();
     MatchFrames::RenderTableFrame(*match);
     bool after = false;
+    const double cpuBefore = ProcessCpuMs();
     const uint64_t before = dev->RedrawnPixels(), drawsBefore = dev->SentDraws();
     for (auto _ : state) {
         after = !after;
@@ -72,6 +81,8 @@ void BM_TypicalMatchFrameGl(benchmark::State& state) {
     std::vector<uint32_t> px;
     uint32_t w = 0, h = 0;
     dev->ReadBackBuffer(&px, &w, &h);  // waits for the last frame to finish
+    if (state.iterations() > 0)
+        state.counters["cpu_all_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
     if (state.iterations() > 0 && w > 0 && h > 0)
         state.counters["redrawn"] =
             double(dev->RedrawnPixels() - before) / double(state.iterations()) / (double(w) * h);  // of the screen
