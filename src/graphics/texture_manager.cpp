@@ -209,8 +209,12 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
     e.pieces.resize(static_cast<size_t>(e.tilesX) * e.tilesY);
     const bool low = Config::GetInstance()->GetOption(kOptionLowResolution) != 0;
     const platform::Format fmt = ds.textureFormat;
-    auto prioritise = [&](Texture* t) {
-        if (t && fromMemory && level != 0) t->SetPriority(15);
+    // An image is filled once and never locked again: its pixels need not stay in memory once
+    // they are on the GPU, as a device reset reads the image again.
+    auto finish = [&](Texture* t) {
+        if (!t) return;
+        if (fromMemory && level != 0) t->SetPriority(15);
+        t->DropCopyAfterUpload();
     };
 
     if (e.pieces.size() == 1) {
@@ -234,7 +238,7 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
             platform::FilterRect(*img, 0, 0, w, h, &half, 0, 0, dw, dh);
             CopyImage(half, p.texture.get());
         }
-        prioritise(p.texture.get());
+        finish(p.texture.get());
         p.width = w;
         p.height = h;
         e.tileWidth = w;
@@ -263,7 +267,7 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
                     platform::FilterRect(*img, sx, sy, sw, sh, &half, 0, 0, dw, dh);
                     CopyImage(half, p.texture.get());
                 }
-                prioritise(p.texture.get());
+                finish(p.texture.get());
                 p.width = static_cast<int32_t>(maxW);
                 p.height = static_cast<int32_t>(maxH);
             }

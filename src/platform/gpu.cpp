@@ -138,7 +138,7 @@ void Texture::UnlockRect(uint32_t level) {
 }
 
 Color Texture::Texel(uint32_t x, uint32_t y) const {
-    if (x >= width_ || y >= height_) return 0;
+    if (x >= width_ || y >= height_ || bits_.empty()) return 0;
     const uint8_t* p = bits_.data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(x) * BytesPerPixel(format_);
     auto expand = [](uint32_t v, int bits) { return bits == 0 ? 0u : (v * 255u + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); };
     uint16_t w = 0;
@@ -628,6 +628,8 @@ GpuResult Device::ResourceManagerDiscardBytes(uint32_t bytes) {
     Record(c);
     std::lock_guard<std::mutex> lock(resourcesMutex_);
     for (Texture* t : textures_) {
+        // A texture whose pixels live in GL alone keeps them.
+        if (t->bits_.empty()) continue;
         if (t->glName_) deadTextureNames_.push_back(t->glName_);
         t->glName_ = 0;
     }

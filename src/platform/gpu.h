@@ -197,6 +197,12 @@ public:
     void SetPriority(uint32_t priority) { priority_ = priority; }
     uint32_t Priority() const { return priority_; }
     uint64_t Generation() const { return generation_; }
+    // For a texture filled once and then only drawn: the OpenGL backend gives its CPU copy up
+    // once it has been uploaded, so the pixels live in GL alone and a later lock fails (they are
+    // read again from their file to be made anew). The recording device keeps the copy.
+    void DropCopyAfterUpload() { dropCopyAfterUpload_ = true; }
+    bool DropsCopyAfterUpload() const { return dropCopyAfterUpload_; }
+    bool HasCpuCopy() const { return !bits_.empty(); }
 
 private:
     friend class Device;
@@ -211,6 +217,7 @@ private:
     uint32_t glName_ = 0;
     uint64_t uploadedGeneration_ = ~0ull;
     uint64_t uploadId_ = 0;  // which upload of the GL backend the GL texture holds (unique per backend)
+    bool dropCopyAfterUpload_ = false;
 };
 
 class VertexBuffer {

@@ -21,7 +21,8 @@ void GlBackend::Upload(Texture* t) {
         t->uploadedGeneration_ = ~0ull;
     }
     glBindTexture(GL_TEXTURE_2D, t->glName_);
-    if (t->uploadedGeneration_ == t->generation_) return;
+    // Without a CPU copy the GL texture holds the pixels already.
+    if (t->uploadedGeneration_ == t->generation_ || t->bits_.empty()) return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLsizei w = static_cast<GLsizei>(t->width_), h = static_cast<GLsizei>(t->height_);
     if (t->format_ == kFmtA8R8G8B8 || t->format_ == kFmtX8R8G8B8) {
@@ -36,6 +37,12 @@ void GlBackend::Upload(Texture* t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, t->format_ == kFmtX8R8G8B8 ? GL_ONE : GL_ALPHA);
     t->uploadedGeneration_ = t->generation_;
+    if (t->dropCopyAfterUpload_) {
+        std::vector<uint8_t> copy;
+        std::unique_lock<std::mutex> lock;
+        if (t->owner_) lock = std::unique_lock<std::mutex>(t->owner_->resourcesMutex_);
+        copy.swap(t->bits_);
+    }
 }
 
 }  // namespace platform

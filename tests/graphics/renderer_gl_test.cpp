@@ -77,6 +77,10 @@ TEST_F(GlRendererTest, SpriteAndTextThroughTheRenderer) {
     EXPECT_GT(lit, 100);  // two kanji of 32 pixels
     EXPECT_EQ(px[460 * 800 + 400], 0xFF000000u);
     EXPECT_EQ(renderer_->Present(), 1);
+    // Once drawn, the image lives in GL alone; the canvas's texture keeps its copy to be written
+    // again.
+    EXPECT_FALSE(e->pieces[0].texture->HasCpuCopy());
+    EXPECT_TRUE(msg->pieces[0].texture->HasCpuCopy());
 }
 
 TEST_F(GlRendererTest, LowResolutionBackBufferAndModeSwitch) {

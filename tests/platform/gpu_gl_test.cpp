@@ -112,6 +112,59 @@ TEST_F(GlDeviceTest, SpriteReadBackPixelByPixel) {
     EXPECT_EQ(again[51 * 800 + 101], colour(0, 0));
 }
 
+// A texture that drops its CPU copy keeps its pixels in GL alone once drawn: it cannot be locked
+// again, and it draws the same in later frames, after a discard of managed textures and a Reset.
+TEST_F(GlDeviceTest, ATextureWithoutItsCopyDrawsFromGl) {
+    auto colour = [](int x, int y) { return 0xFF000000u | (uint32_t(x * 32) << 16) | (uint32_t(y * 32) << 8) | 0x80u; };
+    auto make = [&](bool drop) {
+        auto tex = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+        LockedRect lr;
+        EXPECT_TRUE(tex->LockRect(0, &lr));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour(x, y);
+        tex->UnlockRect(0);
+        if (drop) tex->DropCopyAfterUpload();
+        return tex;
+    };
+    auto dropped = make(true), kept = make(false);
+    EXPECT_TRUE(dropped->HasCpuCopy());  // until it is uploaded
+    // Frames place the two sprites at another spot each, so that each is drawn anew.
+    auto frame = [&](float x, float y) {
+        ASSERT_EQ(device_->BeginScene(), kGpuOk);
+        device_->SetVertexShader(kSpriteFvf);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        for (const auto* tex : {&dropped, &kept}) {
+            device_->SetTexture(0, tex->get());
+            const float left = x + (tex == &kept ? 100.0f : 0.0f);
+            const SpriteV quad[4] = {{left - 0.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                     {left + 7.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                     {left - 0.5f, y + 7.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                                     {left + 7.5f, y + 7.5f, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
+            ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+        }
+        device_->EndScene();
+        device_->Present();
+        auto px = Read();
+        for (int dx : {0, 100})
+            for (int ty = 0; ty < 8; ++ty)
+                for (int tx = 0; tx < 8; ++tx)
+                    ASSERT_EQ(px[(static_cast<int>(y) + ty) * 800 + static_cast<int>(x) + dx + tx], colour(tx, ty))
+                        << x << "," << y << " sprite " << dx << " texel " << tx << "," << ty;
+    };
+    frame(10, 10);
+    EXPECT_FALSE(dropped->HasCpuCopy());
+    LockedRect lr;
+    EXPECT_FALSE(dropped->LockRect(0, &lr));
+    EXPECT_EQ(dropped->Texel(0, 0), 0u);
+    EXPECT_TRUE(kept->HasCpuCopy());
+    EXPECT_EQ(kept->Texel(1, 1), colour(1, 1));
+    frame(50, 200);
+    ASSERT_EQ(device_->ResourceManagerDiscardBytes(0), kGpuOk);
+    frame(300, 400);
+    ASSERT_EQ(device_->Reset(device_->Params()), kGpuOk);
+    frame(20, 500);
+}
+
 // A present whose frame cannot differ from the one the window shows does not reach the window;
 // every frame that drew, or cleared to a new value, does, and so do one after an expose and the
 // one after the first present to a window of a new size.
