@@ -21,6 +21,7 @@
 #include "screens/title_menu.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "platform/window.h"
 
 namespace {
@@ -182,7 +183,14 @@ int Application::Update() {
         case kScreenTitleMenu: result = TitleMenu::GetInstance()->Update(); break;
         case kScreenLogin: result = LoginScreen::GetInstance()->Update(); break;
         case kScreenRecords: result = records.Update(); break;
-        case kScreenMatch: result = MatchGame::GetInstance()->Update(); break;
+        case kScreenMatch: {
+            MatchGame* match = MatchGame::GetInstance();
+            const int before = match->state;
+            result = match->Update();
+            // The deal has loaded and drawn the whole table: the heap that loading freed goes back.
+            if (before == MatchGame::kStateDeal && match->state != before) platform::ReleaseFreeHeap();
+            break;
+        }
         case kScreenGallery: result = GalleryScreen::GetInstance()->Update(); break;
         case kScreenCharacterSelect: result = CharacterSelect::GetInstance()->Update(); break;
         case kScreenSystemMenu:

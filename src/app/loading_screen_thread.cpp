@@ -5,6 +5,7 @@
 #include "graphics/pg8_cache.h"
 #include "graphics/renderer.h"
 #include "platform/clock.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -43,4 +44,6 @@ void RunWithLoadingThread(LoadingThreadProcedure procedure, const std::function<
     runFlag.store(0);
     // The flag stays alive until the thread has ended; the starter goes on as soon as it has.
     thread.join();
+    // What the loading read and decoded and has freed goes back to the system.
+    platform::ReleaseFreeHeap();
 }
