@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Measures what the game costs in a match while the table waits for the human's discard: starts
+# it full screen under Xvfb (Mesa's software rasteriser) in a stand-in asset folder, drives it
+# there as a player would (a new user, four picks at the character select, the seat draw, the
+# guidance closed, the human's draw; the mouse moved over several frames before each click),
+# then prints its CPU use (percent of one core) and resident memory while it waits. Each screen
+# is told from a few pixels of the stand-in tree's pictures read off the X server.
+#   bench/match_idle.sh [BUILD_DIR [SECONDS]]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+seconds=${2:-10}
+warmup=${WARMUP:-3}
+
+bench=match_idle
+. "$root/bench/game_under_xvfb.sh"
+prepare_game /tmp/zorv-match-idle-XXXXXX
+start_game
+
+# The game fills the 1024x768 screen with its 800x600 picture; places are given in the
+# picture's units.
+screen_x() { echo $(( $1 * 1024 / 800 )); }
+screen_y() { echo $(( $1 * 768 / 600 )); }
+
+fail() {
+  echo "match_idle: $1" >&2
+  if ! kill -0 "$game_pid" 2>/dev/null; then echo "match_idle: the game ended:" >&2; cat "$game/stderr.txt" >&2; fi
+  exit 1
+}
+
+# looks X,Y,R,G,B ...: true when every point of the screen is within 24 of its colour.
+looks() {
+  DISPLAY=":$display" xwd -root -silent >"$game/screen.xwd" 2>/dev/null || return 1
+  python3 - "$game/screen.xwd" "$@" <<'EOF'
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+if len(d) < 100:
+    sys.exit(1)
+header, width, height, order, bpp, line, colours = (struct.unpack('>I', d[o:o + 4])[0] for o in (0, 16, 20, 28, 44, 48, 76))
+start = header + colours * 12
+for point in sys.argv[2:]:
+    x, y, r, g, b = map(int, point.split(','))
+    x, y = x * width // 800, y * height // 600
+    p = d[start + y * line + x * (bpp // 8):][:4]
+    got = (p[2], p[1], p[0]) if order == 0 else (p[1], p[2], p[3]) if bpp == 32 else (p[0], p[1], p[2])
+    if any(abs(a - w) > 24 for a, w in zip(got, (r, g, b))):
+        sys.exit(1)
+EOF
+}
+
+# wait_until SECONDS WHAT POINT...: waits for the screen to look so.
+wait_until() {
+  local limit=$1 what=$2 t
+  shift 2
+  for (( t = 0; t < limit * 4; t++ )); do
+    looks "$@" && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before $what"
+    sleep 0.25
+  done
+  fail "no $what within $limit s"
+}
+
+# The mouse goes from where it is to X,Y over eight frames, and clicks there (button 1 or 3).
+mouse_x=400
+mouse_y=300
+glide() {
+  local i
+  for i in 1 2 3 4 5 6 7 8; do
+    DISPLAY=":$display" xdotool mousemove "$(screen_x $(( mouse_x + ($1 - mouse_x) * i / 8 )))" \
+      "$(screen_y $(( mouse_y + ($2 - mouse_y) * i / 8 )))"
+    sleep 0.04
+  done
+  mouse_x=$1
+  mouse_y=$2
+}
+click() {
+  glide "$1" "$2"
+  sleep 0.1
+  DISPLAY=":$display" xdotool click "${3:-1}"
+}
+
+title=(150,300,40,40,80 400,336,36,64,106)        # the title's background and its login item
+login=(400,200,12,16,24)                           # the login screen's user list
+selecting=(88,88,216,58,90 88,400,138,58,216)      # the character select's list in place
+guidance=(400,200,24,41,61 692,52,206,210,222)     # the guidance picture and its close button
+drawn_tile=(536,519,186,180,157)                   # the human's fourteenth tile: a discard is due
+
+# The title, its intro skipped by a click.
+wait_until 90 "title" "${title[@]}"
+click 400 300
+sleep 1
+wait_until 30 "title menu" "${title[@]}"
+# A new user, typed, then chosen.
+click 400 336
+wait_until 30 "login screen" "${login[@]}"
+sleep 0.5
+click 466 416
+sleep 0.5
+DISPLAY=":$display" xdotool type --delay 60 "Bench"
+DISPLAY=":$display" xdotool key Return
+sleep 0.5
+click 334 416
+wait_until 30 "title after the login" "${title[@]}"
+sleep 0.5
+# The character select: the human's character and three opponents.
+click 400 400
+wait_until 60 "character select" "${selecting[@]}"
+sleep 1.5
+for k in 0 1 2 3; do
+  click 88 $(( 88 + 104 * k ))
+  sleep 0.7
+done
+# The seat draw is clicked through until the first match's guidance shows (a new user's).
+for (( t = 0; t < 120; t++ )); do
+  looks "${guidance[@]}" && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended in the seat draw"
+  click 400 300
+  sleep 0.5
+done
+looks "${guidance[@]}" || fail "no match guidance"
+click 692 52
+# Until the human holds a drawn tile: clicks take the draw and move speech on; a right click now
+# and then passes a call the action bar offers.
+for (( t = 0; t < 240; t++ )); do
+  looks "${drawn_tile[@]}" && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended in the match"
+  if (( t % 4 == 3 )); then click 400 300 3; else click 400 300; fi
+  sleep 0.6
+done
+looks "${drawn_tile[@]}" || fail "the human was not to discard"
+
+sleep "$warmup"
+sample_game "$seconds"
+looks "${drawn_tile[@]}" || fail "the table went on while it was measured"
+awk -v t="$ticks" -v hz="$hz" -v s0="$s0" -v s1="$s1" -v rss="$rss_kb" -v th="$threads" 'BEGIN {
+  printf "match idle cpu %.1f %% of one core over %.1f s\n", 100 * t / hz / (s1 - s0), s1 - s0
+  printf "match rss %.1f MB\n", rss / 1024
+  printf "threads %d\n", th
+}'
