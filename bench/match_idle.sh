@@ -3,8 +3,9 @@
 # it full screen under Xvfb (Mesa's software rasteriser) in a stand-in asset folder, drives it
 # there as a player would (a new user, four picks at the character select, the seat draw, the
 # guidance closed, the human's draw; the mouse moved over several frames before each click),
-# then prints its CPU use (percent of one core) and resident memory while it waits. Each screen
-# is told from a few pixels of the stand-in tree's pictures read off the X server.
+# then prints its CPU use (percent of one core) and resident memory while it waits.
+# A build with the tests' hooks notes where it is in its trace; an older build is told by a few
+# pixels of its own stand-in pictures.
 #   bench/match_idle.sh [BUILD_DIR [SECONDS]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +17,7 @@ bench=match_idle
 . "$root/bench/game_under_xvfb.sh"
 prepare_game /tmp/zorv-match-idle-XXXXXX
 start_game
+trace="$game/zorv-test-trace.log"
 
 # The game fills the 1024x768 screen with its 800x600 picture; places are given in the
 # picture's units.
@@ -23,6 +25,7 @@ screen_x() { echo $(( $1 * 1024 / 800 )); }
 screen_y() { echo $(( $1 * 768 / 600 )); }
 
 fail() {
+  if [ -n "${SHOT_ON_FAIL:-}" ]; then DISPLAY=":$display" xwd -root -silent >"$SHOT_ON_FAIL" 2>/dev/null || true; fi
   echo "match_idle: $1" >&2
   if ! kill -0 "$game_pid" 2>/dev/null; then echo "match_idle: the game ended:" >&2; cat "$game/stderr.txt" >&2; fi
   exit 1
@@ -48,12 +51,26 @@ for point in sys.argv[2:]:
 EOF
 }
 
-# wait_until SECONDS WHAT POINT...: waits for the screen to look so.
+# at "S O" X,Y,R,G,B ...: true when the game shows screen S with its own state O ("*": any),
+# read from the trace's last "screen S O" note, or else from the pixels.
+by_trace=0
+at() {
+  local want=$1 last
+  shift
+  if [ "$by_trace" = 1 ]; then
+    last=$(grep '^screen ' "$trace" 2>/dev/null | tail -1)
+    if [ "${want#* }" = "*" ]; then [[ "$last" == "screen ${want% *} "* ]]; else [ "$last" = "screen $want" ]; fi
+  else
+    looks "$@"
+  fi
+}
+
+# wait_until SECONDS WHAT "S O" POINT...: waits for the game to be there.
 wait_until() {
   local limit=$1 what=$2 t
   shift 2
   for (( t = 0; t < limit * 4; t++ )); do
-    looks "$@" && return 0
+    at "$@" && return 0
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before $what"
     sleep 0.25
   done
@@ -79,17 +96,27 @@ click() {
   DISPLAY=":$display" xdotool click "${3:-1}"
 }
 
-title=(150,300,40,40,80 400,336,36,64,106)        # the title's background and its login item
-login=(400,200,12,16,24)                           # the login screen's user list
-selecting=(88,88,216,58,90 88,400,138,58,216)      # the character select's list in place
-guidance=(400,200,24,41,61 692,52,206,210,222)     # the guidance picture and its close button
-drawn_tile=(536,519,186,180,157)                   # the human's fourteenth tile: a discard is due
+# Each place as "screen own-state", then its pixels in the stand-in tree of builds without notes.
+title=("2 *" 150,300,40,40,80 400,336,36,64,106)      # the title's background and its login item
+menu=("2 2" "${title[@]:1}")                          # ... with its menu, the intro over
+login=("3 2" 400,200,12,16,24)                        # the login screen's buttons and user list
+selecting=("4 2" 88,88,216,58,90 88,400,138,58,216)   # the character select's list in place
+guidance=("5 0" 400,200,24,41,61 692,52,206,210,222)  # the first match's guidance and its close button
+discard=("5 10" 536,519,186,180,157)                  # the human holds a fourteenth tile: a discard is due
+
+for (( t = 0; t < 360; t++ )); do
+  grep -q "first frame presented" "$trace" 2>/dev/null && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its first frame"
+  sleep 0.25
+done
+sleep 1
+if grep -q '^screen ' "$trace" 2>/dev/null; then by_trace=1; fi
 
 # The title, its intro skipped by a click.
 wait_until 90 "title" "${title[@]}"
 click 400 300
 sleep 1
-wait_until 30 "title menu" "${title[@]}"
+wait_until 30 "title menu" "${menu[@]}"
 # A new user, typed, then chosen.
 click 400 336
 wait_until 30 "login screen" "${login[@]}"
@@ -100,7 +127,7 @@ DISPLAY=":$display" xdotool type --delay 60 "Bench"
 DISPLAY=":$display" xdotool key Return
 sleep 0.5
 click 334 416
-wait_until 30 "title after the login" "${title[@]}"
+wait_until 30 "title after the login" "${menu[@]}"
 sleep 0.5
 # The character select: the human's character and three opponents.
 click 400 400
@@ -112,26 +139,26 @@ for k in 0 1 2 3; do
 done
 # The seat draw is clicked through until the first match's guidance shows (a new user's).
 for (( t = 0; t < 120; t++ )); do
-  looks "${guidance[@]}" && break
+  at "${guidance[@]}" && break
   kill -0 "$game_pid" 2>/dev/null || fail "the game ended in the seat draw"
   click 400 300
   sleep 0.5
 done
-looks "${guidance[@]}" || fail "no match guidance"
+at "${guidance[@]}" || fail "no match guidance"
 click 692 52
 # Until the human holds a drawn tile: clicks take the draw and move speech on; a right click now
 # and then passes a call the action bar offers.
 for (( t = 0; t < 240; t++ )); do
-  looks "${drawn_tile[@]}" && break
+  at "${discard[@]}" && break
   kill -0 "$game_pid" 2>/dev/null || fail "the game ended in the match"
   if (( t % 4 == 3 )); then click 400 300 3; else click 400 300; fi
   sleep 0.6
 done
-looks "${drawn_tile[@]}" || fail "the human was not to discard"
+at "${discard[@]}" || fail "the human was not to discard"
 
 sleep "$warmup"
 sample_game "$seconds"
-looks "${drawn_tile[@]}" || fail "the table went on while it was measured"
+at "${discard[@]}" || fail "the table went on while it was measured"
 awk -v t="$ticks" -v hz="$hz" -v s0="$s0" -v s1="$s1" -v rss="$rss_kb" -v th="$threads" 'BEGIN {
   printf "match idle cpu %.1f %% of one core over %.1f s\n", 100 * t / hz / (s1 - s0), s1 - s0
   printf "match rss %.1f MB\n", rss / 1024

@@ -208,6 +208,15 @@ int Application::Update() {
         default: break;
     }
     if (result != 0) ChangeScreen(result);
+    int own = 0;
+    switch (state) {
+        case kScreenTitleMenu: own = TitleMenu::GetInstance()->state; break;
+        case kScreenLogin: own = LoginScreen::GetInstance()->state; break;
+        case kScreenCharacterSelect: own = CharacterSelect::GetInstance()->state; break;
+        case kScreenMatch: own = MatchGame::GetInstance()->state; break;
+        default: break;
+    }
+    NoteScreenState(state, own);
     return 1;
 }
 

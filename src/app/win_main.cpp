@@ -296,6 +296,19 @@ void NoteFramePresented() {
     if (++g_framesPresented == 1) TestTrace("first frame presented");
 }
 
+void NoteScreenState(int screen, int own) {
+#if defined(ZORV_TEST_HOOKS)
+    static int noted[2] = {-1, -1};
+    if (noted[0] == screen && noted[1] == own) return;
+    noted[0] = screen;
+    noted[1] = own;
+    TestTrace(("screen " + std::to_string(screen) + " " + std::to_string(own)).c_str());
+#else
+    (void)screen;
+    (void)own;
+#endif
+}
+
 int RunMessageLoop() {
     TestTrace("message loop");
     platform::Message msg;

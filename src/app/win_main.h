@@ -43,3 +43,7 @@ void ApplyFullscreenOption();
 // Test builds note the first frame presented by the application's draw step, and the number of
 // such frames at shutdown, in their trace; other builds do nothing.
 void NoteFramePresented();
+// Test builds note each change of the screen state and of that screen's own state (the title
+// menu's, the login's, the character select's, the match's; 0 for the others), as "screen S O",
+// so that a script driving the program can tell where it is.
+void NoteScreenState(int screen, int own);
