@@ -4,7 +4,7 @@
 # there as a player would (a new user, four picks at the character select, the seat draw, the
 # guidance closed, the human's draw; the mouse moved over several frames before each click),
 # then prints its CPU use (percent of one core) and resident memory while it waits.
-# A build with the tests' hooks notes where it is in its trace; an older build is told by a few
+# A build with the tests' hooks notes where it is in a file of its own; an older build is told by a few
 # pixels of its own stand-in pictures.
 #   bench/match_idle.sh [BUILD_DIR [SECONDS]]
 set -euo pipefail
@@ -18,6 +18,7 @@ bench=match_idle
 prepare_game /tmp/zorv-match-idle-XXXXXX
 start_game
 trace="$game/zorv-test-trace.log"
+screens="$game/zorv-test-screens.log"
 
 # The game fills the 1024x768 screen with its 800x600 picture; places are given in the
 # picture's units.
@@ -52,13 +53,13 @@ EOF
 }
 
 # at "S O" X,Y,R,G,B ...: true when the game shows screen S with its own state O ("*": any),
-# read from the trace's last "screen S O" note, or else from the pixels.
+# read from the last "screen S O" note of the program, or else from the pixels.
 by_trace=0
 at() {
   local want=$1 last
   shift
   if [ "$by_trace" = 1 ]; then
-    last=$(grep '^screen ' "$trace" 2>/dev/null | tail -1)
+    last=$(tail -1 "$screens" 2>/dev/null)
     if [ "${want#* }" = "*" ]; then [[ "$last" == "screen ${want% *} "* ]]; else [ "$last" = "screen $want" ]; fi
   else
     looks "$@"
@@ -110,7 +111,7 @@ for (( t = 0; t < 360; t++ )); do
   sleep 0.25
 done
 sleep 1
-if grep -q '^screen ' "$trace" 2>/dev/null; then by_trace=1; fi
+if [ -s "$screens" ]; then by_trace=1; fi
 
 # The title, its intro skipped by a click.
 wait_until 90 "title" "${title[@]}"

@@ -53,16 +53,17 @@ bool g_shutdownDone = false;
 int g_framesPresented = 0;
 
 #if defined(ZORV_TEST_HOOKS)
-// Test builds note the main moments of a run beside the executable, for the integration tests.
-void TestTrace(const char* event) {
-    std::string path = platform::JoinPath(platform::ExecutableDir(), "zorv-test-trace.log");
+// Test builds note the main moments of a run beside the executable, for the integration tests
+// (and where the program is, in a file of its own, for scripts that drive it).
+void TestTrace(const char* event, const char* file = "zorv-test-trace.log") {
+    std::string path = platform::JoinPath(platform::ExecutableDir(), file);
     if (FILE* f = std::fopen(path.c_str(), "a")) {
         std::fprintf(f, "%s\n", event);
         std::fclose(f);
     }
 }
 #else
-void TestTrace(const char*) {}
+void TestTrace(const char*, const char* = nullptr) {}
 #endif
 
 // The data-file message box; start-up then ends with 0.
@@ -302,7 +303,7 @@ void NoteScreenState(int screen, int own) {
     if (noted[0] == screen && noted[1] == own) return;
     noted[0] = screen;
     noted[1] = own;
-    TestTrace(("screen " + std::to_string(screen) + " " + std::to_string(own)).c_str());
+    TestTrace(("screen " + std::to_string(screen) + " " + std::to_string(own)).c_str(), "zorv-test-screens.log");
 #else
     (void)screen;
     (void)own;

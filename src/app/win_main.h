@@ -45,5 +45,5 @@ void ApplyFullscreenOption();
 void NoteFramePresented();
 // Test builds note each change of the screen state and of that screen's own state (the title
 // menu's, the login's, the character select's, the match's; 0 for the others), as "screen S O",
-// so that a script driving the program can tell where it is.
+// in "zorv-test-screens.log", so that a script driving the program can tell where it is.
 void NoteScreenState(int screen, int own);
