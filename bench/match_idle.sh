@@ -4,8 +4,8 @@
 # there as a player would (a new user, four picks at the character select, the seat draw, the
 # guidance closed, the human's draw; the mouse moved over several frames before each click),
 # then prints its CPU use (percent of one core) and resident memory while it waits.
-# A build with the tests' hooks notes where it is in a file of its own; an older build is told by a few
-# pixels of its own stand-in pictures.
+# A build with the tests' hooks notes where it is in a file of its own; an older build is told
+# by a few pixels of its own stand-in pictures.
 #   bench/match_idle.sh [BUILD_DIR [SECONDS]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
