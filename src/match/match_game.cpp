@@ -272,6 +272,7 @@ int MatchGame::BarIsSliding() { return ActionBar::GetInstance()->IsSliding(); }
 void MatchGame::BarSetMode(int mode) { ActionBar::GetInstance()->SetMode(mode); }
 int MatchGame::BarMode() { return ActionBar::GetInstance()->mode; }
 void MatchGame::BarMarkOpen() { ActionBar::GetInstance()->open = 1; }
+void MatchGame::BarClose() { ActionBar::GetInstance()->open = 0; }
 int MatchGame::BarPressedCode() { return ActionBar::GetInstance()->pressedCode; }
 void MatchGame::BarSetEnable(const int enable[10]) { ActionBar::GetInstance()->SetEnableWords(enable); }
 void MatchGame::BarReset() { ActionBar::GetInstance()->Reset(); }
@@ -301,6 +302,12 @@ int MatchGame::Update() {
         int record[12];
         players[kHumanPlayer].GetActionState(record);
         BarSetEnable(record);
+        // The table buttons work beside the open bar; button B closes it as a pass does. The
+        // bar's cells lie below the buttons, so a click is the bar's or the buttons', never both.
+        if (state == kStateActionBar && UpdateTableButtons() == 2) {
+            BarClose();
+            state = HandleActionBar(kBarPass);
+        }
         return 0;
     }
     if (BarIsSliding() && !(state >= kStateInfoIn && state <= kStateInfoCardOut)) return 0;

@@ -216,6 +216,7 @@ private:
     void BarSetMode(int mode);
     int BarMode();
     void BarMarkOpen();
+    void BarClose();
     int BarPressedCode();
     void BarSetEnable(const int enable[10]);
     void BarReset();

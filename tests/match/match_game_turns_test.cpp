@@ -650,6 +650,121 @@ TEST_F(MatchTurnsTest, TheAutomaticNineKindsDrawEndsTheHandWhenTheTsumoIsNotTake
     }
 }
 
+// The table buttons beside the open bar: the wheel and button A change the score-panel setting
+// and leave the offer open; button B closes the bar as a pass does, on a claim offer, on the
+// human's own turn, on the nine-kinds question and on a tsumo the automatic nine-kinds draw
+// ends the hand for.
+TEST_F(MatchTurnsTest, TableButtonsWorkBesideTheOpenBar) {
+    enum Offer { kRonInRiichi, kPonOffer, kOwnTurn, kNineKindsQuestion, kNineKindsTsumo };
+    enum Input { kWheelUp, kWheelDown, kButtonA, kButtonB };
+    const struct {
+        const char* name;
+        Offer offer;
+        Input input;
+        int setting;  // the score-panel setting after the tick, from 1
+        int state;
+        int turnStep;  // how far the turn moved
+    } cases[] = {
+        {"wheel up, ron offer", kRonInRiichi, kWheelUp, 2, G::kStateActionBar, 0},
+        {"wheel down, ron offer", kRonInRiichi, kWheelDown, 0, G::kStateActionBar, 0},
+        {"A, ron offer", kRonInRiichi, kButtonA, 2, G::kStateActionBar, 0},
+        {"B, ron offer", kRonInRiichi, kButtonB, 0, G::kStateTurnStart, 1},
+        {"B, pon offer", kPonOffer, kButtonB, 0, G::kStateTurnStart, 1},
+        {"wheel up, own turn", kOwnTurn, kWheelUp, 2, G::kStateActionBar, 0},
+        {"wheel down, own turn", kOwnTurn, kWheelDown, 0, G::kStateActionBar, 0},
+        {"A, own turn", kOwnTurn, kButtonA, 2, G::kStateActionBar, 0},
+        {"B, own turn", kOwnTurn, kButtonB, 0, G::kStateHumanDiscard, 0},
+        {"B, nine-kinds question", kNineKindsQuestion, kButtonB, 0, G::kStateHumanDiscard, 0},
+        {"B, tsumo on nine kinds", kNineKindsTsumo, kButtonB, 0, G::kStateDrawShown, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bar()->Reset();  // the bar an earlier case left open would hold the deal
+        mouse->logicalX = 300;
+        mouse->logicalY = 200;
+        StartHand(nullptr);
+        Player& h = match->Human();
+        switch (c.offer) {
+            case kRonInRiichi:
+                SetHand(h, kWaitsOn5p);
+                h.riichi = 1;
+                Discard(3, "5p");
+                StartClaims(3);
+                Tick();
+                break;
+            case kPonOffer:
+                SetHand(h, "55p19m19s1234567z");
+                Discard(2, "5p");
+                StartClaims(2);
+                Tick();
+                break;
+            case kOwnTurn:
+                SetHand(h, "234m345p456s678s59p");
+                match->state = G::kStateHumanDiscard;
+                match->turn = h.seatIndex;
+                match->humanTsumo = 0;
+                Tick(false, true);
+                break;
+            case kNineKindsQuestion:
+            case kNineKindsTsumo:
+                SetOptionField(kOptionNineTerminals, c.offer == kNineKindsTsumo ? 0x1000 : 0x2000);
+                SetHand(h, c.offer == kNineKindsTsumo ? "19m19p19s1234567z" : "19m19p19s1234z234m");
+                table->Wall[table->NextDrawIndex] = Tile(c.offer == kNineKindsTsumo ? "1m" : "5z");
+                match->state = G::kStateHumanDraw;
+                match->turn = h.seatIndex;
+                Click();
+                Tick();
+                break;
+        }
+        ASSERT_TRUE(WaitBarIn());
+        ASSERT_EQ(match->state, G::kStateActionBar);
+        const int returnState = match->returnState;
+        const int turn = match->turn;
+        const int meldCount = h.GetMeldCount();
+        match->viewWord = static_cast<uint16_t>((match->viewWord & 0xFF00) | 1);
+        mouse->logicalX = c.input == kButtonA ? 510 : c.input == kButtonB ? 540 : 300;
+        mouse->logicalY = c.input == kButtonA || c.input == kButtonB ? 330 : 200;
+        mouse->wheel = c.input == kWheelUp ? 1 : c.input == kWheelDown ? -1 : 0;
+        Tick(c.input == kButtonA || c.input == kButtonB);
+
+        EXPECT_EQ(match->ViewSetting(), c.setting);
+        EXPECT_EQ(match->state, c.state);
+        EXPECT_EQ(match->turn - turn, c.turnStep);
+        EXPECT_EQ(h.GetMeldCount(), meldCount) << "no call made";
+        if (c.input != kButtonB) {
+            EXPECT_EQ(Bar()->open, 1);
+            EXPECT_EQ(match->returnState, returnState);
+            // The bar still scrolls by the wheel.
+            if (c.input == kWheelUp) {
+                EXPECT_EQ(Bar()->scroll, -6.0f);
+            }
+            continue;
+        }
+        EXPECT_EQ(Bar()->open, 0);
+        EXPECT_EQ(Bar()->mode, 0);
+        EXPECT_NE(Bar()->pressedCode, kBarMenu) << "the bar slides out";
+        EXPECT_EQ(h.ronFlag, 0);
+        EXPECT_EQ(h.ponTile, 0) << "the call options are cleared";
+        EXPECT_EQ(h.chiOptionCount, 0);
+        EXPECT_EQ(h.kanOptionCount, 0);
+        if (c.offer == kRonInRiichi) {
+            EXPECT_EQ(h.furiten, 1) << "a passed ron in riichi";
+        }
+        if (returnState == G::kStateTurnStart) {
+            EXPECT_EQ(match->claimsOpen, 0);
+        }
+        if (c.offer == kNineKindsTsumo) {
+            EXPECT_EQ(match->abortKind, 1);
+        }
+        if (c.state == G::kStateHumanDiscard) {
+            // The click that closed the bar does not open it again.
+            Tick();
+            EXPECT_EQ(Bar()->open, 0);
+            EXPECT_EQ(match->state, G::kStateHumanDiscard);
+        }
+    }
+}
+
 // A full hand at a turn start is a fault, never an exhaustive draw.
 TEST_F(MatchTurnsTest, ADrawRefusedByAFullHandIsNoExhaustiveDraw) {
     Player& p1 = match->players[1];
