@@ -118,10 +118,13 @@ protected:
 
 const std::vector<uint32_t> kDefaultWords = {0x000B2052, 0x01844A02, 0x04000040, 0x40000DDD, 0x81FCF0EF};
 
+// The trace's lines, without the "screen S O" notes of screen changes, which these tests do not
+// follow.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("screen ", 0) != 0) lines.push_back(line);
     return lines;
 }
 
