@@ -1,17 +1,18 @@
-// The music reader: a track's bytes opened and streamed by the Ogg stream player, read from a
-// resource archive beside a stand-in executable folder.
+// The music reader: a track's bytes opened and streamed by the Ogg stream player, read as a loose
+// file from a scratch working folder (the archive's packing is fuzzed on its own). Tracks are cut
+// at 16 KiB, several Ogg pages, so that each input's work stays small.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "audio/ogg_stream_player.h"
 #include "platform/audio.h"
 #include "platform/files.h"
-#include "resources/archive_writer.h"
-#include "resources/resource_archive.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::string g_dir;
 
 bool Setup() {
     char pattern[] = "/tmp/zorv-fuzz-ogg-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return false;
+    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) return false;
     g_dir = pattern;
     platform::SetExecutableDir(g_dir);
     platform::SetAudioBackend(platform::AudioBackend::NullSink);
@@ -33,10 +34,12 @@ bool Setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = Setup();
     if (!ready) return 0;
-    ArchiveWriter archive;
-    if (!archive.Add("track.ogg", data, size)) return 0;
-    if (!archive.Write(platform::JoinPath(g_dir, ResourceArchive::kArchiveName))) return 0;
-    ResourceArchive::DestroyInstance();
+    if (size > 16384) return 0;
+    {
+        std::ofstream track("track.ogg", std::ios::binary | std::ios::trunc);
+        track.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!track) return 0;
+    }
     OggStreamPlayer player;
     if (player.Open("track.ogg")) {
         player.Resume();
