@@ -1,6 +1,8 @@
 #include "resources/resource_archive.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "resources/lzss_decoder.h"
 #include "platform/files.h"
@@ -8,7 +10,9 @@
 
 namespace {
 
-ResourceArchive* g_archive = nullptr;
+// Made on first use by whichever thread loads first; loading threads may ask at once.
+std::atomic<ResourceArchive*> g_archive{nullptr};
+std::mutex g_archiveMutex;
 
 uint32_t GetU32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -138,13 +142,15 @@ bool ResourceArchive::CheckArchiveImage(const uint8_t* image, size_t size) {
 }
 
 ResourceArchive* ResourceArchive::GetInstance() {
-    if (g_archive == nullptr) g_archive = new ResourceArchive();
-    return g_archive;
+    if (ResourceArchive* archive = g_archive.load(std::memory_order_acquire)) return archive;
+    std::lock_guard<std::mutex> lock(g_archiveMutex);
+    if (g_archive.load(std::memory_order_relaxed) == nullptr) g_archive.store(new ResourceArchive(), std::memory_order_release);
+    return g_archive.load(std::memory_order_relaxed);
 }
 
 void ResourceArchive::DestroyInstance() {
-    delete g_archive;
-    g_archive = nullptr;
+    std::lock_guard<std::mutex> lock(g_archiveMutex);
+    delete g_archive.exchange(nullptr);
 }
 
 bool ResourceArchive::NamesEqual(std::string_view a, std::string_view b) {
