@@ -308,6 +308,13 @@ int MatchGame::Update() {
             BarClose();
             state = HandleActionBar(kBarPass);
         }
+        // On the mirror-discard offer button B declines, as the bar's decline does.
+        if (state == kStateMirrorOffer && PointInRect(MousePoint(), kTableButtonB) && LeftClick()) {
+            if (ViewSetting() == 1) viewWord = static_cast<uint16_t>(viewWord & 0xFF00);
+            BarClose();
+            BarSetMode(0);
+            state = returnState;
+        }
         return 0;
     }
     if (BarIsSliding() && !(state >= kStateInfoIn && state <= kStateInfoCardOut)) return 0;

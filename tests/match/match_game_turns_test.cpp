@@ -447,8 +447,12 @@ TEST_F(MatchTurnsTest, MirrorDiscardWinForAComputerSeat) {
 TEST_F(MatchTurnsTest, MirrorDiscardWinOfferedToTheHumanAcceptedOrDeclined) {
     SetOptionField(kOptionFiveDealerDiscards, kOptionFiveDealerDiscards);
     const int winds[4] = {2, 1, 3, 4};  // a computer seat deals
-    for (int accept = 0; accept < 2; ++accept) {
-        SCOPED_TRACE(accept);
+    // 0: declined on the bar, 1: accepted, 2: declined by table button B.
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        const bool accept = way == 1;
+        mouse->logicalX = 300;
+        mouse->logicalY = 200;
         StartHand(winds);
         Player& h = match->Human();
         Player& dealer = match->players[1];
@@ -466,8 +470,15 @@ TEST_F(MatchTurnsTest, MirrorDiscardWinOfferedToTheHumanAcceptedOrDeclined) {
         EXPECT_EQ(match->returnState, G::kStateClaims);
         ASSERT_TRUE(WaitBarIn());
         EXPECT_EQ(Bar()->mode, 2);
-        PressBar(accept ? kBarMirrorAccept : kBarMirrorDecline);
-        Tick();
+        if (way == 2) {
+            mouse->logicalX = 540;
+            mouse->logicalY = 330;
+            Tick(true);
+            EXPECT_EQ(Bar()->open, 0);
+        } else {
+            PressBar(accept ? kBarMirrorAccept : kBarMirrorDecline);
+            Tick();
+        }
         if (accept) {
             EXPECT_EQ(match->state, G::kStateWinShown);
             EXPECT_EQ(match->Winner(), &h);
