@@ -479,17 +479,24 @@ void WaitMessage() {
 }
 
 void WaitMessageTimeout(uint32_t ms) {
+    const uint32_t start = TimeGetTime();
     Pump();
-    if (ms == 0 || Front(nullptr, false)) return;
-    SleepOrWait(ms, [](uint32_t wait) {
-        if (VideoReady()) {
-            // Blocks on the window system's connection; other threads wake it through a posted
-            // window-system event.
-            SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
-        } else {
-            SDL_Delay(wait);
-        }
-    });
+    // Window-system events that make no message (replies to the frame just shown, say) wake the
+    // wait too; it goes on until a message or the time has come.
+    uint32_t passed = 0;
+    while (passed < ms && !Front(nullptr, false)) {
+        SleepOrWait(ms - passed, [](uint32_t wait) {
+            if (VideoReady()) {
+                // Blocks on the window system's connection; other threads wake it through a
+                // posted window-system event.
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+            } else {
+                SDL_Delay(wait);
+            }
+        });
+        Pump();
+        passed = TimeGetTime() - start;
+    }
 }
 
 void PostMessage(const Message& msg) {

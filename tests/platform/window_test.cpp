@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -283,10 +284,24 @@ TEST_F(WindowTest, PostedMessageWakesTheWait) {
 
 TEST_F(WindowTest, TheTimedWaitEndsOnAMessageOrItsTime) {
     std::vector<uint32_t> slept;
-    platform::SetSleepFunction([&](uint32_t ms) { slept.push_back(ms); });
+    uint32_t now = 1000;
+    platform::SetClockSource([&] { return now; });
+    platform::SetSleepFunction([&](uint32_t ms) {
+        slept.push_back(ms);
+        now += ms;
+    });
     // Through a test sleeper the whole time passes at once.
     platform::WaitMessageTimeout(25);
     EXPECT_EQ(slept, std::vector<uint32_t>{25});
+    // A wait that ends early on something that makes no message goes on for the rest.
+    slept.clear();
+    platform::SetSleepFunction([&](uint32_t ms) {
+        slept.push_back(ms);
+        now += std::min(ms, 10u);
+    });
+    platform::WaitMessageTimeout(25);
+    EXPECT_EQ(slept, (std::vector<uint32_t>{25, 15, 5}));
+    platform::SetSleepFunction([&](uint32_t ms) { slept.push_back(ms); });
     // A waiting message ends it before any sleep; so does a wait of nothing.
     slept.clear();
     platform::WaitMessageTimeout(0);
@@ -295,6 +310,7 @@ TEST_F(WindowTest, TheTimedWaitEndsOnAMessageOrItsTime) {
     EXPECT_TRUE(slept.empty());
     Drain();
     platform::SetSleepFunction({});
+    platform::SetClockSource({});
     // A real wait: a message posted by another thread ends it long before its time.
     std::thread poster([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
