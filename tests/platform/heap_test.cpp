@@ -10,6 +10,16 @@
 
 namespace {
 
+// Under a sanitizer the heap is the sanitizer's own allocator, which the C library cannot trim.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZORV_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZORV_SANITIZER_HEAP 1
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(ZORV_SANITIZER_HEAP)
 // Resident pages of this process, in bytes.
 long ResidentBytes() {
     long size = 0, resident = 0;
@@ -20,7 +30,6 @@ long ResidentBytes() {
     return n == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
 }
 
-#if defined(__GLIBC__)
 TEST(Heap, FreedPagesBelowAnAllocationStillInUseGoBackToTheSystem) {
     // 64 MB in blocks the allocator keeps in its heap, written so that they are resident; every
     // 64th stays in use, so freeing the others leaves holes that cannot shrink the heap.
