@@ -654,4 +654,46 @@ TEST_F(GlFramesTest, DrawsOfAGroupAreSentByStateAndEqualTheDrawsSentOneByOne) {
     }
 }
 
+// Grouped draws whose world matrix scales unevenly, mirrors the box (culling its other faces) or
+// is projective (not merged: a fourth column) come out as the same pixels as sent one by one.
+TEST_F(GlFramesTest, GroupedDrawsWithUnevenMirroredOrProjectiveWorldsEqualTheDrawsSentOneByOne) {
+    Matrix projective = MatrixScaling(0.7f, 0.7f, 0.7f);
+    projective.m[3][3] = 2.0f;  // every point half as far from the box's centre
+    const struct {
+        const char* name;
+        Matrix shape;
+    } cases[] = {
+        {"scaled unevenly", MatrixScaling(0.5f, 0.15f, 0.3f)},
+        {"mirrored", MatrixScaling(-0.35f, 0.35f, 0.35f)},
+        {"projective", projective},
+    };
+    LitV box[36];
+    BoxVertices(box);
+    for (const auto& c : cases) {
+        for (Target* t : {&a_, &b_}) {
+            Device& d = *t->device;
+            d.BeginScene();
+            d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF203040u, 1.0f, 0);
+            LitBox(d, 0.3f);
+            d.SetRenderState(kRsCullMode, kCullCcw);
+            d.SetDrawGroup(t == &a_ ? 3 : 0);
+            for (int k = 0; k < 8; ++k) {
+                const Matrix shape = k % 2 ? c.shape : MatrixScaling(0.35f, 0.35f, 0.35f);
+                d.SetTransform(TransformType::World, shape * MatrixRotationY(0.4f * k) *
+                                                         MatrixTranslation(-2.1f + 1.2f * (k % 4), -0.6f + 1.2f * (k / 4), 0));
+                d.DrawPrimitiveUP(PrimitiveType::TriangleList, 12, box, sizeof(LitV));
+            }
+            d.SetDrawGroup(0);
+            d.EndScene();
+            d.Present();
+        }
+        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
+        ASSERT_EQ(pa.size(), pb.size());
+        size_t differing = 0, first = 0;
+        for (size_t p = 0; p < pa.size(); ++p)
+            if (pa[p] != pb[p] && differing++ == 0) first = p;
+        EXPECT_EQ(differing, 0u) << c.name << ": first at (" << first % 800 << ", " << first / 800 << ")";
+    }
+}
+
 }  // namespace
