@@ -338,7 +338,8 @@ bool Application::SaveSystemFile() {
     UserManager::GetInstance()->GetCurrentName(name, sizeof(name));
     std::memcpy(payload.data() + kSystemFileWordBytes, name, sizeof(name));
     if (LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size())) return true;
-    ReportSaveFailure(platform::JoinPath(platform::ExecutableDir(), kSystemFileName), errno);
+    const int error = errno;  // read before the path is built, which may change it
+    ReportSaveFailure(platform::JoinPath(platform::ExecutableDir(), kSystemFileName), error);
     return false;
 }
 
