@@ -316,9 +316,8 @@ void TableScene::DrawTable(MatchGame& match, int withMessageWindows) {
     Renderer* renderer = Renderer::GetInstance();
     renderer->worldMatrix = Matrix::Identity();
     platform::Device* dev = GetDevice();
-    // The sprites bind their own vertex format and stream; the 3D state is put back after them.
-    const uint32_t zEnable = dev ? dev->GetRenderState(platform::kRsZEnable) : 0;
-    const uint32_t lighting = dev ? dev->GetRenderState(platform::kRsLighting) : 0;
+    // The sprites bind their own vertex format and stream and leave depth and lighting as they
+    // are; the wall's tiles drawn among them move the world transform, put back at the end.
     if (dev) dev->SetTransform(platform::TransformType::World, Matrix::Identity());
     ScorePanels::DrawRoundPanel(match, 100);
     ActionBar::GetInstance()->Draw();
@@ -330,9 +329,5 @@ void TableScene::DrawTable(MatchGame& match, int withMessageWindows) {
     ScorePanels::DrawScorePanelsFaded(match, 100);
     if (withMessageWindows) MessageWindows::DrawSeatMessageWindows(match);
     renderer->worldMatrix = Matrix::Identity();
-    if (dev) {
-        dev->SetRenderState(platform::kRsZEnable, zEnable);
-        dev->SetRenderState(platform::kRsLighting, lighting);
-        dev->SetTransform(platform::TransformType::World, Matrix::Identity());
-    }
+    if (dev) dev->SetTransform(platform::TransformType::World, Matrix::Identity());
 }
