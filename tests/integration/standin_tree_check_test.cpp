@@ -143,7 +143,7 @@ const SourceExtent kSourceExtents[] = {
     {"zrvres49.png", 800, 600},
     {"zrvres22.png", 800, 600},
     {"zrvres33.png", 800, 48},
-    {"zrvres44.png", 560, 64},
+    {"zrvres44.png", 568, 64},
     {"zrvres34.png", 800, 600},
     {"zrvres35.png", 800, 600},
     {"zrvres36.png", 800, 600},
