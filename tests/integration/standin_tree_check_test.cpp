@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "graphics/texture_manager.h"
 #include "platform/files.h"
 #include "platform/font.h"
+#include "platform/image.h"
 #include "platform/text_encoding.h"
 #include "resources/archive_writer.h"
 #include "resources/resource_archive.h"
@@ -215,6 +217,33 @@ TEST_F(StandinTreeCheckTest, CharacterAnimationsStayInsideTheAreasTheyAreDrawnIn
             for (const Box& b : Drawn())
                 EXPECT_TRUE(Inside(b, {400 - 48, 356 - 120, 400 + 48, 356})) << "speech " << animation << ": " << Describe(b);
         }
+    }
+}
+
+// The character select's backdrop says nothing where it draws the characters: inside each
+// carousel slot and each chosen character's card, where a figure covers it, the backdrop is one
+// fill, so that every word it writes stays in sight with the figures drawn.
+TEST_F(StandinTreeCheckTest, CharacterSelectBackdropWritesNothingUnderTheFigures) {
+    if (!standin::Picture::HasFace()) GTEST_SKIP() << "no Japanese Gothic face installed";
+    const std::optional<std::vector<uint8_t>> bytes = ResourceArchive::GetInstance()->LoadFile("zrvres21.png");
+    ASSERT_TRUE(bytes.has_value());
+    const std::optional<platform::Image> image = platform::DecodePng(bytes->data(), bytes->size());
+    ASSERT_TRUE(image.has_value());
+    struct Area {
+        const char* what;
+        int left, top;
+    };
+    std::vector<Area> areas;
+    for (int k = 0; k < 5; ++k) areas.push_back({"carousel slot", 40, 40 + 104 * k});
+    for (int i = 0; i < 4; ++i) areas.push_back({"chosen card", 656, 96 + 104 * i});
+    for (const Area& a : areas) {
+        // Inside the card's one-unit frame.
+        const uint32_t fill = image->At(a.left + 2, a.top + 2);
+        int marked = 0;
+        for (int y = a.top + 1; y < a.top + 95; ++y)
+            for (int x = a.left + 1; x < a.left + 95; ++x)
+                if (image->At(x, y) != fill) ++marked;
+        EXPECT_EQ(marked, 0) << a.what << " at (" << a.left << ", " << a.top << ")";
     }
 }
 

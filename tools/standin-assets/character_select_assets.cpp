@@ -23,7 +23,8 @@ Bytes Backdrop() {
     for (int i = 0; i < 4; ++i) {
         static const char* const kSeat[4] = {"あなた", "対戦相手1", "対戦相手2", "対戦相手3"};
         p.Box(656, 96 + 104 * i, 752, 192 + 104 * i, 0xFF202C44, 0xFF405070);
-        p.Label(656, 176 + 104 * i, 752, 192 + 104 * i, kSeat[i], 12, 0xFF8090B0);
+        // The seat's name left of the card, above its wind marker: the chosen figure fills the card.
+        p.Label(578, 98 + 104 * i, 654, 118 + 104 * i, kSeat[i], 12, 0xFF8090B0);
     }
     return p.Png();
 }
