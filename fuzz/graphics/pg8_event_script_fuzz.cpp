@@ -37,6 +37,8 @@ void SetUpRenderer() {
     platform::SetDefaultGpuBackend(platform::GpuBackend::Null);
     Config::GetInstance()->LoadSystemOptions(nullptr);
     Renderer::GetInstance()->Create(nullptr, 1);
+    // The null device would keep every draw call for the whole run, growing by every input's draws.
+    GetDevice()->SetRecording(false);
     // The message bar's texture shrunk to a corner: blanking and filling it on every message is
     // pixel work the same for every script, which would otherwise take most of each input's time.
     TextureManager* textures = TextureManager::GetInstance();

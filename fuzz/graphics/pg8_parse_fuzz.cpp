@@ -22,6 +22,8 @@ void SetUpRenderer() {
     platform::SetDefaultGpuBackend(platform::GpuBackend::Null);
     Config::GetInstance()->LoadSystemOptions(nullptr);
     Renderer::GetInstance()->Create(nullptr, 1);
+    // The null device would keep every draw call for the whole run, growing by every input's draws.
+    GetDevice()->SetRecording(false);
 }
 
 }  // namespace
