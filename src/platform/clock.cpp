@@ -30,16 +30,7 @@ uint32_t TimeGetTime() {
 }
 
 void Sleep(uint32_t ms) {
-    std::function<void(uint32_t)> sleeper;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        sleeper = g_sleeper;
-    }
-    if (sleeper) {
-        sleeper(ms);
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
+    SleepOrWait(ms, [](uint32_t n) { std::this_thread::sleep_for(std::chrono::milliseconds(n)); });
 }
 
 void SleepOrWait(uint32_t ms, const std::function<void(uint32_t)>& realWait) {
