@@ -215,6 +215,18 @@ protected:
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    // Where the two targets' back buffers differ: empty when they are equal pixel for pixel,
+    // else how many pixels differ and the first of them.
+    std::string PixelDifference() {
+        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
+        if (pa.size() != pb.size()) return "read-backs of different sizes";
+        size_t differing = 0, first = 0;
+        for (size_t p = 0; p < pa.size(); ++p)
+            if (pa[p] != pb[p] && differing++ == 0) first = p;
+        if (differing == 0) return "";
+        return std::to_string(differing) + " pixels differ, the first at (" + std::to_string(first % 800) + ", " +
+               std::to_string(first / 800) + ")";
+    }
     // A frame unlike any other, covering every pixel: the next frame is drawn whole.
     static void Scramble(Target& t, int step) {
         Device& d = *t.device;
@@ -250,12 +262,7 @@ TEST_F(GlFramesTest, APartlyRedrawnFrameEqualsTheWholeFrame) {
         a_.device->Present();
         DrawFrame(b_, change, step);
         b_.device->Present();
-        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
-        ASSERT_EQ(pa.size(), pb.size());
-        size_t differing = 0, first = 0;
-        for (size_t p = 0; p < pa.size(); ++p)
-            if (pa[p] != pb[p] && differing++ == 0) first = p;
-        EXPECT_EQ(differing, 0u) << "frame " << i << ": first at (" << first % 800 << ", " << first / 800 << ")";
+        EXPECT_EQ(PixelDifference(), "") << "frame " << i;
         // The second of two equal frames is neither drawn nor shown again.
         if (i > 0 && kFrames[i - 1] == change && repeatsThePrevious(change))
             EXPECT_EQ(a_.device->WindowUpdates(), before) << "frame " << i;
@@ -478,13 +485,7 @@ TEST_F(GlFramesTest, EveryKindOfCommandMovedInPartEqualsTheWholeFrame) {
         Scramble(b_, frame);
         DrawParts(a_, scenes[0], steps, frame % 4, frame % 5 == 2 ? 1 : frame % 5 == 4 ? 2 : 0);
         DrawParts(b_, scenes[1], steps, 0);
-        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
-        ASSERT_EQ(pa.size(), pb.size()) << "frame " << frame;
-        size_t differing = 0, first = 0;
-        for (size_t p = 0; p < pa.size(); ++p)
-            if (pa[p] != pb[p] && differing++ == 0) first = p;
-        EXPECT_EQ(differing, 0u) << "frame " << frame << " moved part " << (frame - 1) % kPartCount << ": first at ("
-                                 << first % 800 << ", " << first / 800 << ")";
+        EXPECT_EQ(PixelDifference(), "") << "frame " << frame << " moved part " << (frame - 1) % kPartCount;
     }
 }
 
@@ -589,12 +590,7 @@ TEST_F(GlFramesTest, FramesOverABareClearEqualTheWholeFrame) {
             d.EndScene();
             d.Present();
         }
-        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
-        ASSERT_EQ(pa.size(), pb.size());
-        size_t differing = 0, first = 0;
-        for (size_t p = 0; p < pa.size(); ++p)
-            if (pa[p] != pb[p] && differing++ == 0) first = p;
-        EXPECT_EQ(differing, 0u) << "frame " << frame << ": first at (" << first % 800 << ", " << first / 800 << ")";
+        EXPECT_EQ(PixelDifference(), "") << "frame " << frame;
     }
 }
 
@@ -645,12 +641,7 @@ TEST_F(GlFramesTest, DrawsOfAGroupAreSentByStateAndEqualTheDrawsSentOneByOne) {
             EXPECT_EQ(b_.device->SentDraws() - plainBefore, 1u + 12u + 1u);
             EXPECT_EQ(a_.device->SentDraws() - groupedBefore, 1u + 2u + 1u);
         }
-        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
-        ASSERT_EQ(pa.size(), pb.size());
-        size_t differing = 0, first = 0;
-        for (size_t p = 0; p < pa.size(); ++p)
-            if (pa[p] != pb[p] && differing++ == 0) first = p;
-        EXPECT_EQ(differing, 0u) << "changed " << changed << ": first at (" << first % 800 << ", " << first / 800 << ")";
+        EXPECT_EQ(PixelDifference(), "") << "changed " << changed;
     }
 }
 
@@ -687,12 +678,7 @@ TEST_F(GlFramesTest, GroupedDrawsWithUnevenMirroredOrProjectiveWorldsEqualTheDra
             d.EndScene();
             d.Present();
         }
-        const std::vector<uint32_t> pa = a_.Read(), pb = b_.Read();
-        ASSERT_EQ(pa.size(), pb.size());
-        size_t differing = 0, first = 0;
-        for (size_t p = 0; p < pa.size(); ++p)
-            if (pa[p] != pb[p] && differing++ == 0) first = p;
-        EXPECT_EQ(differing, 0u) << c.name << ": first at (" << first % 800 << ", " << first / 800 << ")";
+        EXPECT_EQ(PixelDifference(), "") << c.name;
     }
 }
 
