@@ -113,6 +113,16 @@ protected:
     // Runs the program until its first frame, then ends it with a signal; the trace's lines.
     std::vector<std::string> RunUntilFirstFrameThenSignal(int sig);
 
+    // Runs the program and expects the data-file error: its message on stderr and exit code 0.
+    void ExpectDataFileError() {
+        pid_t pid = Start();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, 60s), 0);
+        const std::string err = ReadText(dir_ / "stderr.txt");
+        EXPECT_NE(err.find("ZRV-ERROR"), std::string::npos) << err;
+        EXPECT_NE(err.find("再インストールを行ってください。"), std::string::npos) << err;
+    }
+
     fs::path dir_;
 };
 
@@ -188,12 +198,7 @@ TEST_F(GameFolder, SystemFileCarriesTheOptionsAcrossRuns) {
 
 TEST_F(GameFolder, MissingDataFileShowsTheErrorAndEndsWithZero) {
     fs::remove(dir_ / "zorvdat.pr6");
-    pid_t pid = Start();
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForExit(pid, 60s), 0);
-    std::string err = ReadText(dir_ / "stderr.txt");
-    EXPECT_NE(err.find("ZRV-ERROR"), std::string::npos) << err;
-    EXPECT_NE(err.find("再インストールを行ってください。"), std::string::npos) << err;
+    ExpectDataFileError();
     EXPECT_FALSE(fs::exists(dir_ / "zorv-test-trace.log"));
 }
 
@@ -247,12 +252,7 @@ TEST_F(GameFolder, DamagedArchiveShowsTheDataFileError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(archive, c.bytes);
-        pid_t pid = Start();
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(WaitForExit(pid, 60s), 0);
-        std::string err = ReadText(dir_ / "stderr.txt");
-        EXPECT_NE(err.find("ZRV-ERROR"), std::string::npos) << err;
-        EXPECT_NE(err.find("再インストールを行ってください。"), std::string::npos) << err;
+        ExpectDataFileError();
         EXPECT_FALSE(fs::exists(dir_ / "zorv-test-trace.log"));
     }
 }
@@ -261,12 +261,7 @@ TEST_F(GameFolder, DamagedArchiveShowsTheDataFileError) {
 // match that cannot be played.
 TEST_F(GameFolder, DamagedTableModelShowsTheDataFileErrorBeforeTheTitle) {
     DamageArchiveEntry(dir_ / "zorv1000.pr6", "\x90\x9d\x94\x76.x");  // 雀牌.x
-    pid_t pid = Start();
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForExit(pid, 60s), 0);
-    std::string err = ReadText(dir_ / "stderr.txt");
-    EXPECT_NE(err.find("ZRV-ERROR"), std::string::npos) << err;
-    EXPECT_NE(err.find("再インストールを行ってください。"), std::string::npos) << err;
+    ExpectDataFileError();
     EXPECT_EQ(Trace().find("message loop"), std::string::npos) << Trace();
 }
 
