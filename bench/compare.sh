@@ -5,7 +5,8 @@
 # bench/program_level.sh) and a match waiting for the human's discard (idle CPU, resident memory,
 # bench/match_idle.sh). Prints each round's figures, then the medians with NEW / OLD.
 # The measuring scripts are this checkout's, so a commit older than them is measured the same way;
-# a figure a build cannot give (a bench case it does not have) is shown as "-".
+# the match frame bench is NEW's in both trees (see below); a figure a build cannot give is shown
+# as "-".
 #   bench/compare.sh OLD NEW      (commits, branches or tags)
 # Environment: ROUNDS (3), SECONDS_IDLE (10), JOBS (8 build jobs), KEEP=1 keeps the worktrees.
 set -euo pipefail
@@ -32,16 +33,37 @@ for ref in "$1" "$2"; do
   commits+=("$(git -C "$root" rev-parse --verify "$ref^{commit}")")
 done
 
+for i in 0 1; do
+  git -C "$root" worktree add --detach "$work/${names[$i]}" "${commits[$i]}" >/dev/null 2>&1
+done
+
+# The match frame bench and the test scene it draws are NEW's in both trees, so that OLD runs the
+# same cases (the typical frame included); the bench reads the device's draw counters only where
+# the device has them. Bench and test files only: OLD's product code stays as it was. Where OLD
+# cannot build them, it keeps its own and a case it lacks shows as "-".
+shared_bench=(bench/match/match_frame_bench.cpp bench/offscreen_renderer.h tests/match/match_screen_scene.h)
+for f in "${shared_bench[@]}"; do
+  [ -f "$work/new/$f" ] && mkdir -p "$(dirname "$work/old/$f")" && cp "$work/new/$f" "$work/old/$f"
+done
+
 # Both trees built with the tests' hooks on (the program then writes the trace that times its
 # first frame), only the three programs the measurements run.
 for i in 0 1; do
   n=${names[$i]}
-  git -C "$root" worktree add --detach "$work/$n" "${commits[$i]}" >/dev/null 2>&1
   echo "building $n ${commits[$i]:0:10} ..." >&2
   cmake -S "$work/$n" -B "$work/$n/build" -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_TESTS=ON -DZORV_BUILD_BENCH=ON \
     >"$work/$n.configure.log" 2>&1 || { cat "$work/$n.configure.log" >&2; exit 1; }
-  cmake --build "$work/$n/build" -j "$jobs" --target zorv standin-assets match_frame_bench \
-    >"$work/$n.build.log" 2>&1 || { tail -40 "$work/$n.build.log" >&2; exit 1; }
+  if ! cmake --build "$work/$n/build" -j "$jobs" --target zorv standin-assets match_frame_bench \
+    >"$work/$n.build.log" 2>&1; then
+    if [ "$n" = old ] && ! git -C "$work/old" diff --quiet; then
+      echo "old does not build NEW's match frame bench; building its own" >&2
+      git -C "$work/old" checkout -- .
+      cmake --build "$work/$n/build" -j "$jobs" --target zorv standin-assets match_frame_bench \
+        >"$work/$n.build.log" 2>&1 || { tail -40 "$work/$n.build.log" >&2; exit 1; }
+    else
+      tail -40 "$work/$n.build.log" >&2; exit 1
+    fi
+  fi
 done
 
 # One round of one build: "figure value" lines in $work/<name>.<round>.

@@ -30,6 +30,28 @@ double ProcessCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The device's counters of redrawn pixels and GL draws sent, where it keeps them; compare.sh builds
+// this file also against an older device without them, whose frames then report no such counter.
+template <class D>
+constexpr bool kCountsDraws = requires(D& d) {
+    d.RedrawnPixels();
+    d.SentDraws();
+};
+template <class D>
+uint64_t RedrawnPixelsOf(D& d) {
+    if constexpr (kCountsDraws<D>)
+        return d.RedrawnPixels();
+    else
+        return 0;
+}
+template <class D>
+uint64_t SentDrawsOf(D& d) {
+    if constexpr (kCountsDraws<D>)
+        return d.SentDraws();
+    else
+        return 0;
+}
+
 struct Scene {
     SDL_Window* window = nullptr;
     std::string dir;
@@ -72,7 +94,7 @@ void BM_TypicalMatchFrameGl(benchmark::State& state) {
     MatchFrames::RenderTableFrame(*match);
     bool after = false;
     const double cpuBefore = ProcessCpuMs();
-    const uint64_t before = dev->RedrawnPixels(), drawsBefore = dev->SentDraws();
+    const uint64_t before = RedrawnPixelsOf(*dev), drawsBefore = SentDrawsOf(*dev);
     for (auto _ : state) {
         after = !after;
         match_screen_scene::DiscardAndChangeHandTile(*match, after);
@@ -83,11 +105,11 @@ void BM_TypicalMatchFrameGl(benchmark::State& state) {
     dev->ReadBackBuffer(&px, &w, &h);  // waits for the last frame to finish
     if (state.iterations() > 0)
         state.counters["cpu_all_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
-    if (state.iterations() > 0 && w > 0 && h > 0)
+    if (kCountsDraws<platform::Device> && state.iterations() > 0 && w > 0 && h > 0)
         state.counters["redrawn"] =
-            double(dev->RedrawnPixels() - before) / double(state.iterations()) / (double(w) * h);  // of the screen
-    if (state.iterations() > 0)
-        state.counters["draws"] = double(dev->SentDraws() - drawsBefore) / double(state.iterations());
+            double(RedrawnPixelsOf(*dev) - before) / double(state.iterations()) / (double(w) * h);  // of the screen
+    if (kCountsDraws<platform::Device> && state.iterations() > 0)
+        state.counters["draws"] = double(SentDrawsOf(*dev) - drawsBefore) / double(state.iterations());
 }
 
 void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
@@ -104,11 +126,11 @@ void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
             dev->ClearCalls();
         else
             ShowAnotherFrame(state, dev);
-        const uint64_t before = dev->SentDraws();
+        const uint64_t before = SentDrawsOf(*dev);
         MatchFrames::RenderTableFrame(*match);
-        draws += dev->SentDraws() - before;
+        draws += SentDrawsOf(*dev) - before;
     }
-    if (backend == platform::GpuBackend::OpenGL && state.iterations() > 0)
+    if (kCountsDraws<platform::Device> && backend == platform::GpuBackend::OpenGL && state.iterations() > 0)
         state.counters["draws"] = double(draws) / double(state.iterations());  // sent to GL a frame
     if (backend == platform::GpuBackend::OpenGL) {
         std::vector<uint32_t> px;
