@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -48,6 +50,39 @@ TEST(Heap, FreedPagesBelowAnAllocationStillInUseGoBackToTheSystem) {
     const long after = ResidentBytes();
     EXPECT_LT(after, before - static_cast<long>(kBlock * kBlocks / 2)) << before << " -> " << after;
     for (size_t i = 63; i < kBlocks; i += 64) delete[] blocks[i];
+}
+
+// Whether blocks from 32 KiB up get pages of their own on a heap without free room below its top,
+// after a large block freed would have raised the allocator's own threshold for that.
+bool LargeBlocksGetPagesOfTheirOwn() {
+    void* large = std::malloc(8 << 20);
+    std::memset(large, 1, 8 << 20);
+    asm volatile("" : : "g"(large) : "memory");  // kept: the compiler may drop an unread block
+    std::free(large);
+    bool own = true;
+    for (size_t size : {size_t(256 * 1024), size_t(1 << 20)}) {
+        const size_t before = mallinfo2().hblks;
+        char* block = new char[size];
+        std::memset(block, 1, size);
+        asm volatile("" : : "g"(block) : "memory");
+        own = own && mallinfo2().hblks == before + 1;
+        delete[] block;
+        own = own && mallinfo2().hblks == before;
+    }
+    return own;
+}
+
+TEST(Heap, SetUpGivesBlocksFrom32KiBPagesOfTheirOwn) {
+    // Each case in a fresh process, whose heap the other cases have not filled with free room.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::SetUpHeap();
+            std::exit(LargeBlocksGetPagesOfTheirOwn() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    // Without it the allocator keeps them in its heap.
+    EXPECT_EXIT(std::exit(LargeBlocksGetPagesOfTheirOwn() ? 1 : 0), testing::ExitedWithCode(0), "");
 }
 #endif
 
