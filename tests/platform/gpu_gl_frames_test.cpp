@@ -264,8 +264,9 @@ TEST_F(GlFramesTest, APartlyRedrawnFrameEqualsTheWholeFrame) {
         b_.device->Present();
         EXPECT_EQ(PixelDifference(), "") << "frame " << i;
         // The second of two equal frames is neither drawn nor shown again.
-        if (i > 0 && kFrames[i - 1] == change && repeatsThePrevious(change))
+        if (i > 0 && kFrames[i - 1] == change && repeatsThePrevious(change)) {
             EXPECT_EQ(a_.device->WindowUpdates(), before) << "frame " << i;
+        }
     }
 }
 
