@@ -182,7 +182,7 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     if (!indices) indexCount = 0;
     const size_t vertexBytes = static_cast<size_t>(vertexCount) * stride;
     const size_t indexBytes = static_cast<size_t>(indexCount) * sizeof(uint16_t);
-    if (vertexBytes > Impl::kStreamSize || indexBytes > Impl::kStreamSize) return;
+    if (vertexBytes > Impl::kMaxDrawBytes || indexBytes > Impl::kMaxDrawBytes) return;
     // A draw that cannot change a pixel's colour nor depth (every vertex fully transparent,
     // blended over the frame, no depth write) changes nothing.
     bool depthMayChange = true;

@@ -64,7 +64,10 @@ struct GlBackend::Impl {
     std::vector<uint16_t> groupIndices;
     static constexpr uint32_t kDrawsPerFlush = 48;
     uint32_t drawsSinceFlush = 0;
-    static constexpr size_t kStreamSize = 4u << 20;
+    // The stream buffers' size; a larger draw, up to the largest one sent, gets storage of its own
+    // size, which the next draw replaces with the stream size again.
+    static constexpr size_t kStreamSize = 1u << 20;
+    static constexpr size_t kMaxDrawBytes = 4u << 20;
     void ForgetFrames() {
         presentDamage.Clear();
         presentDamage.Add(PixelRect{0, 0, static_cast<int>(width), static_cast<int>(height)});

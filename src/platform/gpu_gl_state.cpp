@@ -188,11 +188,12 @@ void GlBackend::Submit(const FrameState& s, PrimitiveType type, const uint8_t* v
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     const size_t bytes = static_cast<size_t>(vertexCount) * stride;
-    if (bytes > Impl::kStreamSize) return;
+    if (bytes > Impl::kMaxDrawBytes) return;
     // Aligned to the stride so that the draw can start at a whole vertex.
     size_t start = (m.vboUsed + stride - 1) / stride * stride;
     if (start + bytes > Impl::kStreamSize) {
-        glBufferData(GL_ARRAY_BUFFER, Impl::kStreamSize, nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max(bytes, Impl::kStreamSize)), nullptr,
+                     GL_STREAM_DRAW);
         start = 0;
     }
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(start), static_cast<GLsizeiptr>(bytes), vertices);
@@ -228,10 +229,11 @@ void GlBackend::Submit(const FrameState& s, PrimitiveType type, const uint8_t* v
     if (indices) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
         const size_t ibytes = static_cast<size_t>(indexCount) * sizeof(uint16_t);
-        if (ibytes > Impl::kStreamSize) return;
+        if (ibytes > Impl::kMaxDrawBytes) return;
         size_t istart = (m.eboUsed + 3) & ~size_t(3);
         if (istart + ibytes > Impl::kStreamSize) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, Impl::kStreamSize, nullptr, GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max(ibytes, Impl::kStreamSize)),
+                         nullptr, GL_STREAM_DRAW);
             istart = 0;
         }
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(istart), static_cast<GLsizeiptr>(ibytes), indices);

@@ -1,10 +1,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/d3dx.h"
 #include "platform/gl_context_check.h"
@@ -110,6 +112,33 @@ TEST_F(GlDeviceTest, SpriteReadBackPixelByPixel) {
     device_->Present();
     auto again = Read();
     EXPECT_EQ(again[51 * 800 + 101], colour(0, 0));
+}
+
+// Draws are drawn whatever their size up to the largest a model sends (65536 vertices of every
+// attribute): one larger than the stream buffers between small ones, each filling its own square.
+TEST_F(GlDeviceTest, DrawsLargerThanTheStreamBuffersAreDrawn) {
+    device_->SetRenderState(kRsLighting, 0);
+    ASSERT_EQ(device_->BeginScene(), kGpuOk);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetTexture(0, nullptr);
+    device_->SetVertexShader(kSpriteFvf);
+    const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    const size_t triangles[] = {2, 40000, 2};  // the middle one 3.7 MB of vertices
+    for (int d = 0; d < 3; ++d) {
+        // Zero-area triangles, then the square's two.
+        std::vector<SpriteV> v(triangles[d] * 3, SpriteV{0, 0, 0, 1, colours[d], 0, 0, 0});
+        const float x0 = 100.0f + 100.0f * d, x1 = x0 + 20, y0 = 100, y1 = 120;
+        const SpriteV square[6] = {{x0, y0, 0, 1, colours[d], 0, 0, 0}, {x1, y0, 0, 1, colours[d], 0, 0, 0},
+                                   {x0, y1, 0, 1, colours[d], 0, 0, 0}, {x1, y0, 0, 1, colours[d], 0, 0, 0},
+                                   {x1, y1, 0, 1, colours[d], 0, 0, 0}, {x0, y1, 0, 1, colours[d], 0, 0, 0}};
+        std::copy(std::begin(square), std::end(square), v.end() - 6);
+        ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleList, static_cast<uint32_t>(triangles[d]),
+                                           v.data(), sizeof(SpriteV)),
+                  kGpuOk);
+    }
+    device_->EndScene();
+    auto px = Read();
+    for (int d = 0; d < 3; ++d) EXPECT_EQ(px[110 * 800 + 110 + 100 * d], colours[d]) << d;
 }
 
 // A texture that drops its CPU copy keeps its pixels in GL alone once drawn: it cannot be locked
