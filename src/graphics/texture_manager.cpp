@@ -128,14 +128,19 @@ TextureEntry* TextureManager::Get(const char* name) {
     return &e;
 }
 
+// A texture already loaded under this key gains a reference; the caller holds the resource lock.
+bool TextureManager::AddReference(const std::string& key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return false;
+    ++it->second.refCount;
+    return true;
+}
+
 int TextureManager::Load(const char* path, uint32_t colorKey) {
     if (!path || !*path) return 0;
     std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
     std::string key = KeyFromPath(path);
-    if (auto it = entries_.find(key); it != entries_.end()) {
-        ++it->second.refCount;
-        return 1;
-    }
+    if (AddReference(key)) return 1;
     auto bytes = ResourceArchive::GetInstance()->LoadFile(path);
     if (!bytes || bytes->empty()) return 0;
     return AddImage(key, bytes->data(), bytes->size(), colorKey, 0, false);
@@ -145,10 +150,7 @@ int TextureManager::LoadFromMemory(const char* name, const uint8_t* bytes, size_
     if (!name) return 0;
     std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
     std::string key = KeyFromPath(name);
-    if (auto it = entries_.find(key); it != entries_.end()) {
-        ++it->second.refCount;
-        return 1;
-    }
+    if (AddReference(key)) return 1;
     if (!bytes || count == 0) return 0;
     return AddImage(key, bytes, count, 0, level, true);
 }
@@ -171,10 +173,7 @@ int TextureManager::LoadDecoded(const char* name, DecodedImage&& decoded, int le
     if (!name) return 0;
     std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
     std::string key = KeyFromPath(name);
-    if (auto it = entries_.find(key); it != entries_.end()) {
-        ++it->second.refCount;
-        return 1;
-    }
+    if (AddReference(key)) return 1;
     if (!decoded.bytes) return 0;
     return AddDecoded(key, std::move(decoded), 0, level, true);
 }
@@ -280,10 +279,7 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
 int TextureManager::CreateBlank(const char* name, int width, int height, int level, uint32_t colorKey) {
     if (!name) return 0;
     std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
-    if (auto it = entries_.find(name); it != entries_.end()) {
-        ++it->second.refCount;
-        return 1;
-    }
+    if (AddReference(name)) return 1;
     TextureEntry& e = entries_[name];
     CopyName(e, name);
     e.colorKey = colorKey;

@@ -72,6 +72,7 @@ public:
     static std::string KeyFromPath(const char* path);
 
 private:
+    bool AddReference(const std::string& key);
     TextureManager() = default;
     int AddImage(const std::string& key, const uint8_t* bytes, size_t count, uint32_t colorKey, int level,
                  bool fromMemory);
