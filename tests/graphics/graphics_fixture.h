@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "options/config.h"
@@ -11,7 +12,20 @@
 #include "graphics/sprite_renderer.h"
 #include "graphics/texture_manager.h"
 #include "platform/gpu.h"
+#include "platform/threads.h"
 #include "platform/window.h"
+
+// Whether the resource lock is free, seen from another thread (the caller may hold it).
+inline bool ResourceLockIsFree() {
+    bool free = false;
+    std::thread([&] {
+        if (platform::ResourceLock().try_lock()) {
+            free = true;
+            platform::ResourceLock().unlock();
+        }
+    }).join();
+    return free;
+}
 
 // The texels with any alpha in a texture's first piece (its CPU copy): 0 when blank, -1 when
 // there is no such texture.

@@ -45,18 +45,6 @@ protected:
     std::filesystem::path dir_, old_;
 };
 
-// Whether the resource lock is free, seen from another thread (the caller may hold it).
-bool ResourceLockIsFree() {
-    bool free = false;
-    std::thread([&] {
-        if (platform::ResourceLock().try_lock()) {
-            free = true;
-            platform::ResourceLock().unlock();
-        }
-    }).join();
-    return free;
-}
-
 std::atomic<int> g_soundLoads{0};
 std::atomic<int> g_loadsUnderTheLock{0};
 std::mutex g_logMutex;

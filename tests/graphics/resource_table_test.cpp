@@ -112,14 +112,7 @@ TEST_F(ResourceTableTest, UnpacksWithoutHoldingTheResourceLock) {
     static int s_loadsUnderTheLock = 0;
     s_loadsUnderTheLock = 0;
     GetPackedSoundHooks().loadFromMemory = [](const char*, const uint8_t*, size_t) {
-        bool free = false;
-        std::thread([&] {
-            if (platform::ResourceLock().try_lock()) {
-                free = true;
-                platform::ResourceLock().unlock();
-            }
-        }).join();
-        if (!free) ++s_loadsUnderTheLock;
+        if (!ResourceLockIsFree()) ++s_loadsUnderTheLock;
         return 1;
     };
     ResourceTableWriter w;
