@@ -234,6 +234,16 @@ TEST_F(StartupDisplayMode, EveryDisplaySwitchRunsTheApplicationsResetHandling) {
     Pg8Cache::DestroyInstance();
 }
 
+// Undoes what ConnectUserManager connects, with the services a test of it made.
+void DisconnectUserManager() {
+    UserManager::DiscardInstance();
+    UserManager::SetAfterSaveHook(nullptr);
+    SetCharacterInputHook(nullptr);
+    Player::Hooks() = PlayerHooks{};
+    Application::DestroyInstance();
+    LzssPacker::DestroyInstance();
+}
+
 // The connected user manager saves the system file after every user operation, and both files
 // before a display switch.
 TEST_F(StartupDisplayMode, ConnectedUserManagerSavesAfterUserOperationsAndBeforeASwitch) {
@@ -255,12 +265,7 @@ TEST_F(StartupDisplayMode, ConnectedUserManagerSavesAfterUserOperationsAndBefore
     ASSERT_EQ(UserManager::GetInstance()->UserCount(), 1);
     EXPECT_EQ(UserManager::GetInstance()->UserAt(0)->handsPlayed, 7);
 
-    UserManager::DiscardInstance();
-    UserManager::SetAfterSaveHook(nullptr);
-    SetCharacterInputHook(nullptr);
-    Player::Hooks() = PlayerHooks{};
-    Application::DestroyInstance();
-    LzssPacker::DestroyInstance();
+    DisconnectUserManager();
 }
 
 // The texels of a fixed-name texture.
@@ -311,12 +316,7 @@ TEST_F(StartupDisplayMode, TypedCharactersReachTheLoginScreenOnlyWhileItIsShown)
     EXPECT_EQ(login->TypedName(), "a");
 
     LoginScreen::DestroyInstance();
-    UserManager::DiscardInstance();
-    UserManager::SetAfterSaveHook(nullptr);
-    SetCharacterInputHook(nullptr);
-    Player::Hooks() = PlayerHooks{};
-    Application::DestroyInstance();
-    LzssPacker::DestroyInstance();
+    DisconnectUserManager();
 }
 
 // The present step draws the cursor, which turns its position into logical units at the sprite
