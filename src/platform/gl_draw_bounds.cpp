@@ -14,6 +14,14 @@ int ToPixel(float v) {
 
 namespace {
 
+// The pixels around the box [x1, x2] x [y1, y2], two more each way, inside view.
+PixelRect PaddedBox(double x1, double y1, double x2, double y2, const PixelRect& view) {
+    auto pixel = [](double v) { return ToPixel(static_cast<float>(std::clamp(v, -1e9, 1e9))); };
+    const PixelRect box{pixel(std::floor(x1)) - 2, pixel(std::floor(y1)) - 2, pixel(std::ceil(x2)) + 2,
+                        pixel(std::ceil(y2)) + 2};
+    return box.Within(view);
+}
+
 // The box of a model draw's vertices on screen, transformed as the vertex shader does (the
 // row-vector product vertex x world x view x projection, rows from the top); the whole viewport
 // when a vertex lies at or behind the eye, where the projection does not keep the draw inside
@@ -45,10 +53,7 @@ PixelRect ModelBounds(const Matrix& world, const Matrix& viewProj, const Viewpor
         if (i == 0 || y < y1) y1 = y;
         if (i == 0 || y > y2) y2 = y;
     }
-    auto pixel = [](double v) { return ToPixel(static_cast<float>(std::clamp(v, -1e9, 1e9))); };
-    const PixelRect box{pixel(std::floor(x1)) - 2, pixel(std::floor(y1)) - 2, pixel(std::ceil(x2)) + 2,
-                        pixel(std::ceil(y2)) + 2};
-    return box.Within(view);
+    return PaddedBox(x1, y1, x2, y2, view);
 }
 
 }  // namespace
@@ -71,9 +76,7 @@ PixelRect DrawBounds(uint32_t fvf, const uint8_t* vertices, uint32_t stride, uin
         if (i == 0 || p[1] < y1) y1 = p[1];
         if (i == 0 || p[1] > y2) y2 = p[1];
     }
-    const PixelRect box{ToPixel(std::floor(x1)) - 2, ToPixel(std::floor(y1)) - 2, ToPixel(std::ceil(x2)) + 2,
-                        ToPixel(std::ceil(y2)) + 2};
-    return box.Within(view);
+    return PaddedBox(x1, y1, x2, y2, view);
 }
 
 }  // namespace platform
