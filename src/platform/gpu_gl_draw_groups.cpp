@@ -19,6 +19,12 @@ bool Equal(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// Whether a held draw (its bounds) may change pixels inside the scissor rectangle it is run
+// under, if any.
+bool InsideScissor(const PixelRect& bounds, bool scissored, const PixelRect& scissor) {
+    return !scissored || !bounds.Within(scissor).Empty();
+}
+
 }  // namespace
 
 void GlBackend::ExecuteCommands(const CommandList& list, bool scissored) {
@@ -38,7 +44,7 @@ void GlBackend::ExecuteCommands(const CommandList& list, bool scissored) {
         if (end - i > 1) {
             ExecuteDrawGroup(list, i, end, scissored);
         } else {
-            ExecuteDraw(list, c, !scissored || !c.bounds.Within(m.scissor).Empty());
+            ExecuteDraw(list, c, InsideScissor(c.bounds, scissored, m.scissor));
         }
         i = end;
     }
@@ -88,7 +94,7 @@ void GlBackend::ExecuteDrawGroup(const CommandList& list, size_t first, size_t l
     for (const Bucket& b : buckets) {
         if (!b.merge || b.members.size() == 1) {
             for (size_t i : b.members)
-                ExecuteDraw(list, cs[i], !scissored || !cs[i].bounds.Within(m.scissor).Empty());
+                ExecuteDraw(list, cs[i], InsideScissor(cs[i].bounds, scissored, m.scissor));
             continue;
         }
         // What any colour draw does to the frame's bookkeeping (model draws always may change colour).
@@ -113,7 +119,7 @@ void GlBackend::ExecuteDrawGroup(const CommandList& list, size_t first, size_t l
         };
         for (size_t i : b.members) {
             const Command& c = cs[i];
-            if (scissored && c.bounds.Within(m.scissor).Empty()) continue;
+            if (!InsideScissor(c.bounds, scissored, m.scissor)) continue;
             const size_t bytes = static_cast<size_t>(c.vertexCount) * stride;
             size_t base = vertices.size() / stride;
             const size_t indexCount = c.indexCount ? c.indexCount : c.vertexCount;
