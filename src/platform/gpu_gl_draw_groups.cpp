@@ -12,12 +12,9 @@ namespace platform {
 
 namespace {
 
-bool Affine(const Matrix& w) { return w.m[0][3] == 0.0f && w.m[1][3] == 0.0f && w.m[2][3] == 0.0f && w.m[3][3] == 1.0f; }
+using gl_frame::SameBytes;
 
-template <typename T>
-bool Equal(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+bool Affine(const Matrix& w) { return w.m[0][3] == 0.0f && w.m[1][3] == 0.0f && w.m[2][3] == 0.0f && w.m[3][3] == 1.0f; }
 
 // Whether a held draw (its bounds) may change pixels inside the scissor rectangle it is run
 // under, if any.
@@ -62,13 +59,13 @@ void GlBackend::ExecuteDrawGroup(const CommandList& list, size_t first, size_t l
     auto sameState = [](const Command& a, const Command& b) {
         const FrameState &s = a.state, &t = b.state;
         if (s.fvf_ != t.fvf_ || a.stride != b.stride || s.texture_ != t.texture_ || s.textureUpload_ != t.textureUpload_ ||
-            !Equal(s.viewport_, t.viewport_) || !Equal(s.view_, t.view_) || !Equal(s.projection_, t.projection_) ||
-            !Equal(s.material_, t.material_) || std::memcmp(s.renderStates_, t.renderStates_, sizeof s.renderStates_) != 0 ||
+            !SameBytes(s.viewport_, t.viewport_) || !SameBytes(s.view_, t.view_) || !SameBytes(s.projection_, t.projection_) ||
+            !SameBytes(s.material_, t.material_) || std::memcmp(s.renderStates_, t.renderStates_, sizeof s.renderStates_) != 0 ||
             std::memcmp(s.stageStates_, t.stageStates_, sizeof s.stageStates_) != 0)
             return false;
         for (int i = 0; i < 8; ++i) {
             if (s.lightEnabled_[i] != t.lightEnabled_[i]) return false;
-            if (s.lightEnabled_[i] && !Equal(s.lights_[i], t.lights_[i])) return false;
+            if (s.lightEnabled_[i] && !SameBytes(s.lights_[i], t.lights_[i])) return false;
         }
         return true;
     };
