@@ -289,10 +289,7 @@ std::optional<std::vector<uint8_t>> LzssPacker::ParsePackedFile(const uint8_t* i
     if (header_.packed_size > available) return std::nullopt;
     // A stated size the stream could never fill is refused before anything is allocated.
     if (!lzss::StatedSizeFits(header_.unpacked_size, header_.packed_size)) return std::nullopt;
-    std::vector<uint8_t> out(header_.unpacked_size, 0);
-    size_t produced = DecodeLzss(image + PackedFileHeader::kSize, header_.packed_size, out.data(), out.size());
-    if (produced < out.size()) return std::nullopt;
-    return out;
+    return DecodeLzssBuffer(image + PackedFileHeader::kSize, header_.unpacked_size, header_.packed_size);
 }
 
 std::optional<std::vector<uint8_t>> LzssPacker::LoadPackedFile(const char* folder, std::string_view file_name,
