@@ -63,6 +63,19 @@ std::string_view EntryName(const uint8_t* entry) {
     return std::string_view(p, len);
 }
 
+// Reads the header of the entry at offset: true, with its sizes, when its stream lies inside the
+// source and the stated size is one the stream can produce.
+template <class Source>
+bool ReadEntrySizes(const Source& src, uint64_t offset, uint32_t* unpacked_size, uint32_t* packed_size) {
+    uint8_t entry_header[ArchiveEntryHeader::kSize];
+    if (!src.ReadAt(offset, entry_header, sizeof(entry_header))) return false;
+    *unpacked_size = GetU32(entry_header + ArchiveEntryHeader::kUnpackedSizeOffset);
+    *packed_size = GetU32(entry_header + ArchiveEntryHeader::kPackedSizeOffset);
+    // The header was read, so offset + 36 <= size; the stream must fit in the rest of the file.
+    if (*packed_size > src.Size() - offset - ArchiveEntryHeader::kSize) return false;
+    return lzss::StatedSizeFits(*unpacked_size, *packed_size);
+}
+
 // Looks name, then alt, up in one archive. Every count, offset and size is checked against the
 // source's size; a damaged directory or entry, or a read error, gives nullopt.
 template <class Source>
@@ -85,21 +98,13 @@ std::optional<std::vector<uint8_t>> FindInArchive(const Source& src, std::string
     }
     if (match == nullptr) return std::nullopt;
 
-    uint64_t offset = GetU32(match + ArchiveEntry::kOffsetOffset);
-    uint8_t entry_header[ArchiveEntryHeader::kSize];
-    if (!src.ReadAt(offset, entry_header, sizeof(entry_header))) return std::nullopt;
-    uint32_t unpacked_size = GetU32(entry_header + ArchiveEntryHeader::kUnpackedSizeOffset);
-    uint32_t packed_size = GetU32(entry_header + ArchiveEntryHeader::kPackedSizeOffset);
-    // The header was read, so offset + 36 <= size; the stream must fit in the rest of the file,
-    // and the stated size must be one the stream can produce.
-    if (packed_size > size - offset - ArchiveEntryHeader::kSize) return std::nullopt;
-    if (!lzss::StatedSizeFits(unpacked_size, packed_size)) return std::nullopt;
+    const uint64_t offset = GetU32(match + ArchiveEntry::kOffsetOffset);
+    uint32_t unpacked_size = 0, packed_size = 0;
+    if (!ReadEntrySizes(src, offset, &unpacked_size, &packed_size)) return std::nullopt;
     std::vector<uint8_t> packed(packed_size);
     if (!src.ReadAt(offset + ArchiveEntryHeader::kSize, packed.data(), packed.size())) return std::nullopt;
-    std::vector<uint8_t> out(unpacked_size, 0);
     // A stream that ends before its stated size is a damaged entry.
-    if (DecodeLzss(packed.data(), packed.size(), out.data(), out.size()) < out.size()) return std::nullopt;
-    return out;
+    return DecodeLzssBuffer(packed.data(), unpacked_size, packed.size());
 }
 
 // Whether the archive's directory and every entry it lists lie inside the source.
@@ -114,12 +119,8 @@ bool DirectoryIsReadable(const Source& src) {
     if (!src.ReadAt(ArchiveHeader::kSize, directory.data(), directory.size())) return false;
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t offset = GetU32(directory.data() + i * ArchiveEntry::kSize + ArchiveEntry::kOffsetOffset);
-        uint8_t entry_header[ArchiveEntryHeader::kSize];
-        if (!src.ReadAt(offset, entry_header, sizeof(entry_header))) return false;
-        const uint32_t unpacked_size = GetU32(entry_header + ArchiveEntryHeader::kUnpackedSizeOffset);
-        const uint32_t packed_size = GetU32(entry_header + ArchiveEntryHeader::kPackedSizeOffset);
-        if (packed_size > size - offset - ArchiveEntryHeader::kSize) return false;
-        if (!lzss::StatedSizeFits(unpacked_size, packed_size)) return false;
+        uint32_t unpacked_size = 0, packed_size = 0;
+        if (!ReadEntrySizes(src, offset, &unpacked_size, &packed_size)) return false;
     }
     return true;
 }
