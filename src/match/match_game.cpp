@@ -309,8 +309,7 @@ int MatchGame::Update() {
             state = HandleActionBar(kBarPass);
         }
         // On the mirror-discard offer button B declines, as the bar's decline does.
-        if (state == kStateMirrorOffer && PointInRect(MousePoint(), kTableButtonB) && LeftClick()) {
-            if (ViewSetting() == 1) viewWord = static_cast<uint16_t>(viewWord & 0xFF00);
+        if (state == kStateMirrorOffer && ClickedTableButtonB()) {
             BarClose();
             BarSetMode(0);
             state = returnState;
@@ -700,30 +699,27 @@ void MatchGame::RefreshButtonHover() {
     if (PointInRect(at, kGuideButton)) viewWord |= kHoverGuide;
 }
 
+bool MatchGame::ClickedTableButtonB() {
+    if (!PointInRect(MousePoint(), kTableButtonB) || !LeftClick()) return false;
+    if (ViewSetting() == 1) viewWord = static_cast<uint16_t>(viewWord & 0xFF00);
+    return true;
+}
+
 int MatchGame::UpdateTableButtons() {
-    RefreshButtonHover();
     Mouse* mouse = Mouse::GetInstance();
     const IntPoint at = MousePoint();
     const int setting = ViewSetting();
     if (mouse->wheel > 0) viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((setting + 1) % 3));
     if (mouse->wheel < 0) viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((setting + 2) % 3));
-    if (PointInRect(at, kTableButtonA)) {
-        if (LeftClick()) {
-            viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((ViewSetting() + 1) % 3));
-            return 1;
-        }
+    if (PointInRect(at, kTableButtonA) && LeftClick()) {
+        viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((ViewSetting() + 1) % 3));
+        return 1;
     }
-    if (PointInRect(at, kTableButtonB)) {
-        if (LeftClick()) {
-            if (ViewSetting() == 1) viewWord = static_cast<uint16_t>(viewWord & 0xFF00);
-            return 2;
-        }
-    }
+    if (ClickedTableButtonB()) return 2;
     return 0;
 }
 
 int MatchGame::UpdateGuideButton() {
-    RefreshButtonHover();
     if (!PointInRect(MousePoint(), kGuideButton)) return 0;
     return LeftClick() ? 3 : 0;
 }

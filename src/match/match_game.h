@@ -137,10 +137,14 @@ public:
 
     // --- speech pause and buttons ---
     int WaitSpeech();
+    // The table buttons and the guidance button under a click; their hover marks are set each
+    // tick by RefreshButtonHover.
     int UpdateTableButtons();
     int UpdateGuideButton();
     // Sets the hover marks of table buttons A and B and of the guidance button from the mouse.
     void RefreshButtonHover();
+    // Table button B under a left click; the score panels' setting 1 is left as it is pressed.
+    bool ClickedTableButtonB();
 
     Player& Human() { return players[kHumanPlayer]; }
     Player* Winner() const { return seatTable[4]; }
