@@ -1,4 +1,8 @@
 // The program entry.
 #include "app/win_main.h"
+#include "platform/process_setup.h"
 
-int main() { return WinMain(); }
+int main() {
+    platform::SetUpProcess();
+    return WinMain();
+}

@@ -14,7 +14,6 @@
 #include "app/loading_screen_thread.h"
 #include "resources/lzss_packer.h"
 #include "app/main_window.h"
-#include "platform/heap.h"
 #include "input/mouse.h"
 #include "resources/resource_archive.h"
 #include "graphics/model_cache.h"
@@ -118,7 +117,6 @@ int CheckDataFile() {
 }
 
 int WinMain() {
-    platform::SetUpHeap();
     platform::Srand(platform::TimeGetTime());
     // The data file, and an archive whose directory can be read.
     if (!CheckDataFile() || !ResourceArchive::GetInstance()->CheckArchives()) return ShowDataFileError();

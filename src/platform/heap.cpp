@@ -8,12 +8,6 @@
 
 namespace platform {
 
-void SetUpHeap() {
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024);
-#endif
-}
-
 void ReleaseFreeHeap() {
 #if defined(__GLIBC__)
     // Every arena, the drawing threads' included.

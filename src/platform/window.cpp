@@ -289,18 +289,11 @@ bool InvisibleDriverNotAskedFor() {
     return true;
 }
 
-// Mesa's software rasteriser starts one thread per core and wakes them all for every frame it
-// draws; for frames of this size most of that is the waking. Two threads draw the game's frames
-// as fast for a fraction of the cost. A value the user set is kept; other drivers ignore it.
-void LimitSoftwareRasteriserThreads() { setenv("LP_NUM_THREADS", "2", 0); }
-
 }  // namespace
 
 bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight) {
     if (g_window.window != nullptr) return false;
     g_openError.clear();
-    // Before the window, which loads the GL driver.
-    LimitSoftwareRasteriserThreads();
     if (!VideoReady() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_openError = SDL_GetError();
         return false;

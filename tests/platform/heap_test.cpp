@@ -1,4 +1,5 @@
 #include "platform/heap.h"
+#include "platform/process_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,8 @@ TEST(Heap, FreedPagesBelowAnAllocationStillInUseGoBackToTheSystem) {
     for (size_t i = 63; i < kBlocks; i += 64) delete[] blocks[i];
 }
 
-// Whether blocks from 32 KiB up get pages of their own on a heap without free room below its top,
-// after a large block freed would have raised the allocator's own threshold for that.
+// Whether blocks of 256 KiB and 1 MiB get pages of their own, mapped when made and unmapped when
+// freed, after a block of 8 MiB was freed (which raises the C library's own threshold for that).
 bool LargeBlocksGetPagesOfTheirOwn() {
     void* large = std::malloc(8 << 20);
     std::memset(large, 1, 8 << 20);
@@ -72,17 +73,16 @@ bool LargeBlocksGetPagesOfTheirOwn() {
     return own;
 }
 
-TEST(Heap, SetUpGivesBlocksFrom32KiBPagesOfTheirOwn) {
-    // Each case in a fresh process, whose heap the other cases have not filled with free room.
+TEST(Heap, UnderTheProcessSettingsBlocksThatComeAndGoAreReusedFromTheHeap) {
+    // In a fresh process, whose heap the other cases have not filled with free room. A fixed
+    // threshold would map and unmap every such block, as the drivers make and free them each frame.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            platform::SetUpHeap();
-            std::exit(LargeBlocksGetPagesOfTheirOwn() ? 0 : 1);
+            platform::SetUpProcess();
+            std::exit(LargeBlocksGetPagesOfTheirOwn() ? 1 : 0);
         },
         testing::ExitedWithCode(0), "");
-    // Without it the allocator keeps them in its heap.
-    EXPECT_EXIT(std::exit(LargeBlocksGetPagesOfTheirOwn() ? 1 : 0), testing::ExitedWithCode(0), "");
 }
 #endif
 
