@@ -1,7 +1,8 @@
 #pragma once
 // The drawing benchmarks' device: a hidden 800x600 OpenGL window on SDL's off-screen driver (the
-// software rasteriser's drawing threads as many as the game has), and
-// the renderer made on it with the default options, and the scene a benchmark program draws.
+// software rasteriser's drawing threads as many as the game has, through the benchmark program's
+// start-up), the renderer made on it with the default options, and the scene a benchmark program
+// draws.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -15,8 +16,6 @@
 // The window, or null when there is no video device.
 inline SDL_Window* OpenOffscreenWindow() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    // The software rasteriser draws with the game's two threads unless told otherwise.
-    setenv("LP_NUM_THREADS", "2", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     return SDL_CreateWindow("bench", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
@@ -43,12 +42,15 @@ const Scene* SharedScene(benchmark::State& state) {
 // The GL device draws a frame again only where it differs from the one it shows. Between the
 // measured frames of a benchmark that draws the same frame each time, a frame of a clear to
 // another colour (not measured) makes the next one be drawn whole.
-inline void ShowAnotherFrame(benchmark::State& state, platform::Device* dev) {
+inline void ShowAnotherFrame(platform::Device* dev) {
     static uint32_t colour = 0;
-    state.PauseTiming();
     dev->BeginScene();
     dev->Clear(0, nullptr, platform::kClearTarget | platform::kClearZBuffer, 0xFF000000u | ++colour, 1.0f, 0);
     dev->EndScene();
     dev->Present();
+}
+inline void ShowAnotherFrame(benchmark::State& state, platform::Device* dev) {
+    state.PauseTiming();
+    ShowAnotherFrame(dev);
     state.ResumeTiming();
 }

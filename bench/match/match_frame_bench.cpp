@@ -1,16 +1,19 @@
 // One whole match frame: the table, 136 tiles with their shadows, the round and score panels and
 // a seat's speech window, built and presented on the OpenGL backend (off-screen driver, software
 // rasteriser) and on the recording null device; and a typical frame of play on the GL backend,
-// the one after a discard that also changed a hand tile.
+// the one after a discard that also changed a hand tile. Each backend's device is made once for
+// every benchmark and repetition on it, and has drawn untimed warm-up frames of both kinds first.
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
 #include "graphics/renderer.h"
 #include "input/mouse.h"
 #include "match/hand_tile_picker.h"
@@ -52,11 +55,16 @@ uint64_t SentDrawsOf(D& d) {
         return 0;
 }
 
+// Untimed frames drawn on a new device before any is timed, of each kind: enough for every shader
+// to be compiled, every texture sent and the driver's buffers grown to a frame's size.
+constexpr int kWarmUpFrames = 10;
+
 struct Scene {
+    platform::GpuBackend backend;
     SDL_Window* window = nullptr;
     std::string dir;
     bool ok = false;
-    explicit Scene(platform::GpuBackend backend) {
+    explicit Scene(platform::GpuBackend b) : backend(b) {
         dir = match_screen_scene::WriteStandInArchive();
         if (dir.empty()) return;
         if (backend == platform::GpuBackend::OpenGL && !(window = OpenOffscreenWindow())) return;
@@ -71,6 +79,7 @@ struct Scene {
         talker.speechTimer = 20.0f;
         Mouse::GetInstance()->logicalX = 400;
         Mouse::GetInstance()->logicalY = 300;
+        WarmUp();
         ok = true;
     }
     ~Scene() {
@@ -79,16 +88,50 @@ struct Scene {
         match_screen_scene::RemoveStandInArchive(dir);
         if (window) SDL_DestroyWindow(window);
     }
+    // Whole frames, then typical ones; the table is left as laid out, and the last frame drawn.
+    void WarmUp() {
+        MatchGame* match = MatchGame::GetInstance();
+        platform::Device* dev = GetDevice();
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            if (backend == platform::GpuBackend::OpenGL) ShowAnotherFrame(dev);
+            MatchFrames::RenderTableFrame(*match);
+            dev->ClearCalls();
+        }
+        for (int i = 0; i < 2 * kWarmUpFrames; ++i) {
+            match_screen_scene::DiscardAndChangeHandTile(*match, i % 2 == 0);
+            MatchFrames::RenderTableFrame(*match);
+            dev->ClearCalls();
+        }
+        WaitForLastFrame(dev);
+    }
+    // Waits for the last frame to be drawn; the back buffer's size, where asked.
+    static void WaitForLastFrame(platform::Device* dev, uint32_t* width = nullptr, uint32_t* height = nullptr) {
+        std::vector<uint32_t> px;
+        uint32_t w = 0, h = 0;
+        dev->ReadBackBuffer(&px, &w, &h);
+        if (width) *width = w;
+        if (height) *height = h;
+    }
 };
+
+// The scene on the backend, made on first use; the renderer is one, so making the other backend's
+// scene ends this one first. Null, with the benchmark marked skipped, when it could not be made.
+Scene* SceneOn(benchmark::State& state, platform::GpuBackend backend) {
+    static std::unique_ptr<Scene> scene;
+    if (!scene) AfterBenchmarks([] { scene.reset(); });
+    if (!scene || scene->backend != backend) {
+        scene.reset();
+        scene = std::make_unique<Scene>(backend);
+    }
+    if (scene->ok) return scene.get();
+    state.SkipWithError("no device");
+    return nullptr;
+}
 
 // The frames alternate between the table before and after a discard and a changed hand tile,
 // each drawn over the one before it.
 void BM_TypicalMatchFrameGl(benchmark::State& state) {
-    Scene scene(platform::GpuBackend::OpenGL);
-    if (!scene.ok) {
-        state.SkipWithError("no device");
-        return;
-    }
+    if (!SceneOn(state, platform::GpuBackend::OpenGL)) return;
     MatchGame* match = MatchGame::GetInstance();
     platform::Device* dev = GetDevice();
     MatchFrames::RenderTableFrame(*match);
@@ -100,9 +143,8 @@ void BM_TypicalMatchFrameGl(benchmark::State& state) {
         match_screen_scene::DiscardAndChangeHandTile(*match, after);
         MatchFrames::RenderTableFrame(*match);
     }
-    std::vector<uint32_t> px;
     uint32_t w = 0, h = 0;
-    dev->ReadBackBuffer(&px, &w, &h);  // waits for the last frame to finish
+    Scene::WaitForLastFrame(dev, &w, &h);
     if (state.iterations() > 0)
         state.counters["cpu_all_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
     if (kCountsDraws<platform::Device> && state.iterations() > 0 && w > 0 && h > 0)
@@ -110,14 +152,12 @@ void BM_TypicalMatchFrameGl(benchmark::State& state) {
             double(RedrawnPixelsOf(*dev) - before) / double(state.iterations()) / (double(w) * h);  // of the screen
     if (kCountsDraws<platform::Device> && state.iterations() > 0)
         state.counters["draws"] = double(SentDrawsOf(*dev) - drawsBefore) / double(state.iterations());
+    // The next benchmark meets the table as laid out.
+    match_screen_scene::DiscardAndChangeHandTile(*match, false);
 }
 
 void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
-    Scene scene(backend);
-    if (!scene.ok) {
-        state.SkipWithError("no device");
-        return;
-    }
+    if (!SceneOn(state, backend)) return;
     MatchGame* match = MatchGame::GetInstance();
     platform::Device* dev = GetDevice();
     uint64_t draws = 0;
@@ -132,11 +172,7 @@ void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
     }
     if (kCountsDraws<platform::Device> && backend == platform::GpuBackend::OpenGL && state.iterations() > 0)
         state.counters["draws"] = double(draws) / double(state.iterations());  // sent to GL a frame
-    if (backend == platform::GpuBackend::OpenGL) {
-        std::vector<uint32_t> px;
-        uint32_t w = 0, h = 0;
-        dev->ReadBackBuffer(&px, &w, &h);  // waits for the last frame to finish
-    }
+    if (backend == platform::GpuBackend::OpenGL) Scene::WaitForLastFrame(dev);
 }
 
 void BM_MatchFrameGl(benchmark::State& state) { RunFrames(state, platform::GpuBackend::OpenGL); }
