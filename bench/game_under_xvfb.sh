@@ -29,11 +29,13 @@ prepare_game() {
 }
 
 # start_game: the game in its folder, its output in stdout.txt and stderr.txt there (sets
-# `game_pid`).
+# `game_pid`). A build with the tests' hooks writes the time of each match frame it draws into
+# zorv-frame-times.log there (sets `frame_times`).
 start_game() {
   cd "$game"
+  frame_times="$game/zorv-frame-times.log"
   env -u SDL_VIDEODRIVER DISPLAY=":$display" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
-    ./zorv >"$game/stdout.txt" 2>"$game/stderr.txt" &
+    ZORV_FRAME_TIMES="$frame_times" ./zorv >"$game/stdout.txt" 2>"$game/stderr.txt" &
   game_pid=$!
 }
 

@@ -3,7 +3,8 @@
 # it full screen under Xvfb (Mesa's software rasteriser) in a stand-in asset folder, drives it
 # there as a player would (a new user, four picks at the character select, the seat draw, the
 # guidance closed, the human's draw; the mouse moved over several frames before each click),
-# then prints its CPU use (percent of one core) and resident memory while it waits.
+# then prints its CPU use (percent of one core) and resident memory while it waits, and (a build
+# with the tests' hooks) the game's own times of the match frames it drew while it played.
 # A build with the tests' hooks notes where it is in a file of its own; an older build is told
 # by a few pixels of its own stand-in pictures.
 #   bench/match_idle.sh [BUILD_DIR [SECONDS]]
@@ -156,6 +157,8 @@ for (( t = 0; t < 240; t++ )); do
   sleep 0.6
 done
 at "${discard[@]}" || fail "the human was not to discard"
+# The match frames drawn until here were drawn while it played.
+played=$(wc -l <"$frame_times" 2>/dev/null || echo 0)
 
 sleep "$warmup"
 sample_game "$seconds"
@@ -165,3 +168,18 @@ awk -v t="$ticks" -v hz="$hz" -v s0="$s0" -v s1="$s1" -v rss="$rss_kb" -v th="$t
   printf "match rss %.1f MB\n", rss / 1024
   printf "threads %d\n", th
 }'
+# The game's own times of the match frames it drew while it played (a build with the tests' hooks):
+# whole frames (the deal, a camera move: the whole back buffer drawn again) and the others.
+if [ -s "$frame_times" ]; then
+  python3 - "$frame_times" "$played" <<'EOF'
+import statistics, sys
+frames = [line.split() for line in open(sys.argv[1]).read().splitlines()[:int(sys.argv[2])]]
+kinds = {"whole": [], "typical": []}
+for ms, share, _ in (f for f in frames if len(f) == 3):
+    kinds["whole" if float(share) >= 0.95 else "typical"].append(float(ms))
+for kind, times in kinds.items():
+    if times:
+        print(f"match frame {kind} {statistics.median(times):.2f} ms median of {len(times)} "
+              f"({min(times):.2f}-{max(times):.2f}) while it played")
+EOF
+fi

@@ -8,6 +8,7 @@
 #include "options/config.h"
 #include "resources/lzss_packer.h"
 #include "input/mouse.h"
+#include "app/frame_time_log.h"
 #include "app/win_main.h"
 #include "graphics/pg8_cache.h"
 #include "graphics/renderer.h"
@@ -266,7 +267,7 @@ void Application::Draw() {
     if (renderer->CheckDevice() == 0) return;
     if (state == kScreenMatch) {
         // The match builds and presents its whole frame.
-        MatchGame::GetInstance()->Render();
+        TimeMatchFrame([] { MatchGame::GetInstance()->Render(); });
         return;
     }
     FrameInputs inputs;
