@@ -323,8 +323,10 @@ void Application::OnDeviceReset() {
 }
 
 void SaveUserAndSystemFiles() {
-    // The system file names a user of the user file, so it is written only after that file was.
-    if (UserManager::GetInstance()->SaveFile()) Application::GetInstance()->SaveSystemFile();
+    // The user file first, then the system file whatever became of it: the options and the display
+    // mode are kept either way, and a name the user file does not hold logs nobody in.
+    UserManager::GetInstance()->SaveFile();
+    Application::GetInstance()->SaveSystemFile();
 }
 
 bool Application::SaveSystemFile() {

@@ -90,9 +90,9 @@ int AdvanceLogicStep(LogicStepClock& clock, const std::function<int()>& update,
                      const std::function<void()>& draw, const std::function<void()>& endStep,
                      const std::function<void(uint32_t)>& waitForStep = {});
 
-// Writes the user file and then, when it was written, the system file (after user operations,
-// matches, the system menu, before display switches and at shutdown, so a crash or a failed
-// switch loses nothing of the run). A file that cannot be written is told to the player.
+// Writes the user file and then the system file, whatever became of the user file (after user
+// operations, matches, the system menu, before display switches and at shutdown, so a crash or a
+// failed switch loses nothing of the run). A file that cannot be written is told to the player.
 void SaveUserAndSystemFiles();
 
 class Application {

@@ -187,8 +187,8 @@ void ConnectRenderer() {
 }
 
 void ConnectUserManager() {
-    // Every user operation saves the user file, then (once it is written) the system file names
-    // the current user.
+    // Every user operation saves the user file, then the system file with the options and the
+    // current user's name.
     UserManager::SetAfterSaveHook([] { Application::GetInstance()->SaveSystemFile(); });
     Renderer::SetBeforeDisplaySwitchHook([] { SaveUserAndSystemFiles(); });
     Player::Hooks().recordWin = RecordWinToUser;

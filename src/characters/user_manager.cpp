@@ -267,7 +267,8 @@ bool UserManager::SaveFile() {
 }
 
 void UserManager::SaveAll() {
-    if (SaveFile() && g_afterSave) g_afterSave();
+    SaveFile();
+    if (g_afterSave) g_afterSave();
 }
 
 // ---------------------------------------------------------------------------------------------

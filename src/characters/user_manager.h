@@ -126,8 +126,8 @@ public:
     // player is told (ReportSaveFailure), everything stays in memory, and false is returned; the
     // next save tries again.
     bool SaveFile();
-    // SaveFile, then, when the user file was written, the after-save hook (the system file,
-    // which names a user of the file).
+    // SaveFile, then the after-save hook (the system file) whether the user file was written or
+    // not.
     void SaveAll();
 
     // --- login and users ---

@@ -408,9 +408,10 @@ int RecordBox(std::string_view text, std::string_view caption, uint32_t) {
     return platform::kIdOk;
 }
 
-// The system file names a user of the user file: when the user file cannot be written the system
-// file is left as it was, and a system file that cannot be written is told to the player.
-TEST_F(SystemFile, IsWrittenOnlyAfterTheUserFileAndFailuresAreTold) {
+// The system file is written at every save point whatever became of the user file: the options
+// and the display mode chosen are used again at the next start, and a user the user file does not
+// hold is logged in by nobody. Each file that cannot be written is told to the player.
+TEST_F(SystemFile, IsWrittenAtEverySavePointWhateverBecameOfTheUserFile) {
     g_boxes.clear();
     platform::SetMessageBoxHook(RecordBox);
     UserManager::DiscardInstance();
@@ -427,23 +428,41 @@ TEST_F(SystemFile, IsWrittenOnlyAfterTheUserFileAndFailuresAreTold) {
     ASSERT_EQ(::chmod(userPath.c_str(), 0444), 0);
     ASSERT_TRUE(users->CreateUser("bob"));  // told once
     users->SelectAt(1);                     // told once more
+    config_->committedWords[0] = 0x000B0052;  // a display mode and options chosen since
     SaveUserAndSystemFiles();               // and again
-    EXPECT_EQ(platform::ReadWholeFile(systemPath), before);  // still names alice, who is on disk
     ASSERT_EQ(g_boxes.size(), 3u);
     for (const std::string& box : g_boxes) EXPECT_NE(box.find(userPath), std::string::npos) << box;
+    auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ((*payload)[0] | (*payload)[1] << 8 | (*payload)[2] << 16 | (*payload)[3] << 24, 0x000B0052);
+    EXPECT_STREQ(reinterpret_cast<const char*>(payload->data() + 20), "bob");
+
+    // The next start: the words come back; bob is not in the user file, so nobody logs in.
+    UserManager::DiscardInstance();
+    UserManager::GetInstance()->LoadFile();
+    Config::DestroyInstance();
+    config_ = Config::GetInstance();
+    Application::GetInstance()->LoadSystemFile();
+    EXPECT_EQ(config_->committedWords[0], 0x000B0052u);
+    EXPECT_EQ(UserManager::GetInstance()->CurrentUser(), nullptr);
+    ASSERT_EQ(UserManager::GetInstance()->UserCount(), 1);
+    users = UserManager::GetInstance();
+    users->SelectAt(0);  // told again: the user file is still read-only
+    ASSERT_EQ(g_boxes.size(), 4u);
 
     ASSERT_EQ(::chmod(userPath.c_str(), 0644), 0);
     ASSERT_EQ(::chmod(systemPath.c_str(), 0444), 0);
+    const auto readOnly = platform::ReadWholeFile(systemPath);
     g_boxes.clear();
     SaveUserAndSystemFiles();
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find(systemPath), std::string::npos) << g_boxes[0];
-    EXPECT_EQ(platform::ReadWholeFile(systemPath), before);
+    EXPECT_EQ(platform::ReadWholeFile(systemPath), readOnly);
     ASSERT_EQ(::chmod(systemPath.c_str(), 0644), 0);
     SaveUserAndSystemFiles();
-    auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+    payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
     ASSERT_TRUE(payload.has_value());
-    EXPECT_STREQ(reinterpret_cast<const char*>(payload->data() + 20), "bob");
+    EXPECT_STREQ(reinterpret_cast<const char*>(payload->data() + 20), "alice");
     EXPECT_EQ(g_boxes.size(), 1u);
     platform::SetMessageBoxHook(nullptr);
     UserManager::DiscardInstance();

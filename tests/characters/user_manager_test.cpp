@@ -374,8 +374,8 @@ TEST_F(UserManagerTest, SaveToAnUnwritableFolderIsReported) {
 }
 
 // A save that fails is told to the player once, with the file and the reason; everything stays in
-// memory, the system file (the after-save hook) is not written, and the next save point writes it
-// all. The shutdown does not try the same content twice.
+// memory, the system file (the after-save hook) is still written, and the next save point writes
+// it all. The shutdown does not try the same content twice.
 TEST_F(UserManagerTest, FailedSavesAreToldKeptInMemoryAndTriedAgain) {
     UserManager* m = Fresh();
     ASSERT_TRUE(m->CreateUser("first"));
@@ -388,7 +388,7 @@ TEST_F(UserManagerTest, FailedSavesAreToldKeptInMemoryAndTriedAgain) {
     EXPECT_NE(g_boxes[0].find(UserFile()), std::string::npos) << g_boxes[0];
     EXPECT_NE(g_boxes[0].find(std::strerror(EACCES)), std::string::npos) << g_boxes[0];
     EXPECT_EQ(g_boxes[0].rfind("ZRV-ERROR: ", 0), 0u) << g_boxes[0];
-    EXPECT_EQ(g_afterSaves, 1);  // the system file would name a user the file does not hold
+    EXPECT_EQ(g_afterSaves, 2);  // the options and the display mode are kept all the same
     EXPECT_EQ(m->UserCount(), 2);
     EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"first"}));
     m->SelectAt(1);  // the next save point fails as well: told again
@@ -398,7 +398,7 @@ TEST_F(UserManagerTest, FailedSavesAreToldKeptInMemoryAndTriedAgain) {
     ASSERT_EQ(::chmod(UserFile().c_str(), 0644), 0);
     m->Logout();  // the next save point
     EXPECT_EQ(g_boxes.size(), 2u);
-    EXPECT_EQ(g_afterSaves, 2);
+    EXPECT_EQ(g_afterSaves, 4);
     EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"first", "second"}));
 
     // At shutdown the files are saved first; the manager's own save then does not try (nor tell)
