@@ -179,9 +179,14 @@ UserManager* UserManager::GetInstance() {
     return instance_.get();
 }
 
-void ReportSaveFailure(const std::string& path, int error) {
-    const std::string text = "ファイルを保存できませんでした。\n" + path + "\n" + std::strerror(error) +
-                             "\n\n内容はゲームの中に残っています。次の保存のときにもう一度書き込みます。";
+void ReportSaveFailure(const std::string& path, int error) { ReportSaveFailureReason(path, std::strerror(error)); }
+
+void ReportSaveFailureReason(const std::string& path, std::string_view reasonUtf8) {
+    std::string text = "ファイルを保存できませんでした。\n";
+    text += path;
+    text += '\n';
+    text += reasonUtf8;
+    text += "\n\n内容はゲームの中に残っています。次の保存のときにもう一度書き込みます。";
     platform::MessageBox(platform::Utf8ToCp932(text), "ZRV-ERROR", platform::kMbOk | platform::kMbIconError);
 }
 
@@ -206,29 +211,96 @@ void UserManager::SetAfterSaveHook(void (*hook)()) { g_afterSave = hook; }
 std::string UserManager::FolderPath() const { return platform::JoinPath(platform::ExecutableDir(), kFolder); }
 std::string UserManager::FilePath() const { return platform::JoinPath(FolderPath(), kFileName); }
 
+UserManager::FileRead UserManager::ReadUserFile(UserFileContents* contents, int* error) const {
+    const std::string path = FilePath();
+    if (!platform::FileExists(path)) return FileRead::Missing;
+    errno = 0;
+    auto image = platform::ReadWholeFile(path, PackedFileHeader::kMaxFileSize);
+    if (!image) {
+        if (errno == ENOENT) return FileRead::Missing;  // gone meanwhile
+        if (errno == EFBIG) return FileRead::Invalid;   // too large to be a user file
+        *error = errno != 0 ? errno : EIO;
+        return FileRead::Unreadable;
+    }
+    auto payload = LzssPacker::GetInstance()->ParsePackedFile(image->data(), image->size());
+    std::optional<UserFileContents> parsed;
+    if (payload) parsed = ParseUserFilePayload(payload->data(), payload->size());
+    if (!parsed) return FileRead::Invalid;
+    *contents = std::move(*parsed);
+    return FileRead::Read;
+}
+
 void UserManager::LoadFile() {
     fileInvalid_ = false;
-    const std::string path = FilePath();
-    if (!platform::FileExists(path)) return;
-    auto payload = LzssPacker::GetInstance()->LoadPackedFile(FolderPath().c_str(), kFileName, nullptr);
-    std::optional<UserFileContents> contents;
-    if (payload) contents = ParseUserFilePayload(payload->data(), payload->size());
-    if (!contents) {
-        // Damaged or foreign: no users, and the file waits for a backup before it is replaced.
-        users_.clear();
-        current_ = -1;
-        fileInvalid_ = true;
-        return;
+    readError_ = 0;
+    UserFileContents contents;
+    int error = 0;
+    switch (ReadUserFile(&contents, &error)) {
+        case FileRead::Missing: return;
+        case FileRead::Unreadable:
+            // Not ours to replace: no users, and every save fails until the file reads again.
+            users_.clear();
+            current_ = -1;
+            readError_ = error;
+            ReportSaveFailure(FilePath(), error);
+            return;
+        case FileRead::Invalid:
+            // Damaged or foreign: no users, and the file waits for a backup before it is replaced.
+            users_.clear();
+            current_ = -1;
+            fileInvalid_ = true;
+            return;
+        case FileRead::Read: break;
     }
-    users_ = std::move(contents->users);
-    bestTotal_ = contents->bestTotal;
+    users_ = std::move(contents.users);
+    bestTotal_ = contents.bestTotal;
     current_ = -1;
+}
+
+bool UserManager::RetryUnreadableFile() {
+    UserFileContents contents;
+    int error = 0;
+    switch (ReadUserFile(&contents, &error)) {
+        case FileRead::Missing: break;
+        case FileRead::Unreadable:
+            readError_ = error;
+            ReportSaveFailure(FilePath(), error);
+            return false;
+        case FileRead::Invalid: fileInvalid_ = true; break;
+        case FileRead::Read: {
+            // The file's users first, then this run's; nobody of either may be dropped.
+            std::vector<UserRecord> merged = std::move(contents.users);
+            const int fromFile = static_cast<int>(merged.size());
+            for (const UserRecord& u : users_) {
+                for (int i = 0; i < fromFile; ++i) {
+                    if (merged[i].Name() == u.Name()) {
+                        ReportSaveFailureReason(FilePath(), "ファイルの中に同じ名前のユーザーがいます。");
+                        return false;
+                    }
+                }
+            }
+            if (merged.size() + users_.size() > static_cast<size_t>(kMaxUsers)) {
+                ReportSaveFailureReason(FilePath(), "ファイルのユーザーと合わせると人数が多すぎます。");
+                return false;
+            }
+            merged.insert(merged.end(), users_.begin(), users_.end());
+            users_ = std::move(merged);
+            if (current_ >= 0) current_ += fromFile;
+            bestTotal_ = std::max(bestTotal_, contents.bestTotal);
+            break;
+        }
+    }
+    readError_ = 0;
+    return true;
 }
 
 void UserManager::KeepBackupOfInvalidFile() {
     auto bytes = platform::ReadWholeFile(FilePath());
     if (!bytes) {
-        fileInvalid_ = false;  // gone meanwhile: nothing left to keep
+        // Gone meanwhile: nothing left to keep. Unreadable now: it stays, with errno telling why.
+        const int error = errno;
+        if (!platform::FileExists(FilePath())) fileInvalid_ = false;
+        errno = error;
         return;
     }
     // An earlier backup is never overwritten: the file goes under the first free backup name,
@@ -251,6 +323,10 @@ void UserManager::KeepBackupOfInvalidFile() {
 }
 
 bool UserManager::SaveFile() {
+    if (readError_ != 0 && !RetryUnreadableFile()) {  // told there
+        lastTried_ = BuildUserFilePayload(users_, bestTotal_);
+        return false;
+    }
     const std::vector<uint8_t> payload = BuildUserFilePayload(users_, bestTotal_);
     lastTried_ = payload;
     const std::string folder = FolderPath();

@@ -91,9 +91,10 @@ struct UserFileContents {
 std::optional<UserFileContents> ParseUserFilePayload(const uint8_t* data, size_t size);
 
 // Tells the player that a file could not be saved: a message box naming the file (a native
-// path) and the reason (an errno value), and that what it holds stays in the game until the next
-// save.
+// path) and the reason (an errno value, or a text), and that what it holds stays in the game
+// until the next save.
 void ReportSaveFailure(const std::string& path, int error);
+void ReportSaveFailureReason(const std::string& path, std::string_view reasonUtf8);
 
 class UserManager {
 public:
@@ -120,11 +121,16 @@ public:
     // --- the file ---
     // Reads the user file. Missing: no users. Invalid or damaged: no users, and the file is kept
     // as a backup ("zorv.usr.bad", or the next free backup name when that one holds another
-    // file) before anything overwrites it.
+    // file) before anything overwrites it. A file that exists but cannot be read (permissions,
+    // an I/O error): no users, the player is told once (ReportSaveFailure), and the file is
+    // neither replaced nor removed until it can be read again.
     void LoadFile();
     // Writes the user file whole (temporary file and rename). When it cannot be written the
     // player is told (ReportSaveFailure), everything stays in memory, and false is returned; the
-    // next save tries again.
+    // next save tries again. While the file could not be read, each save reads it again first:
+    // still unreadable, the save fails and is told; read now, its users come back ahead of this
+    // run's (a save that would have to drop one of either fails and is told instead); damaged
+    // or gone now, it is handled as at loading.
     bool SaveFile();
     // SaveFile, then the after-save hook (the system file) whether the user file was written or
     // not.
@@ -179,13 +185,19 @@ private:
     std::string FolderPath() const;
     std::string FilePath() const;
     void KeepBackupOfInvalidFile();
+    enum class FileRead { Missing, Unreadable, Invalid, Read };
+    // Reads the user file; error receives the reason when it is unreadable.
+    FileRead ReadUserFile(UserFileContents* contents, int* error) const;
+    // The file could not be read before: true when it may be written now (see SaveFile).
+    bool RetryUnreadableFile();
 
     std::string currentName_;
     int current_ = -1;  // index of the logged-in user, or -1
     UserRecord scratch_;
     std::vector<UserRecord> users_;
     int64_t bestTotal_ = 0;
-    bool fileInvalid_ = false;  // the file on disk could not be read and is not ours to overwrite yet
+    bool fileInvalid_ = false;  // the file on disk is damaged and is not ours to overwrite yet
+    int readError_ = 0;         // the reason the file on disk could not be read, or 0
     std::vector<uint8_t> lastTried_;  // the payload of the last save tried, written or not
 
     static std::unique_ptr<UserManager> instance_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -23,6 +24,19 @@ char FoldAscii(char c) {
 
 bool StatPath(const std::string& path, struct stat* st) {
     return ::stat(path.c_str(), st) == 0;
+}
+
+std::atomic<ReadFaultHook> g_readFault{nullptr};
+
+// Opens a resolved path for reading, unless the read fault hook fails it; -1 with errno set.
+int OpenForReading(const std::string& real) {
+    if (ReadFaultHook hook = g_readFault.load()) {
+        if (const int error = hook(real)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -133,24 +147,30 @@ int64_t FileSize(const std::string& path) {
     return static_cast<int64_t>(st.st_size);
 }
 
+void SetReadFaultHook(ReadFaultHook hook) { g_readFault.store(hook); }
+
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, uint64_t limit) {
     std::string real = ResolvePath(path);
-    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(real);
     if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > limit) {
+    // Every failure below closes the file with errno kept as the reason.
+    const auto fail = [fd](int error) {
         ::close(fd);
+        errno = error;
         return std::nullopt;
-    }
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) return fail(EISDIR);
+    if (static_cast<uint64_t>(st.st_size) > limit) return fail(EFBIG);
     std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::read(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return std::nullopt;  // a short read is a failure, never a partial success
-        }
+        // A short read is a failure, never a partial success.
+        if (n < 0) return fail(errno);
+        if (n == 0) return fail(EIO);
         done += static_cast<size_t>(n);
     }
     ::close(fd);
@@ -243,7 +263,7 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 
 bool ReadOnlyFile::Open(const std::string& path) {
     Close();
-    int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenForReading(ResolvePath(path));
     if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -27,9 +27,17 @@ bool DirectoryExists(const std::string& path);  // folder (after ResolvePath)
 // Size of a regular file in bytes, or -1 when it is missing or not a file.
 int64_t FileSize(const std::string& path);
 
-// Reads a whole regular file. Fails (nullopt) when it is missing, unreadable or larger than limit.
+// Reads a whole regular file. Fails (nullopt) when it is missing, unreadable or larger than limit,
+// with errno telling why: ENOENT missing, EISDIR not a regular file, EFBIG larger than limit, or
+// the system's reason for an open or read that failed (EIO for a file that ended early).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
                                                   uint64_t limit = 1ull << 30);
+
+// A read fault tests can put on files: when set and it returns an errno value for a path (as
+// resolved), opening that file for reading (ReadWholeFile, ReadOnlyFile) fails with it. Zero or a
+// null hook reads as usual.
+using ReadFaultHook = int (*)(const std::string& path);
+void SetReadFaultHook(ReadFaultHook hook);
 
 // Writes data to a temporary file beside path, flushes it to disk and renames it over path.
 // A replaced file keeps its permission bits; a read-only file (no write bit, or not writable by

@@ -298,9 +298,7 @@ std::optional<std::vector<uint8_t>> LzssPacker::LoadPackedFile(const char* folde
         header_ = PackedFileHeader();
         return std::nullopt;
     }
-    // The largest well-formed file: the biggest accepted payload stored as literals only, plus the header.
-    constexpr uint64_t kMaxFileSize = PackedFileHeader::kSize + lzss::kMaxUnpackedSize / 8 * 9 + 1;
-    auto image = platform::ReadWholeFile(PackedFilePath(folder, file_name), kMaxFileSize);
+    auto image = platform::ReadWholeFile(PackedFilePath(folder, file_name), PackedFileHeader::kMaxFileSize);
     if (!image) return std::nullopt;
     auto data = ParsePackedFile(image->data(), image->size());
     if (!data) return std::nullopt;

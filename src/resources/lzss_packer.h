@@ -24,6 +24,9 @@ struct PackedFileHeader {
     static constexpr size_t kNameSize = 260;
     static constexpr size_t kUnpackedSizeOffset = 260;
     static constexpr size_t kPackedSizeOffset = 264;
+    // The largest well-formed file: the biggest accepted payload stored as literals only, plus
+    // the header.
+    static constexpr uint64_t kMaxFileSize = kSize + lzss::kMaxUnpackedSize / 8 * 9 + 1;
 
     std::array<char, kNameSize> name{};  // NUL-terminated CP932 bytes
     uint32_t unpacked_size = 0;

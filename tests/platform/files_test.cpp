@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,38 @@ TEST_F(FilesTest, ReadOnlyFileReadsRangesInsideTheFile) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(moved.ReadAt(0, buf, 1));
     EXPECT_EQ(buf[0], 'a');
+}
+
+// A whole-file read that fails says why in errno, so a caller can tell a missing file and one too
+// large to hold from one that exists and cannot be read; the read fault seam fails chosen files.
+TEST_F(FilesTest, FailedReadsTellTheReasonAndTheFaultSeamFailsChosenFiles) {
+    Write("f.bin", "abcdef");
+    static std::string faulty;
+    faulty = Path("f.bin");
+    platform::SetReadFaultHook([](const std::string& path) { return path == faulty ? EIO : 0; });
+    platform::ReadOnlyFile file;
+    const struct {
+        const char* what;
+        std::string path;
+        uint64_t limit;
+        int error;
+    } cases[] = {
+        {"missing", Path("missing"), 100, ENOENT},
+        {"a folder", dir_, 100, EISDIR},
+        {"faulted", Path("F.BIN"), 100, EIO},
+        {"larger than the limit", Path("g.bin"), 2, EFBIG},
+    };
+    Write("g.bin", "abc");
+    for (const auto& c : cases) {
+        errno = 0;
+        EXPECT_FALSE(platform::ReadWholeFile(c.path, c.limit).has_value()) << c.what;
+        EXPECT_EQ(errno, c.error) << c.what;
+    }
+    EXPECT_FALSE(file.Open(Path("f.bin")));
+    EXPECT_TRUE(platform::ReadWholeFile(Path("g.bin")).has_value());  // other files read
+    platform::SetReadFaultHook(nullptr);
+    EXPECT_TRUE(platform::ReadWholeFile(Path("f.bin")).has_value());
+    EXPECT_TRUE(file.Open(Path("f.bin")));
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+// A user file that exists but cannot be read: never replaced nor removed, every save told, and
+// its users back ahead of this run's once it reads again.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "characters/user_manager.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+#include "platform/window.h"
+#include "resources/lzss_packer.h"
+
+namespace {
+
+std::vector<std::string> g_boxes;
+int RecordBox(std::string_view text, std::string_view caption, uint32_t) {
+    g_boxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
+    return platform::kIdOk;
+}
+int g_systemSaves = 0;
+
+// The read fault put on the user file: an errno value, or 0 to read it.
+int g_fault = 0;
+std::string g_faultPath;
+int FaultOnUserFile(const std::string& path) { return path == g_faultPath ? g_fault : 0; }
+
+class UnreadableUserFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zorv-unreadable-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        platform::SetExecutableDir(dir_);
+        platform::CreateDirectory(dir_ + "/UserData");
+        g_faultPath = UserFile();
+        g_fault = 0;
+        platform::SetReadFaultHook(FaultOnUserFile);
+        Config::DestroyInstance();
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        UserManager::DiscardInstance();
+        UserManager::SetAfterSaveHook([] { ++g_systemSaves; });
+        g_systemSaves = 0;
+        g_boxes.clear();
+        platform::SetMessageBoxHook(RecordBox);
+    }
+    void TearDown() override {
+        UserManager::DiscardInstance();
+        UserManager::SetAfterSaveHook(nullptr);
+        platform::SetMessageBoxHook(nullptr);
+        platform::SetReadFaultHook(nullptr);
+        Config::DestroyInstance();
+        LzssPacker::DestroyInstance();
+        platform::SetExecutableDir("");
+        std::filesystem::remove_all(dir_);
+    }
+    std::string UserFile() const { return dir_ + "/UserData/zorv.usr"; }
+    void WriteUsers(const std::vector<std::string>& names, int64_t bestTotal = 0) {
+        std::vector<UserRecord> users(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            users[i].SetName(names[i]);
+            users[i].handsPlayed = 10 + static_cast<int64_t>(i);
+        }
+        const auto payload = BuildUserFilePayload(users, bestTotal);
+        ASSERT_TRUE(LzssPacker::GetInstance()->SavePackedFile((dir_ + "/UserData").c_str(), "zorv.usr",
+                                                              payload.data(), payload.size()));
+    }
+    std::vector<std::string> NamesOnDisk() const {
+        std::vector<std::string> names;
+        auto payload = LzssPacker::GetInstance()->LoadPackedFile((dir_ + "/UserData").c_str(), "zorv.usr", nullptr);
+        auto contents = payload ? ParseUserFilePayload(payload->data(), payload->size()) : std::nullopt;
+        if (contents)
+            for (const UserRecord& r : contents->users) names.emplace_back(r.Name());
+        return names;
+    }
+    // The entries of the user folder (no backup, no temporary file may appear).
+    std::vector<std::string> Folder() const { return platform::ListFolder(dir_ + "/UserData", "*"); }
+    UserManager* Fresh() {
+        UserManager::DiscardInstance();
+        UserManager* m = UserManager::GetInstance();
+        m->LoadFile();
+        return m;
+    }
+    bool ToldAbout(size_t box, int error) const {
+        return box < g_boxes.size() && g_boxes[box].rfind("ZRV-ERROR: ", 0) == 0 &&
+               g_boxes[box].find(UserFile()) != std::string::npos &&
+               g_boxes[box].find(std::strerror(error)) != std::string::npos;
+    }
+    std::string dir_;
+};
+
+// Told once at loading, then at every save point, with the file and the reason; the file keeps
+// its bytes, no backup is made, this run's users stay in memory and the system file is still
+// written. The shutdown does not tell the same content twice.
+TEST_F(UnreadableUserFile, IsNeverReplacedAndEverySaveIsTold) {
+    for (int error : {EACCES, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        g_boxes.clear();
+        g_systemSaves = 0;
+        g_fault = 0;
+        WriteUsers({"old1", "old2"});
+        const auto before = platform::ReadWholeFile(UserFile());
+        ASSERT_TRUE(before.has_value());
+        g_fault = error;
+
+        UserManager* m = Fresh();
+        EXPECT_EQ(m->UserCount(), 0);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_TRUE(ToldAbout(0, error)) << g_boxes[0];
+
+        ASSERT_TRUE(m->CreateUser("new"));
+        m->SelectAt(0);
+        EXPECT_FALSE(m->SaveFile());
+        ASSERT_EQ(g_boxes.size(), 4u);
+        for (size_t i = 1; i < 4; ++i) EXPECT_TRUE(ToldAbout(i, error)) << g_boxes[i];
+        EXPECT_EQ(g_systemSaves, 2);
+        EXPECT_EQ(m->UserCount(), 1);
+        ASSERT_NE(m->CurrentUser(), nullptr);
+        EXPECT_EQ(m->CurrentUser()->Name(), "new");
+        UserManager::DestroyInstance();
+        EXPECT_EQ(g_boxes.size(), 4u);
+
+        g_fault = 0;
+        EXPECT_EQ(platform::ReadWholeFile(UserFile()), before);
+        EXPECT_EQ(Folder(), (std::vector<std::string>{"zorv.usr"}));
+    }
+}
+
+// Once it reads again, the next save point puts the file's users back ahead of this run's and
+// writes them all; the logged-in user stays logged in. The better best total is kept.
+TEST_F(UnreadableUserFile, ReadableAgainBringsItsUsersBackBeforeThisRunsUsers) {
+    WriteUsers({"old1", "old2"}, 70000);
+    g_fault = EACCES;
+    UserManager* m = Fresh();
+    ASSERT_TRUE(m->CreateUser("new"));
+    m->SelectAt(0);
+    m->CurrentUser()->handsPlayed = 3;
+    const size_t told = g_boxes.size();
+
+    g_fault = 0;
+    EXPECT_TRUE(m->SaveFile());
+    EXPECT_EQ(g_boxes.size(), told);
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"old1", "old2", "new"}));
+    ASSERT_NE(m->CurrentUser(), nullptr);
+    EXPECT_EQ(m->CurrentUser()->Name(), "new");
+    EXPECT_EQ(m->BestTotalScore(), 70000);
+    m = Fresh();
+    ASSERT_EQ(m->UserCount(), 3);
+    EXPECT_EQ(m->UserAt(0)->handsPlayed, 10);
+    EXPECT_EQ(m->UserAt(1)->handsPlayed, 11);
+    EXPECT_EQ(m->UserAt(2)->handsPlayed, 3);
+    EXPECT_EQ(m->BestTotalScore(), 70000);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"zorv.usr"}));
+}
+
+// Readable again but a merge would drop a user of either side (a name both hold, or more than
+// ten users): the file stays as it is and the save is told; damaged content found then is kept
+// as a backup as at loading; a file gone meanwhile is simply written.
+TEST_F(UnreadableUserFile, ReadableAgainNeverDropsAUserAndDamageIsKept) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> onDisk;
+        std::vector<std::string> created;
+        bool damagedLater, goneLater;
+        bool saved;
+        std::vector<std::string> namesAfter;
+    } cases[] = {
+        {"a name both hold", {"old1", "same"}, {"same"}, false, false, false, {"old1", "same"}},
+        {"more than ten", {"a", "b", "c", "d", "e", "f", "g", "h"}, {"x", "y", "z"}, false, false, false,
+         {"a", "b", "c", "d", "e", "f", "g", "h"}},
+        {"ten exactly", {"a", "b", "c", "d", "e", "f", "g", "h"}, {"x", "y"}, false, false, true,
+         {"a", "b", "c", "d", "e", "f", "g", "h", "x", "y"}},
+        {"damaged later", {"old1"}, {"new"}, true, false, true, {"new"}},
+        {"gone later", {"old1"}, {"new"}, false, true, true, {"new"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_ + "/UserData");
+        platform::CreateDirectory(dir_ + "/UserData");
+        g_fault = 0;
+        WriteUsers(c.onDisk);
+        g_fault = EIO;
+        UserManager* m = Fresh();
+        for (const std::string& name : c.created) ASSERT_TRUE(m->CreateUser(name.c_str()));
+        const std::vector<uint8_t> damaged(300, 0x5A);
+        if (c.damagedLater) {
+            ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), damaged));
+        }
+        if (c.goneLater) std::filesystem::remove(UserFile());
+        g_fault = 0;
+        const auto before = platform::ReadWholeFile(UserFile());
+        g_boxes.clear();
+
+        EXPECT_EQ(m->SaveFile(), c.saved);
+        ASSERT_EQ(g_boxes.size(), c.saved ? 0u : 1u);
+        if (!c.saved) {
+            EXPECT_NE(g_boxes[0].find(UserFile()), std::string::npos) << g_boxes[0];
+            EXPECT_EQ(platform::ReadWholeFile(UserFile()), before);
+            EXPECT_EQ(m->UserCount(), static_cast<int>(c.created.size()));
+        }
+        EXPECT_EQ(NamesOnDisk(), c.namesAfter);
+        if (c.damagedLater) {
+            EXPECT_EQ(platform::ReadWholeFile(UserFile() + ".bad"), damaged);
+        }
+    }
+}
+
+// A damaged file waits for its backup; when it cannot be read at the save, it is neither backed
+// up nor replaced, and the save is told.
+TEST_F(UnreadableUserFile, ADamagedFileThatCannotBeReadAtTheSaveStays) {
+    const std::vector<uint8_t> damaged(300, 0x5A);
+    ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), damaged));
+    UserManager* m = Fresh();
+    EXPECT_TRUE(g_boxes.empty());
+    g_fault = EACCES;
+    ASSERT_TRUE(m->CreateUser("new"));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_TRUE(ToldAbout(0, EACCES)) << g_boxes[0];
+    g_fault = 0;
+    EXPECT_EQ(platform::ReadWholeFile(UserFile()), damaged);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"zorv.usr"}));
+    EXPECT_TRUE(m->SaveFile());  // readable again: backed up, then written
+    EXPECT_EQ(platform::ReadWholeFile(UserFile() + ".bad"), damaged);
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new"}));
+}
+
+}  // namespace
