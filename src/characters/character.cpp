@@ -310,7 +310,7 @@ Pg8Animation* Character::PlayerFor(int ordinal) {
 
 int Character::IsGalleryItemFinished(int ordinal) {
     Pg8Animation* player = PlayerFor(ordinal);
-    return player ? (player->IsScriptEnded() ? 1 : 0) : 0;
+    return player ? (player->IsViewComplete() ? 1 : 0) : 0;
 }
 
 void Character::StartGalleryItem(int ordinal) {
@@ -318,7 +318,7 @@ void Character::StartGalleryItem(int ordinal) {
 }
 
 void Character::UpdateGalleryItem(int ordinal) {
-    if (Pg8Animation* player = PlayerFor(ordinal)) player->UpdateEvent();
+    if (Pg8Animation* player = PlayerFor(ordinal)) player->UpdateView();
 }
 
 int Character::DrawGalleryItem(int ordinal, float alpha) {

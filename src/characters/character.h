@@ -90,9 +90,11 @@ public:
     void ClearUnlocks() { unlocks_.clear(); }
 
     void LoadGalleryItem(int key);
-    // 1 once the picture's script has run to its end (its command frames included).
+    // 1 once the view of the picture can complete: its script has run to its end (its command
+    // frames included) or can go no further.
     int IsGalleryItemFinished(int ordinal);
     void StartGalleryItem(int ordinal);
+    // One step of the viewed picture (see Pg8Animation::UpdateView).
     void UpdateGalleryItem(int ordinal);
     int DrawGalleryItem(int ordinal, float alpha);
     void StopGalleryItem(int ordinal);

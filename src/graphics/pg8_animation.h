@@ -87,6 +87,14 @@ public:
     // The title phase is over and the script has run past its last frame, command frames after
     // the last picture included: a viewer steps the script until then.
     bool IsScriptEnded() const { return titlePhase == 0 && current >= frameCount; }
+    // The view of the picture can complete: the script has ended, or it can go no further by
+    // itself or with clicks (a command it does not know, a pause or a time limit that never runs
+    // out, a loop whose wait nothing ends, a click section standing on the last frame with the
+    // last picture shown). A viewer then waits for a click to leave.
+    bool IsViewComplete() const;
+    // One step of a viewed picture: the script until the view completes; after that only a loop
+    // still moves its pictures (a click section at the last picture would fall back).
+    void UpdateView();
     void UpdateEvent();
     void DrawEvent(float alpha);
 

@@ -36,7 +36,42 @@ enum Command : int32_t {
     kMark = 12,
 };
 
+bool IsKnownCommand(int32_t type) { return type >= kMessage && type <= kMark; }
+
+// A count the channel's steps run out: one started at 0 or below counts down from the largest
+// unsigned count and in practice never does.
+bool RunsOut(const ScriptChannel& channel) { return channel.value > 0; }
+
 }  // namespace
+
+bool Pg8Animation::IsViewComplete() const {
+    if (titlePhase) return false;
+    const FrameRecord* f = Frame(current);
+    if (!f) return true;  // past the last frame: the script does nothing more
+    const ScriptChannel* ch = channels;
+    // A message, a charge and a skippable message go on with clicks; a time limit that runs
+    // out jumps on; a pause that ends moves on.
+    if (ch[1].GetType(wait) || ch[6].GetType(wait) || ch[11].GetType(wait)) return false;
+    if (ch[4].GetType(wait) && RunsOut(ch[4])) return false;
+    if (ch[10].GetType(wait)) return !RunsOut(ch[10]);
+    // A loop whose wait nothing can end plays on by itself, and the script stays where it is.
+    if (ch[9].GetType(wait)) return true;
+    if (ch[7].GetType(wait)) {
+        // Clicks move a click section on, but never beyond the last frame: standing there, on the
+        // last picture once it is shown or on a command that holds while a channel is busy, it
+        // can go no further.
+        if (current != frameCount - 1) return false;
+        if (f->IsPicture()) return shownFrame == current;
+        return f->command.type == kPause || !IsKnownCommand(f->command.type);
+    }
+    // Nothing runs: the frame at current is dispatched next, and a command not known holds.
+    return !f->IsPicture() && !IsKnownCommand(f->command.type);
+}
+
+void Pg8Animation::UpdateView() {
+    if (IsViewComplete() && !channels[9].GetType(wait)) return;
+    UpdateEvent();
+}
 
 void Pg8Animation::RunCommand(int32_t c, const FrameCommand& cmd) {
     Renderer* renderer = Renderer::GetInstance();
@@ -261,7 +296,10 @@ void Pg8Animation::UpdateEvent() {
                 break;
             }
         }
-        current = mark >= 0 ? mark - 1 : frameCount - 1;
+        // To the frame before the mark, so the frames up to it run; standing on the mark
+        // already, the script stays there rather than running the frame before it again (the
+        // skippable message itself, which would start anew).
+        current = mark >= 0 ? std::max(mark - 1, current) : frameCount - 1;
         taken = mark >= 0 ? mark : frameCount - 1;
     }
 
@@ -297,7 +335,8 @@ void Pg8Animation::ClickPrompt(int top) {
 void Pg8Animation::DrawEvent(float alpha) {
     Renderer* renderer = Renderer::GetInstance();
     Mouse* mouse = Mouse::GetInstance();
-    mouse->cursorKind = kCursorNormal;
+    // Once the view has completed, the viewer's wait-click cursor is the one drawn.
+    if (!IsViewComplete()) mouse->cursorKind = kCursorNormal;
     const int click = mouse->clickLeft != 0 ? 1 : 0;
     ScriptChannel* ch = channels;
 

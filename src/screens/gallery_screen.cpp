@@ -143,15 +143,14 @@ int GalleryScreen::Update() {
             }
             break;
         case 9: {
+            // Clicks go to the script until the view completes; from the step it does, the
+            // picture waits with the wait-click cursor (a loop in it plays on) and a later left
+            // click leaves. A right click leaves at any time.
             const bool finished = registry->IsGalleryItemFinished(hoveredCharacter, chosenItem) != 0;
-            if (!finished) {
-                registry->UpdateGalleryItem(hoveredCharacter, chosenItem);
-            } else {
-                mouse->cursorKind = kCursorWaitClick;
-            }
-            // A right click leaves the picture at any time, so a picture that never ends
-            // cannot hold the player.
+            registry->UpdateGalleryItem(hoveredCharacter, chosenItem);
+            if (registry->IsGalleryItemFinished(hoveredCharacter, chosenItem)) mouse->cursorKind = kCursorWaitClick;
             if ((finished && mouse->clickLeft) || mouse->clickRight) {
+                mouse->cursorKind = kCursorNormal;
                 cache->Play(kIntro);
                 state = 10;
             }

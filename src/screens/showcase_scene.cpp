@@ -182,15 +182,14 @@ int ShowcaseScene::Update() {
             }
             break;
         case 7: {
+            // Clicks go to the script until the view completes; from the step it does, the
+            // picture waits with the wait-click cursor (a loop in it plays on) and a later left
+            // click leaves. A right click leaves at any time.
             const bool finished = registry->IsGalleryItemFinished(ChosenCharacter(), hoveredItem) != 0;
-            if (finished) {
-                mouse->cursorKind = kCursorWaitClick;
-            } else {
-                registry->UpdateGalleryItem(ChosenCharacter(), hoveredItem);
-            }
-            // A right click leaves the picture at any time, so a picture that never ends
-            // cannot hold the player.
+            registry->UpdateGalleryItem(ChosenCharacter(), hoveredItem);
+            if (registry->IsGalleryItemFinished(ChosenCharacter(), hoveredItem)) mouse->cursorKind = kCursorWaitClick;
             if ((finished && mouse->clickLeft) || mouse->clickRight) {
+                mouse->cursorKind = kCursorNormal;
                 cache->Play(kIntro);
                 state = 8;
             }

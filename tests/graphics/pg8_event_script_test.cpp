@@ -1,10 +1,18 @@
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "animation_fixture.h"
+#include "graphics/pa8_cache.h"
 #include "graphics/pg8_animation.h"
+#include "graphics/script_endings.h"
 #include "input/mouse.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -36,13 +44,13 @@ protected:
         players_.back()->Parse(file.data(), file.size());
         return *players_.back();
     }
-    // One 30 ms logic step with or without a left click: the update, then the draw. Returns the
-    // frame the draw showed.
-    int32_t Step(Pg8Animation& a, bool click = false) {
+    // One 30 ms logic step with or without a left click: the update (a script step, or a view
+    // step), then the draw. Returns the frame the draw showed.
+    int32_t Step(Pg8Animation& a, bool click = false, void (Pg8Animation::*update)() = &Pg8Animation::UpdateEvent) {
         clock_->Advance(30);
         Mouse* m = Mouse::GetInstance();
         m->clickLeft = click ? 1 : 0;
-        a.UpdateEvent();
+        (a.*update)();
         const int32_t shown = a.shownFrame;
         a.DrawEvent(1.0f);
         m->ConsumeEvents();
@@ -268,6 +276,78 @@ TEST_F(EventScriptTest, TheScriptRunsToItsEndPastTheLastPicture) {
     EXPECT_FALSE(b.IsScriptEnded());
     Step(b, true);
     EXPECT_TRUE(b.IsScriptEnded());
+}
+
+// Viewed as a viewer does, clicking at every other step, a picture comes to a view that can
+// complete, whether its script ends or can go no further, after showing the texts that follow
+// its last picture. Further view steps then hold the picture still (a loop plays on), and the
+// draw leaves the viewer's cursor alone.
+TEST_F(EventScriptTest, AViewCompletesOnceTheScriptHasEndedOrCanGoNoFurther) {
+    // The countdown of a time limit is played from the current folder.
+    char pattern[] = "/tmp/zorv-script-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(pattern), 0);
+    ASSERT_TRUE(platform::WriteFileAtomic("zrv_countdown.pa8", CountdownAnimation("cd.png")));
+    for (const ScriptEnding& ending : ScriptEndings()) {
+        SCOPED_TRACE(ending.what);
+        Pg8Animation& a = Build(ending.frames, "caption");
+        std::vector<std::string> texts;
+        for (int i = 0; i < 400 && !a.IsViewComplete(); ++i) {
+            Step(a, i % 2 == 1, &Pg8Animation::UpdateView);
+            NoteScriptTexts(a, texts);
+        }
+        ASSERT_TRUE(a.IsViewComplete());
+        EXPECT_EQ(a.titlePhase, 0);
+        EXPECT_EQ(a.IsScriptEnded(), ending.ends);
+        EXPECT_EQ(texts, ending.texts);
+        std::set<int32_t> shown;
+        for (int i = 0; i < 6; ++i) {
+            shown.insert(Step(a, i == 3, &Pg8Animation::UpdateView));
+            EXPECT_TRUE(a.IsViewComplete());
+        }
+        for (int32_t f : shown) EXPECT_TRUE(ending.shown.count(f)) << f;
+        EXPECT_EQ(shown.size() > 1, ending.playsOn);
+        Mouse::GetInstance()->cursorKind = kCursorWaitClick;
+        a.DrawEvent(1.0f);
+        EXPECT_EQ(Mouse::GetInstance()->cursorKind, kCursorWaitClick);
+    }
+    Pa8Cache::DestroyInstance();
+    ASSERT_EQ(chdir(cwd), 0);
+    std::filesystem::remove_all(pattern);
+}
+
+// The view does not complete while a click or the script's own steps can still take it on: in
+// the title phase, while a message waits, before a pause or a time limit runs out, and while a
+// click section has not reached the last picture or a skippable message waits for its click.
+TEST_F(EventScriptTest, AViewDoesNotCompleteWhileTheScriptCanGoOn) {
+    struct Case {
+        const char* what;
+        std::vector<FrameRecord> frames;
+        bool titleClicked;  // the title phase is clicked away first
+        int steps;          // steps without clicks in which the view stays incomplete
+    } cases[] = {
+        {"the title phase", {P(), P()}, false, 20},
+        {"a message after the last picture", {P(), Cmd(1, 0, 0, "m")}, true, 30},
+        {"a pause after the last picture", {P(), Cmd(10, 0, 25)}, true, 25},
+        {"a hold while a time limit runs", {P(), Cmd(4, 0, 30), Cmd(13), P()}, true, 25},
+        {"a click section short of the last picture", {Cmd(7, 1), P(), P(), P()}, true, 30},
+        {"a skippable message before its mark", {P(), Cmd(11, 0, 0, "s"), Cmd(12)}, true, 30},
+        // Its click jumps past the hold to the last frame.
+        {"a skippable message over a command that holds", {P(), Cmd(11, 0, 0, "s"), Cmd(13), P()}, true, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pg8Animation& a = Build(c.frames);
+        if (c.titleClicked) Step(a, true);
+        // A time limit starts once its countdown has played; there is no countdown file here.
+        for (int i = 0; i < c.steps; ++i) {
+            if (a.countdownActive) a.countdownDone = 1;
+            Step(a, false, &Pg8Animation::UpdateView);
+            EXPECT_FALSE(a.IsViewComplete()) << i;
+        }
+    }
 }
 
 TEST_F(EventScriptTest, UnknownCommandsHold) {

@@ -8,6 +8,8 @@
 
 #include "audio/sound_effect_player.h"
 #include "characters/characters_fixture.h"
+#include "graphics/script_endings.h"
+#include "graphics/pa8_cache.h"
 #include "graphics/pg8_cache.h"
 #include "input/mouse.h"
 #include "options/config.h"
@@ -293,6 +295,37 @@ TEST_F(GalleryScreenTest, APictureIsViewedToTheEndOfItsScriptAndTheViewCompletes
     for (int i = 0; i < 200 && gallery->state != 2; ++i) Step(0, 0);
     EXPECT_EQ(gallery->state, 2);
     EXPECT_FLOAT_EQ(gallery->viewFade, 1.0f);
+}
+
+// However its script ends after the last picture, a viewed picture comes to the wait-click
+// cursor while clicks go to its script, holds there (a loop plays on), and a left click leaves.
+TEST_F(GalleryScreenTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLeavesIt) {
+    ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(dir_, "zrv_countdown.pa8"), CountdownAnimation("cd.png")));
+    CharactersWithPictures({1});
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
+    Character* c = CharacterRegistry::GetInstance()->Find(0);
+    ASSERT_NE(c, nullptr);
+    Enter();
+    for (const ScriptEnding& ending : ScriptEndings()) {
+        SCOPED_TRACE(ending.what);
+        WriteFile("c0", "p10.pg8", PictureEndingThus(ending, "T0", "c0p10.pg8.png", SolidPng(4, 4)));
+        Step(0, 0);
+        Step(88, 88);
+        Step(88, 88, true);
+        ASSERT_EQ(gallery->state, 5);
+        Step(300, 140, true);
+        ASSERT_EQ(gallery->state, 6);
+        for (int i = 0; i < 50 && gallery->state != 9; ++i) Step(0, 0);
+        ASSERT_EQ(gallery->state, 9);
+        const Pg8Animation* picture = c->Gallery().at(c->GetGalleryKey(1)).player.get();
+        ASSERT_NE(picture, nullptr);
+        const ViewedPicture viewed = ViewPicture(
+            *picture, [this](bool click) { Step(0, 0, click); }, [this] { return gallery->state == 9; });
+        ExpectViewedThus(viewed, ending);
+        for (int i = 0; i < 200 && gallery->state != 2; ++i) Step(0, 0);
+        ASSERT_EQ(gallery->state, 2);
+    }
+    Pa8Cache::DestroyInstance();
 }
 
 // A display switch blanks the titles' texture; with the cursor held still on the character

@@ -10,6 +10,8 @@
 #include "audio/sound_effect_player.h"
 #include "characters/characters_fixture.h"
 #include "characters/user_manager.h"
+#include "graphics/script_endings.h"
+#include "graphics/pa8_cache.h"
 #include "graphics/pg8_cache.h"
 #include "input/mouse.h"
 #include "match/match_frames.h"
@@ -271,6 +273,42 @@ TEST_F(ShowcaseSceneTest, APictureIsViewedToTheEndOfItsScriptOrLeftWithARightCli
         for (int i = 0; i < 100 && result == 0; ++i) result = Step(0, 0);
         EXPECT_EQ(result, ShowcaseScene::kDone);
     }
+}
+
+// However its script ends after the last picture, the picked picture comes to the wait-click
+// cursor while clicks go to its script, holds there (a loop plays on), and a left click leaves.
+TEST_F(ShowcaseSceneTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLeavesIt) {
+    ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(dir_, "zrv_countdown.pa8"), CountdownAnimation("cd.png")));
+    CharactersWithPictures({2});
+    ASSERT_TRUE(UserManager::GetInstance()->CreateUser("player"));
+    UserManager::GetInstance()->SelectAt(0);
+    Character* c = CharacterRegistry::GetInstance()->Find(0);
+    ASSERT_NE(c, nullptr);
+    for (const ScriptEnding& ending : ScriptEndings()) {
+        SCOPED_TRACE(ending.what);
+        for (const char* name : {"p10", "p11"}) {
+            const std::string file = std::string(name) + ".pg8";
+            WriteFile("c0", file, PictureEndingThus(ending, name, "c0" + file + ".png", SolidPng(4, 4)));
+        }
+        Start({0});
+        Step(88, 88, true);
+        ASSERT_EQ(scene->state, 3);
+        Step(0, 0, true);
+        ASSERT_EQ(scene->state, 4);
+        Step(300, 140, true);
+        ASSERT_EQ(scene->state, 5);
+        for (int i = 0; i < 50 && scene->state != 7; ++i) Step(0, 0);
+        ASSERT_EQ(scene->state, 7);
+        const Pg8Animation* picture = c->Gallery().at(c->GetGalleryKey(scene->hoveredItem)).player.get();
+        ASSERT_NE(picture, nullptr);
+        const ViewedPicture viewed = ViewPicture(
+            *picture, [this](bool click) { Step(0, 0, click); }, [this] { return scene->state == 7; });
+        ExpectViewedThus(viewed, ending);
+        int result = 0;
+        for (int i = 0; i < 100 && result == 0; ++i) result = Step(0, 0);
+        ASSERT_EQ(result, ShowcaseScene::kDone);
+    }
+    Pa8Cache::DestroyInstance();
 }
 
 // The bubbles share their textures with the seats' lines, and the list with the pictures'
