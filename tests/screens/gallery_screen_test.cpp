@@ -73,6 +73,22 @@ protected:
         ASSERT_EQ(gallery->state, 2);
         Sounds().clear();
     }
+    // From browsing: hovers the first character, opens its list, picks the first row and steps
+    // until the picture is shown. Its player, or null (and a failure) when it is not reached.
+    const Pg8Animation* OpenFirstPicture() {
+        Step(88, 88);
+        Step(88, 88, true);
+        const int opened = gallery->state;
+        Step(300, 140, true);
+        const int picked = gallery->state;
+        for (int i = 0; i < 50 && gallery->state != 9; ++i) Step(0, 0);
+        Character* c = CharacterRegistry::GetInstance()->Find(0);
+        if (opened != 5 || picked != 6 || gallery->state != 9 || !c) {
+            ADD_FAILURE() << "list " << opened << ", pick " << picked << ", view " << gallery->state;
+            return nullptr;
+        }
+        return c->Gallery().at(c->GetGalleryKey(gallery->chosenItem)).player.get();
+    }
     GalleryScreen* gallery = nullptr;
     std::vector<std::string> music;
     uint32_t now_ = 1000;
@@ -262,17 +278,7 @@ TEST_F(GalleryScreenTest, APictureIsViewedToTheEndOfItsScriptAndTheViewCompletes
     gallery->Enter();
     for (int i = 0; i < 20 && gallery->state == 1; ++i) Step(0, 0);
     ASSERT_EQ(gallery->state, 2);
-    Step(88, 88);
-    Step(88, 88, true);
-    ASSERT_EQ(gallery->state, 5);
-    Step(300, 140, true);
-    ASSERT_EQ(gallery->state, 6);
-    for (int i = 0; i < 50 && gallery->state != 9; ++i) Step(0, 0);
-    ASSERT_EQ(gallery->state, 9);
-
-    Character* c = CharacterRegistry::GetInstance()->Find(0);
-    ASSERT_NE(c, nullptr);
-    const Pg8Animation* picture = c->Gallery().at(c->GetGalleryKey(1)).player.get();
+    const Pg8Animation* picture = OpenFirstPicture();
     ASSERT_NE(picture, nullptr);
     // Without clicks the caption of the title phase holds the view.
     for (int i = 0; i < 20; ++i) Step(0, 0);
@@ -303,21 +309,12 @@ TEST_F(GalleryScreenTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLea
     ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(dir_, "zrv_countdown.pa8"), CountdownAnimation("cd.png")));
     CharactersWithPictures({1});
     CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
-    Character* c = CharacterRegistry::GetInstance()->Find(0);
-    ASSERT_NE(c, nullptr);
     Enter();
     for (const ScriptEnding& ending : ScriptEndings()) {
         SCOPED_TRACE(ending.what);
         WriteFile("c0", "p10.pg8", PictureEndingThus(ending, "T0", "c0p10.pg8.png", SolidPng(4, 4)));
         Step(0, 0);
-        Step(88, 88);
-        Step(88, 88, true);
-        ASSERT_EQ(gallery->state, 5);
-        Step(300, 140, true);
-        ASSERT_EQ(gallery->state, 6);
-        for (int i = 0; i < 50 && gallery->state != 9; ++i) Step(0, 0);
-        ASSERT_EQ(gallery->state, 9);
-        const Pg8Animation* picture = c->Gallery().at(c->GetGalleryKey(1)).player.get();
+        const Pg8Animation* picture = OpenFirstPicture();
         ASSERT_NE(picture, nullptr);
         const ViewedPicture viewed = ViewPicture(
             *picture, [this](bool click) { Step(0, 0, click); }, [this] { return gallery->state == 9; });

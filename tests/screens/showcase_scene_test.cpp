@@ -86,6 +86,25 @@ protected:
         Step(0, 0);
         ASSERT_EQ(scene->state, 2);
     }
+    // From the character row: picks the first character, closes its bubbles, picks the first
+    // picture of the list and steps until it is shown. Its player, or null (and a failure) when
+    // it is not reached.
+    const Pg8Animation* OpenFirstPicture() {
+        Step(88, 88, true);
+        const int picked = scene->state;
+        Step(0, 0, true);
+        const int listed = scene->state;
+        Step(300, 140, true);
+        const int chosen = scene->state;
+        for (int i = 0; i < 50 && scene->state != 7; ++i) Step(0, 0);
+        Character* c = CharacterRegistry::GetInstance()->Find(0);
+        if (picked != 3 || listed != 4 || chosen != 5 || scene->state != 7 || !c) {
+            ADD_FAILURE() << "pick " << picked << ", list " << listed << ", choice " << chosen << ", view "
+                          << scene->state;
+            return nullptr;
+        }
+        return c->Gallery().at(c->GetGalleryKey(scene->hoveredItem)).player.get();
+    }
     ShowcaseScene* scene = nullptr;
     std::vector<Line> lines;
     std::vector<std::string> music;
@@ -228,8 +247,6 @@ TEST_F(ShowcaseSceneTest, APictureIsViewedToTheEndOfItsScriptOrLeftWithARightCli
     CharactersWithPictures({2});
     ASSERT_TRUE(UserManager::GetInstance()->CreateUser("player"));
     UserManager::GetInstance()->SelectAt(0);
-    Character* c = CharacterRegistry::GetInstance()->Find(0);
-    ASSERT_NE(c, nullptr);
     for (const bool leaveEarly : {false, true}) {
         SCOPED_TRACE(leaveEarly ? "right click" : "to the end");
         const int ids[] = {0};
@@ -237,15 +254,7 @@ TEST_F(ShowcaseSceneTest, APictureIsViewedToTheEndOfItsScriptOrLeftWithARightCli
         for (int i = 0; i < 20 && scene->state == 1; ++i) Step(0, 0);
         ASSERT_EQ(scene->state, 2);
         EXPECT_FLOAT_EQ(scene->sceneFade, 1.0f);
-        Step(88, 88, true);
-        ASSERT_EQ(scene->state, 3);
-        Step(0, 0, true);
-        ASSERT_EQ(scene->state, 4);
-        Step(300, 140, true);
-        ASSERT_EQ(scene->state, 5);
-        for (int i = 0; i < 50 && scene->state != 7; ++i) Step(0, 0);
-        ASSERT_EQ(scene->state, 7);
-        const Pg8Animation* picture = c->Gallery().at(c->GetGalleryKey(scene->hoveredItem)).player.get();
+        const Pg8Animation* picture = OpenFirstPicture();
         ASSERT_NE(picture, nullptr);
         if (leaveEarly) {
             for (int i = 0; i < 20; ++i) Step(0, 0);
@@ -282,8 +291,6 @@ TEST_F(ShowcaseSceneTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLea
     CharactersWithPictures({2});
     ASSERT_TRUE(UserManager::GetInstance()->CreateUser("player"));
     UserManager::GetInstance()->SelectAt(0);
-    Character* c = CharacterRegistry::GetInstance()->Find(0);
-    ASSERT_NE(c, nullptr);
     for (const ScriptEnding& ending : ScriptEndings()) {
         SCOPED_TRACE(ending.what);
         for (const char* name : {"p10", "p11"}) {
@@ -291,15 +298,7 @@ TEST_F(ShowcaseSceneTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLea
             WriteFile("c0", file, PictureEndingThus(ending, name, "c0" + file + ".png", SolidPng(4, 4)));
         }
         Start({0});
-        Step(88, 88, true);
-        ASSERT_EQ(scene->state, 3);
-        Step(0, 0, true);
-        ASSERT_EQ(scene->state, 4);
-        Step(300, 140, true);
-        ASSERT_EQ(scene->state, 5);
-        for (int i = 0; i < 50 && scene->state != 7; ++i) Step(0, 0);
-        ASSERT_EQ(scene->state, 7);
-        const Pg8Animation* picture = c->Gallery().at(c->GetGalleryKey(scene->hoveredItem)).player.get();
+        const Pg8Animation* picture = OpenFirstPicture();
         ASSERT_NE(picture, nullptr);
         const ViewedPicture viewed = ViewPicture(
             *picture, [this](bool click) { Step(0, 0, click); }, [this] { return scene->state == 7; });
