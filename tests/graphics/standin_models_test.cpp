@@ -68,11 +68,18 @@ TEST_F(StandinModels, BoxesFitTheTableLayout) {
     Model("雀牌.x")->GetBoundingBox(box);
     // W, thickness and D of a tile lying face up, centred on the origin: a sideways tile (3.8)
     // is wider than a tile is deep, and a standing tile at height Hz rests on the table.
-    EXPECT_FLOAT_EQ(box[0] - box[3], 2.6f);
-    EXPECT_FLOAT_EQ(box[1], 1.0f);
-    EXPECT_FLOAT_EQ(box[2] - box[5], 3.5f);
+    const float w = box[0] - box[3], d = box[2] - box[5];
     EXPECT_FLOAT_EQ(box[4], -box[1]);
-    EXPECT_LT(box[2] - box[5], 3.8f);
+    EXPECT_FLOAT_EQ(box[3], -box[0]);
+    EXPECT_FLOAT_EQ(box[5], -box[2]);
+    EXPECT_LT(d, 3.8f);
+    EXPECT_GT(d, w);
+    EXPECT_LT(2 * box[1], w);
+    // A row of twelve discards from x -12.4 ends as far right of the centre line as it starts
+    // left of it, and its last tile stays clear of the next seat's first row (its inner edge at
+    // 17 - D / 2 along this seat's x).
+    EXPECT_NEAR(-12.4f + 11 * w, 12.4f, 0.1f);
+    EXPECT_LT(-12.4f + 11.5f * w, 17.0f - d / 2);
     Model("table.x")->GetBoundingBox(box);
     EXPECT_EQ(box[1], 0.0f);  // the table top is the plane y = 0
     EXPECT_GT(box[0], 38.0f + 2.5f);  // the dealer marker at (-38, -38) lies on it

@@ -189,16 +189,21 @@ TEST_F(StandinTreeCheckTest, CharacterAnimationsStayInsideTheAreasTheyAreDrawnIn
         const platform::Vec2 slot{88, 88};
         for (int step = 0; step < 24; ++step) registry->PlayAnimation(id, -1, &slot, 1.0f, nullptr);
         for (const Box& b : Drawn()) EXPECT_TRUE(Inside(b, {40, 40, 136, 136})) << "default " << Describe(b);
-        // The idle animation at the profile card's (400,300) and the showcase's (600,300): on the
-        // screen and clear of the thumbnail column.
-        for (const float x : {400.0f, 600.0f}) {
-            const platform::Vec2 at{x, 300};
+        // The idle animation at the profile card's (400,300), below its profile lines (to y 272),
+        // above its panel (from y 344) and left of a name of four characters at size 48 (from x
+        // 448); and at the showcase's (600,300), right of the picture list (to x 576).
+        const struct {
+            float x;
+            Box area;
+        } idle[] = {{400, {160, 272, 448, 344}}, {600, {576, 0, 800, 600}}};
+        for (const auto& place : idle) {
+            const platform::Vec2 at{place.x, 300};
             for (int step = 0; step < 24; ++step) registry->PlayIdleAnimation(id, &at, 1.0f, nullptr);
             const std::vector<Box> drawn = Drawn();
             EXPECT_FALSE(drawn.empty());
             for (const Box& b : drawn) {
-                EXPECT_TRUE(Inside(b, screen)) << "idle at " << x << ": " << Describe(b);
-                EXPECT_GE(b.left, 136.0f) << "idle at " << x << ": " << Describe(b);
+                EXPECT_TRUE(Inside(b, screen)) << "idle at " << place.x << ": " << Describe(b);
+                EXPECT_TRUE(Inside(b, place.area)) << "idle at " << place.x << ": " << Describe(b) << " outside " << Describe(place.area);
             }
         }
         // Every animation a voice line names, drawn at the bottom edge of its message window

@@ -199,14 +199,15 @@ Bytes SpeechFace(uint32_t colour, Face face) {
     return f.Png();
 }
 
-// The idle portrait of the profile card and the showcase: a standing figure, 150x240.
+// The idle portrait of the profile card and the showcase: a figure to the waist, 64x72. Drawn
+// from 24 left of and 28 above the point it is centred at, it fits both places with one offset:
+// on the card at (400,300) between the profile lines (ending at y 272) and the panel (from y 344),
+// left of the name; in the showcase at (600,300) right of the picture list (ending at x 576).
 Bytes Standing(uint32_t colour, Face face) {
-    Figure f(150, 240);
-    f.Ellipse(75, 250, 62, 140, colour, 104);     // body, from the shoulders down
-    f.Ellipse(75, 118, 56, 18, colour);           // shoulders
-    f.Fill(66, 92, 84, 108, kSkin);               // neck
-    f.Ellipse(75, 236, 40, 60, Darker(colour), 200);  // skirt or coat hem
-    Head(f, 75, 58, 42, Darker(colour), face);
+    Figure f(64, 72);
+    f.Ellipse(32, 84, 30, 34, colour);           // body, from the shoulders down
+    f.Fill(27, 44, 37, 54, kSkin);               // neck
+    Head(f, 32, 26, 21, Darker(colour), face);
     f.Outline(kInk);
     return f.Png();
 }
@@ -287,12 +288,12 @@ CharacterFileWriter BuildCharacter(const CharacterSpec& c) {
     w.resources.AddImage(prefix + "_face1.png", SpeechFace(c.colour, Face::kTalk));
     w.resources.AddImage(prefix + "_face2.png", SpeechFace(c.colour, Face::kHappy));
     w.resources.AddImage(prefix + "_face3.png", SpeechFace(c.colour, Face::kSad));
-    // 0 the bust, centred where it is drawn; 1 idle: the standing figure left of and above the
-    // centre it is drawn at, so that the profile card's texts (right-aligned at x 640) and the
-    // showcase's list keep clear of it: look, look, blink, then a command frame so it starts over.
+    // 0 the bust, centred where it is drawn; 1 idle: the figure right of and below the centre it
+    // is drawn at, so that the profile card's texts and the showcase's list keep clear of it:
+    // look, look, blink, then a command frame so it starts over.
     // 2 happy, 3 sad and 4 talking: the speech face, raised into the message window whose bottom
     // edge it is drawn at; each holds its last picture.
-    const float standX = -130.0f, standY = -50.0f, faceX = 8.0f, faceY = -40.0f;
+    const float standX = 8.0f, standY = 8.0f, faceX = 8.0f, faceY = -40.0f;
     w.animations.push_back({MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(0)}), MakePictureFrame({MakeLayer(1)})});
     w.animations.push_back({MakePictureFrame({MakeLayer(2, standX, standY)}), MakePictureFrame({MakeLayer(2, standX, standY)}),
                             MakePictureFrame({MakeLayer(3, standX, standY)}), MakeCommandFrame(12)});

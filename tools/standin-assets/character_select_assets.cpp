@@ -14,17 +14,23 @@ using standin::AddAnimation;
 using standin::Bytes;
 using standin::Picture;
 
+// The profile card's name and lines end at x 640 and its panel spans 160-640, so the frame of the
+// chosen four starts right of 640; the seat names stand upright in the frame's margin right of
+// each card, where nothing else is drawn.
 Bytes Backdrop() {
     Picture p(800, 600, 0xFF101828);
     p.Box(32, 32, 144, 568, 0xFF182438, 0xFF6080B0);    // the carousel column
-    p.Box(576, 88, 760, 520, 0xFF182438, 0xFF6080B0);   // the chosen four and their winds
-    p.Label(576, 60, 760, 86, "対局者", 18, 0xFFE0E8FF);
+    p.Box(648, 88, 784, 520, 0xFF182438, 0xFF6080B0);   // the chosen four
+    p.Label(648, 66, 784, 88, "対局者", 18, 0xFFE0E8FF);
     p.FitLabel(160, 570, 560, 596, "クリック：選ぶ　右クリック：選び直す／戻る", 16, 0xFFE0E8FF);
     for (int i = 0; i < 4; ++i) {
-        static const char* const kSeat[4] = {"あなた", "対戦相手1", "対戦相手2", "対戦相手3"};
+        static const char* const kSeat[4][5] = {{"あ", "な", "た", "", ""},
+                                                {"対", "戦", "相", "手", "1"},
+                                                {"対", "戦", "相", "手", "2"},
+                                                {"対", "戦", "相", "手", "3"}};
         p.Box(656, 96 + 104 * i, 752, 192 + 104 * i, 0xFF202C44, 0xFF405070);
-        // The seat's name left of the card, above its wind marker: the chosen figure fills the card.
-        p.Label(578, 98 + 104 * i, 654, 118 + 104 * i, kSeat[i], 12, 0xFF8090B0);
+        for (int k = 0; k < 5 && kSeat[i][k][0] != '\0'; ++k)
+            p.Label(756, 100 + 104 * i + 16 * k, 780, 116 + 104 * i + 16 * k, kSeat[i][k], 13, 0xFF8090B0);
     }
     return p.Png();
 }

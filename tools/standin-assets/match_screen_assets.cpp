@@ -27,9 +27,12 @@ using standin::Picture;
 constexpr uint32_t kClear = 0x00000000u;
 const char* const kNumerals[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-// A tile face, 64x86: the number above the suit's sign, or one honour character.
+// A tile face, 64x86: the number above the suit's sign, or one honour character, inside a grey rim
+// that parts it from the tile beside it.
 Bytes TileFace(uint32_t background, const std::string& top, const std::string& bottom, uint32_t ink) {
     Picture p(64, 86, background);
+    p.Box(0, 0, 64, 86, background, 0xFF8C8470u);
+    p.Box(1, 1, 63, 85, background, 0xFFB8B0A0u);
     if (bottom.empty()) {
         p.Label(0, 0, 64, 86, top, 48, ink);
     } else {
@@ -114,13 +117,15 @@ Bytes ScorePanel() {
 
 // キャラクター名用英文字フォント01.png, 256x96: the bytes 32 to 127 in 16x16 cells, white with a
 // dark edge on clear, so that they read on light and dark panels alike; the cell of 126, (224,80),
-// is the minus sign the score panels put left of a negative value.
+// is the minus sign the score panels put left of a negative value. Each glyph keeps to the top 13
+// rows of its cell: a greeting bubble in the lowest slot puts its name's cells at y 586-602, so
+// the glyphs end above the screen's bottom edge.
 Bytes LetterFont() {
     Picture p(256, 96, kClear);
     for (int c = 33; c < 127; ++c) {
         const int x = 16 * ((c - 32) % 16), y = 16 * ((c - 32) / 16);
         const char glyph = c == 126 ? '-' : static_cast<char>(c);
-        p.Label(x, y, x + 16, y + 16, std::string(1, glyph), 14, 0xFFFFFFFFu, Ink::kCoverage);
+        p.Label(x, y, x + 16, y + 13, std::string(1, glyph), 13, 0xFFFFFFFFu, Ink::kCoverage);
     }
     // The edge: every clear texel beside a glyph's texel within its cell turns dark.
     const std::vector<uint32_t> glyphs = p.image.pixels;
@@ -158,9 +163,12 @@ Bytes GuideButton() {
 Bytes MessageWindow() {
     Picture p(320, 120, kClear);
     // Half see-through, so that the table under a seat's window stays in sight; the text is drawn
-    // black with a white edge, which reads on it either way.
+    // black with a white edge, which reads on it either way. The band the roman-letter name is
+    // drawn on (rows 102-118) is opaque: the side seats' windows lie over the round panel, whose
+    // counters must not show through between the letters.
     p.Box(0, 0, 320, 120, 0x90F8F8F0u, 0xFF404860u);
     p.Box(2, 2, 318, 118, 0x90F8F8F0u, 0xFF8090B0u);
+    p.Fill(2, 100, 318, 118, 0xFF485070u);
     return p.Png();
 }
 

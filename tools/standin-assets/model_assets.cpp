@@ -1,5 +1,5 @@
 // Stand-in models of the table scene, as text .x files of our own, and the textures they name:
-// the tile (its bounding box gives the tile metrics: 2.6 wide, 2.0 thick, 3.5 deep, centred on the
+// the tile (its bounding box gives the tile metrics: 2.25 wide, 1.6 thick, 3.0 deep, centred on the
 // origin, lying face up), the riichi stick, the die, the table (its top at y = 0) and the
 // first-dealer marker.
 
@@ -49,13 +49,19 @@ Bytes ModelFile(XMeshDesc mesh) {
 
 // Faces in XBoxMesh order: +y, -y, +x, -x, +z, -z.
 
+// The tile's size follows the table layout: twelve discards a row from x -12.4 end as far right
+// of the seat's centre line as they start left of it (11 W = 24.8), so the rows of neighbouring
+// seats keep apart, and a called meld ending at x 30, z -32 stays on the table in sight. Faces:
+// the face texture on top; the back amber and the sides ivory, each with a darker rim, so that
+// tiles side by side (the dead wall, a face-down dora or ura row) show their edges and never
+// melt into the green cloth.
 Bytes TileModel() {
     const uint32_t faces[6] = {0, 2, 1, 1, 1, 1};
-    XMeshDesc m = platform::XBoxMesh("tile", {-1.3f, -1.0f, -1.75f}, {1.3f, 1.0f, 1.75f}, faces, nullptr);
-    m.materials = {Colour(1, 1, 1, "mjtx0201.png", 10), Colour(0.95f, 0.92f, 0.8f), Colour(0.1f, 0.45f, 0.25f)};
+    XMeshDesc m = platform::XBoxMesh("tile", {-1.125f, -0.8f, -1.5f}, {1.125f, 0.8f, 1.5f}, faces, nullptr);
+    m.materials = {Colour(1, 1, 1, "mjtx0201.png", 10), Colour(1, 1, 1, "tile_side.png"), Colour(1, 1, 1, "tile_back.png")};
     // The faces glow a little of their own, so that a hand standing upright under the lights from
     // above still shows light faces with clear glyphs.
-    const float glow[3] = {0.6f, 0.45f, 0.2f};
+    const float glow[3] = {0.6f, 0.45f, 0.35f};
     for (int i = 0; i < 3; ++i) m.materials[i].emissive[0] = m.materials[i].emissive[1] = m.materials[i].emissive[2] = glow[i];
     return ModelFile(m);
 }
@@ -124,7 +130,17 @@ Bytes DiceTexture() {
 
 Bytes TileFaceTexture() {
     Texture t(64, 86, 0xFFF4F0E0u);
+    t.Box(0, 0, 64, 86, 0xFFF4F0E0u, 0xFF8C8470u);
+    t.Box(1, 1, 63, 85, 0xFFF4F0E0u, 0xFFB8B0A0u);
     t.Glyph("東", 48, 0xFF101010u);
+    return t.Png();
+}
+
+// A side or the back of a tile: a fill inside a two-texel rim.
+Bytes TileRimTexture(uint32_t fill, uint32_t rim) {
+    Texture t(32, 32, fill);
+    t.Box(0, 0, 32, 32, fill, rim);
+    t.Box(1, 1, 31, 31, fill, rim);
     return t.Png();
 }
 
@@ -155,6 +171,8 @@ bool AddModelAssets(ArchiveWriter& archive) {
         {"table.x", TableModel()},
         {"起家マーク.x", DealerMarkerModel()},
         {"mjtx0201.png", TileFaceTexture()},
+        {"tile_side.png", TileRimTexture(0xFFF0EAD8u, 0xFF8C8470u)},
+        {"tile_back.png", TileRimTexture(0xFFD89028u, 0xFF6A3C08u)},
         {"mjtx0108.png", StickTexture()},
         {"mjtx0005.png", MarkerTexture("東")},
         {"mjtx0006.png", MarkerTexture("南")},

@@ -126,7 +126,7 @@ struct RecordsRow {
 };
 
 const RecordsRow kRecordsRows0[] = {
-    {"ユーザー", 64, 24, 120},
+    {"ユーザー", 64, 24, 104},  // the name ends at 288; 22 bytes at size 16 reach back to 112
     {"合計得点", 96, 24, 300},
     {"最高合計得点", 112, 24, 300},
     {"対局数", 144, 24, 290},
