@@ -22,7 +22,8 @@ Bytes Backdrop() {
     p.Box(32, 32, 144, 568, 0xFF182438, 0xFF6080B0);    // the carousel column
     p.Box(648, 88, 784, 520, 0xFF182438, 0xFF6080B0);   // the chosen four
     p.Label(648, 66, 784, 88, "対局者", 18, 0xFFE0E8FF);
-    p.FitLabel(160, 570, 560, 596, "クリック：選ぶ　右クリック：選び直す／戻る", 16, 0xFFE0E8FF);
+    // The hint under the title strip: the greeting bubbles cover the bottom edge right of x 368.
+    p.FitLabel(160, 44, 640, 68, "クリック：選ぶ　右クリック：選び直す／戻る", 16, 0xFFE0E8FF);
     for (int i = 0; i < 4; ++i) {
         static const char* const kSeat[4][5] = {{"あ", "な", "た", "", ""},
                                                 {"対", "戦", "相", "手", "1"},

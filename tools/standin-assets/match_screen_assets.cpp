@@ -104,7 +104,8 @@ Bytes RoundPanel() {
 Bytes ScorePanel() {
     Picture p(288, 224, kClear);
     p.Box(0, 0, 288, 96, 0xE8D8E0F0u, 0xFFA0B0C0u);
-    p.Fill(1, 1, 287, 32, 0xE0182030u);
+    // The band the seat's name is written on, plain to its top edge.
+    p.Fill(0, 0, 288, 32, 0xE0182030u);
     const char* const winds[4] = {"東", "南", "西", "北"};
     for (int i = 0; i < 4; ++i) {
         p.Box(64 * i, 96, 64 * i + 64, 160, 0xFF802020u, 0xFFFFFFFFu);
@@ -162,12 +163,12 @@ Bytes GuideButton() {
 // キャラクターメッセージウインドウ.png, 320x120.
 Bytes MessageWindow() {
     Picture p(320, 120, kClear);
-    // Half see-through, so that the table under a seat's window stays in sight; the text is drawn
-    // black with a white edge, which reads on it either way. The band the roman-letter name is
-    // drawn on (rows 102-118) is opaque: the side seats' windows lie over the round panel, whose
-    // counters must not show through between the letters.
-    p.Box(0, 0, 320, 120, 0x90F8F8F0u, 0xFF404860u);
-    p.Box(2, 2, 318, 118, 0x90F8F8F0u, 0xFF8090B0u);
+    // Opaque: a seat's window lies over its own score panel, the side seats' also over the round
+    // panel, and the greeting bubbles over the chosen four; nothing under a window may show
+    // between the letters of its line. The text is drawn black with a white edge; the roman-letter
+    // name (rows 102-118) on a dark band.
+    p.Box(0, 0, 320, 120, 0xFFF8F8F0u, 0xFF404860u);
+    p.Box(2, 2, 318, 118, 0xFFF8F8F0u, 0xFF8090B0u);
     p.Fill(2, 100, 318, 118, 0xFF485070u);
     return p.Png();
 }
@@ -280,18 +281,19 @@ Bytes ResultTile() {
     return p.Png();
 }
 
-// A result animation: a banner that grows in over a few picture frames.
+// A result animation: a banner that grows in over a few picture frames, at y 4-44 above the
+// standings' first row (its text from y 47).
 bool ResultAnimation(ArchiveWriter& archive, const char* file, const char* image, bool fadingIn) {
     constexpr int kFrames = 8;
     std::vector<std::pair<std::string, Bytes>> frames;
     for (int i = 0; i < kFrames; ++i) {
         const int step = fadingIn ? i + 1 : kFrames - i;
-        Picture p(400, 48, kClear);
-        p.Box(0, 0, 50 * step, 48, 0xC0304070u, 0xFFFFFFFFu);
-        p.Label(0, 0, 400, 48, "最終結果", 32, 0xFFFFFFFFu);
+        Picture p(400, 40, kClear);
+        p.Box(0, 0, 50 * step, 40, 0xC0304070u, 0xFFFFFFFFu);
+        p.Label(0, 0, 400, 40, "最終結果", 28, 0xFFFFFFFFu);
         frames.emplace_back(std::string(image) + std::to_string(i) + ".png", p.Png());
     }
-    return AddAnimation(archive, file, frames, 0.0f, -270.0f);
+    return AddAnimation(archive, file, frames, 0.0f, -276.0f);
 }
 
 }  // namespace

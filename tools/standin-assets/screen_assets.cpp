@@ -126,7 +126,7 @@ struct RecordsRow {
 };
 
 const RecordsRow kRecordsRows0[] = {
-    {"ユーザー", 64, 24, 104},  // the name ends at 288; 22 bytes at size 16 reach back to 112
+    {"ユーザー", 64, 24, 92},  // the name ends at 288; twelve full-width characters at size 16 reach back to 96
     {"合計得点", 96, 24, 300},
     {"最高合計得点", 112, 24, 300},
     {"対局数", 144, 24, 290},
@@ -194,7 +194,8 @@ std::vector<RecordsRow> RecordsRows1() {
 }
 
 Bytes RecordsPage(int page) {
-    Picture p(800, 600, page == 0 ? 0xE0101830 : 0xE0181030);
+    // Nearly opaque: the title drawn behind shows only faintly through the numbers.
+    Picture p(800, 600, page == 0 ? 0xF0101830 : 0xF0181030);
     p.Box(160, 24, 288, 48, page == 0 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
     p.Label(160, 24, 288, 48, "成績", 16, 0xFFFFFFFF);
     p.Box(304, 24, 432, 48, page == 1 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
