@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +34,7 @@
 #include "platform/gpu.h"
 #include "platform/window.h"
 #include "platform/random.h"
+#include "platform/text_encoding.h"
 #include "resources/lzss_packer.h"
 #include "rules/tile_code.h"
 #include "screens/character_select.h"
@@ -40,6 +43,7 @@
 #include "screens/screen_music.h"
 #include "screens/showcase_scene.h"
 #include "screens/system_menu.h"
+#include "screen_overlaps.h"
 #include "standin_tool.h"
 
 
@@ -337,6 +341,191 @@ TEST_F(WholeGameTest, FromTheTitleThroughAMatchAndEveryScreenToQuit) {
     int flags[256] = {};
     CharacterRegistry::GetInstance()->GetUnlockedFlags(pictured, flags);
     EXPECT_EQ(flags[0], 1);
+}
+
+
+// Overlaps the screens' own layout places: a text here may meet the other thing named.
+struct PlacedOverlap {
+    const char* screen;  // the start of the checked screen's name
+    const char* text;    // a part of the text's texture name
+    const char* other;   // a part of the other element's texture name
+};
+const PlacedOverlap kPlacedOverlaps[] = {
+    // The result screen's speech windows slide in over the list of scored yaku.
+    {"win result", "MESSAGE256_128_", "zrvres"},
+    {"win result", "MESSAGE256_128_", "MESSAGE256_128_"},
+    {"win result", "キャラクター名用英文字フォント01.png", "zrvres"},
+    // The profile card's name stands on its banner.
+    {"character select card", "MESSAGETEXTURE", "zvqr0201.png"},
+    // The human's score panel, its points in the letter font, lies over the action bar's top.
+    {"match", "キャラクター名用英文字フォント01.png", "メニューパネル.png"},
+    // A speaking seat's window slides in over its own score panel: its name and points.
+    {"match", "NAMETEXTURE", "キャラクターメッセージウインドウ.png"},
+    {"match", "キャラクター名用英文字フォント01.png", "キャラクターメッセージウインドウ.png"},
+    {"win result", "NAMETEXTURE", "キャラクターメッセージウインドウ.png"},
+    {"win result", "キャラクター名用英文字フォント01.png", "キャラクターメッセージウインドウ.png"},
+    // The seat draw's wind markers are drawn after the greeting bubbles, over their lines' ends.
+    {"seat draw", "MESSAGE256_128_", "zvqr0203.png"},
+};
+
+bool Placed(const std::string& screen, const screen_overlaps::Element& text, const screen_overlaps::Element& other) {
+    for (const PlacedOverlap& p : kPlacedOverlaps)
+        if (screen.rfind(p.screen, 0) == 0 && text.texture.find(p.text) != std::string::npos &&
+            other.texture.find(p.other) != std::string::npos)
+            return true;
+    return false;
+}
+
+class ScreenOverlapsTest : public WholeGameTest {
+protected:
+    // One frame of the screen recorded; every overlap it draws that its layout does not place is
+    // noted once per screen.
+    void Check(const std::string& screen) {
+        platform::Device* device = GetDevice();
+        device->ClearCalls();
+        device->SetRecording(true);
+        app_->Draw();
+        device->SetRecording(false);
+        const std::vector<screen_overlaps::Element> drawn = screen_overlaps::Elements(device->Calls());
+        device->ClearCalls();
+        ++checked_[screen];
+        for (const screen_overlaps::Element& e : drawn)
+            if (e.cut) found_.insert(screen + ": the text of " + e.texture + " at " + screen_overlaps::Describe(e.ink) + " is cut at the screen's edge");
+        for (const screen_overlaps::Overlap& o : screen_overlaps::Overlaps(drawn)) {
+            if (Placed(screen, *o.text, *o.other)) continue;
+            found_.insert(screen + ": the text of " + o.text->texture + " at " + screen_overlaps::Describe(o.text->ink) +
+                          (o.other->text ? " meets the text of " : o.other->order < o.text->order ? " runs over " : " lies under ") +
+                          o.other->texture + " at " + screen_overlaps::Describe(o.other->ink) + ", in " +
+                          screen_overlaps::Describe(o.where));
+        }
+    }
+    std::map<std::string, int> checked_;
+    std::set<std::string> found_;
+};
+
+TEST_F(ScreenOverlapsTest, EveryScreenKeepsItsTextsClearOfWhatElseItDraws) {
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 0, 0));
+    Step(0, 0, true);
+    Idle(40);
+    Check("title");
+
+    // A user of the longest name the login takes: twelve full-width characters.
+    ASSERT_TRUE(StepUntil(kScreenLogin, 400, 336, true, false, 10));
+    Idle(15);
+    Step(466, 416, true);
+    Idle(2);
+    const std::string wide = platform::Utf8ToCp932("漢字漢字漢字漢字漢字漢字漢字");
+    for (char c : wide) LoginScreen::GetInstance()->OnChar(static_cast<unsigned char>(c));
+    Idle(2);
+    Check("login typing");
+    LoginScreen::GetInstance()->OnChar('\r');
+    Idle(2);
+    ASSERT_EQ(UserManager::GetInstance()->UserCount(), 1);
+    Idle(20);
+    Check("login");
+    Step(334, 416, true);
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 0, 0));
+    Idle(3);
+
+    ASSERT_TRUE(StepUntil(kScreenRecords, 400, 464, true, false, 10));
+    Idle(40);
+    Check("records");
+    for (int i = 0; i < 20; ++i) Step(368, 36);
+    Check("records yaku");
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 400, 300, false, true, 100));
+    Idle(3);
+
+    Config::GetInstance()->SetOption(kOptionMatchLength, 0);
+    Config::GetInstance()->SetOption(kOptionMatchLengthEast, 1);
+    Config::GetInstance()->SetOption(kOptionAutoDraw, 1);
+    ASSERT_TRUE(StepUntil(kScreenCharacterSelect, 400, 400, true, false, 10));
+    CharacterSelect* select = CharacterSelect::GetInstance();
+    for (int i = 0; i < 200 && select->state != CharacterSelect::kSelecting; ++i) Step(0, 0);
+    ASSERT_EQ(select->state, CharacterSelect::kSelecting);
+    for (int i = 0; i < 20; ++i) Step(88, 88);
+    Check("character select card");
+    for (int k = 0; k < 4; ++k) {
+        Step(88, 88 + 104 * k);
+        Step(88, 88 + 104 * k, true);
+    }
+    // Once the last profile card has gone: the seat draw with its greeting bubbles.
+    for (int i = 0; i < 3000 && app_->state != kScreenMatch; ++i) {
+        Step(400, 300, i % 40 == 0);
+        bool resting = true;
+        for (const SpeechBubble& b : select->bubbles.bubbles) resting = resting && b.state == 1;
+        if (i >= 30 && i % 5 == 0 && resting) Check("seat draw");
+    }
+    ASSERT_EQ(app_->state, kScreenMatch);
+
+    MatchGame* match = MatchGame::GetInstance();
+    int guard = 0, speechSteps = 0;
+    while (app_->state == kScreenMatch && match->state != MatchGame::kStateShowcase && guard++ < 100000) {
+        int x, y;
+        bool left, right;
+        MatchInput(&x, &y, &left, &right);
+        // A seat's speech waits for a click: its window is let slide all the way in first (for
+        // 15 steps without a click), then checked once.
+        bool speaking = false;
+        for (const Player& p : match->players) speaking = speaking || (p.speechAnimation >= 0 && p.speechText[0] != '\0');
+        speechSteps = speaking ? speechSteps + 1 : 0;
+        const bool settled = speechSteps == 16;
+        if (speaking && speechSteps <= 16) left = false;
+        const int before = match->state;
+        Step(x, y, left, right);
+        if (before == MatchGame::kStateDeal && match->state != before) match->Human().PlanTargetYaku();
+        if (match->state == MatchGame::kStateWinSettled || match->state == MatchGame::kStateWinScores) {
+            if (guard % 4 == 0) Check("win result");
+        } else if (match->state == MatchGame::kStateStandings) {
+            if (guard % 4 == 0) Check("standings");
+        } else if (speaking && settled) {
+            Check("match, a seat speaking");
+        } else if (guard % 50 == 0) {
+            Check("match");
+        }
+    }
+    ASSERT_EQ(match->state, MatchGame::kStateShowcase);
+    ShowcaseScene* showcase = ShowcaseScene::GetInstance();
+    for (int i = 0; i < 200 && showcase->state != 2; ++i) Step(0, 0);
+    ASSERT_EQ(showcase->state, 2);
+    Idle(20);
+    Check("showcase");
+    Step(88, 88);
+    Step(88, 88, true);
+    for (int i = 0; i < 50 && showcase->state == 3; ++i) Step(600, 500, true);
+    ASSERT_EQ(showcase->state, 4);
+    for (int i = 0; i < 30; ++i) {
+        Step(300, 140);
+        if (i % 3 == 0) Check("showcase list");
+    }
+    Step(300, 140, true);
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 600, 500, true, false, 2000));
+    Idle(3);
+
+    ASSERT_TRUE(StepUntil(kScreenGallery, 400, 432, true, false, 10));
+    GalleryScreen* gallery = GalleryScreen::GetInstance();
+    for (int i = 0; i < 200 && gallery->state != 2; ++i) Step(0, 0);
+    Idle(20);
+    Check("gallery");
+    Step(88, 88);
+    Step(88, 88, true);
+    Idle(20);
+    Check("gallery list");
+    ASSERT_TRUE(StepUntil(kScreenTitleMenu, 700, 500, false, true, 400));
+    Idle(3);
+
+    ASSERT_TRUE(StepUntil(kScreenSystemMenu, 400, 496, true, false, 10));
+    Idle(30);
+    for (int tab = 0; tab < 5; ++tab) {
+        Step(88 + 144 * tab, 36, true);
+        Idle(10);
+        Check("system menu page " + std::to_string(tab + 1));
+    }
+
+    for (const char* screen : {"title", "login", "records", "records yaku", "character select card", "seat draw", "match",
+                               "match, a seat speaking", "win result", "standings", "showcase", "showcase list", "gallery",
+                               "gallery list", "system menu page 1"})
+        EXPECT_GT(checked_[screen], 0) << screen << " was never checked";
+    for (const std::string& f : found_) ADD_FAILURE() << f;
 }
 
 }  // namespace
