@@ -1,10 +1,13 @@
 // The five models of the stand-in asset tree load through the model cache with the sizes the
 // table scene is laid out for.
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <filesystem>
 
 #include "graphics/model_cache.h"
+#include "graphics/texture_manager.h"
 #include "graphics_fixture.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -61,6 +64,37 @@ TEST_F(StandinModels, EveryModelLoadsWithItsTextures) {
     EXPECT_EQ(Model("起家マーク.x")->frames[0]->meshes[0]->textures[0], "mjtx0005.png");
     for (const char* face : {"mjtx0006.png", "mjtx0007.png", "mjtx0008.png"})
         EXPECT_TRUE(TextureManager::GetInstance()->Get(face)) << face;
+}
+
+// Tiles side by side (the dead wall, a face-down dora or ura row) show where one ends: the face,
+// the sides and the back each have a rim unlike their fill, and the back's colour stands apart
+// from the table's cloth.
+TEST_F(StandinModels, TilesSideBySideShowTheirEdges) {
+    const XMeshContainer& tile = *Model("雀牌.x")->frames[0]->meshes[0];
+    ASSERT_EQ(tile.textures.size(), 3u);
+    const auto texel = [](const std::string& name, int x, int y) {
+        TextureEntry* e = TextureManager::GetInstance()->Get(name.c_str());
+        EXPECT_NE(e, nullptr) << name;
+        if (!e || e->pieces.empty()) return Color(0);
+        const Texture& t = *e->pieces[0].texture;
+        return t.Texel(static_cast<uint32_t>(x < 0 ? static_cast<int>(t.Width()) + x : x),
+                       static_cast<uint32_t>(y < 0 ? static_cast<int>(t.Height()) + y : y));
+    };
+    const auto apart = [](Color a, Color b) {
+        int most = 0;
+        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        return most;
+    };
+    for (const std::string& name : tile.textures) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(name.empty());
+        const Color fill = texel(name, 16, 16);
+        for (const auto& [x, y] : {std::pair{0, 16}, {-1, 16}, {16, 0}, {16, -1}}) EXPECT_GE(apart(texel(name, x, y), fill), 0x30);
+    }
+    const Color back = texel(tile.textures[2], 16, 16);
+    const ColorValue cloth = Model("table.x")->frames[0]->meshes[0]->materials[0].diffuse;
+    const Color clothColour = static_cast<Color>(cloth.r * 255) << 16 | static_cast<Color>(cloth.g * 255) << 8 | static_cast<Color>(cloth.b * 255);
+    EXPECT_GE(apart(back, clothColour), 0x60);
 }
 
 TEST_F(StandinModels, BoxesFitTheTableLayout) {
