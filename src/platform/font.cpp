@@ -5,8 +5,14 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -61,9 +67,38 @@ bool HasJapanese(const std::string& file) {
     return ok;
 }
 
+// A font file mapped read-only; every face made from it shares the one mapping.
+struct MappedFile {
+    void* data = MAP_FAILED;
+    size_t size = 0;
+    ~MappedFile() {
+        if (data != MAP_FAILED) munmap(data, size);
+    }
+};
+
+// The file's mapping, made on first use and kept while a face uses it; null when it cannot be
+// mapped. The caller holds the FreeType lock.
+std::shared_ptr<const MappedFile> MapFontFile(const std::string& file) {
+    static std::map<std::string, std::weak_ptr<const MappedFile>> mapped;
+    if (auto held = mapped[file].lock()) return held;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto m = std::make_shared<MappedFile>();
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        m->size = static_cast<size_t>(st.st_size);
+        m->data = mmap(nullptr, m->size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    close(fd);
+    if (m->data == MAP_FAILED) return nullptr;
+    mapped[file] = m;
+    return m;
+}
+
 }  // namespace
 
 struct Font::Face {
+    std::shared_ptr<const MappedFile> file;  // released after the face (members go after the body)
     FT_Face face = nullptr;
     mutable std::mutex mutex;
     // Rendered glyphs, kept for the font's life (text is redrawn every frame).
@@ -101,11 +136,17 @@ std::unique_ptr<Font> Font::Create(std::string_view faceName, int height) {
     std::string file = ResolveFaceFile(faceName);
     if (file.empty()) return nullptr;
     std::lock_guard<std::mutex> lock(FreeTypeLock());
+    if (!Library()) return nullptr;
+    std::shared_ptr<const MappedFile> mapping = MapFontFile(file);
+    if (!mapping) return nullptr;
     FT_Face face = nullptr;
-    if (!Library() || FT_New_Face(Library(), file.c_str(), 0, &face) != 0) return nullptr;
+    if (FT_New_Memory_Face(Library(), static_cast<const FT_Byte*>(mapping->data), static_cast<FT_Long>(mapping->size),
+                           0, &face) != 0)
+        return nullptr;
     std::unique_ptr<Font> font(new Font);
     font->face_ = std::make_unique<Face>();
     font->face_->face = face;
+    font->face_->file = std::move(mapping);
     // Scale so that the Windows ascent and descent fill the cell height.
     double cellUnits = face->ascender - face->descender;
     double ascentUnits = face->ascender;

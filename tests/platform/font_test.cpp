@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -33,6 +36,36 @@ TEST(Font, GameFaceResolvesToJapaneseGothic) {
     EXPECT_EQ(font->Extent(U"").cx, 0);
     EXPECT_EQ(font->Extent(U"").cy, 32);
     EXPECT_FALSE(Font::Create(kGothic, 0));
+}
+
+// The address ranges of this process that map the file.
+size_t MappingsOf(const std::string& file) {
+    const std::string real = std::filesystem::canonical(file).string();
+    std::ifstream maps("/proc/self/maps");
+    std::set<std::string> starts;
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.size() >= real.size() && line.compare(line.size() - real.size(), real.size(), real) == 0)
+            starts.insert(line.substr(0, line.find('-')));
+    return starts.size();
+}
+
+TEST(Font, FontsOfEveryHeightShareOneMappingOfTheFile) {
+    const std::string file = Font::ResolveFaceFile(kGothic);
+    ASSERT_FALSE(file.empty());
+    const size_t before = MappingsOf(file);
+    {
+        auto a = Font::Create(kGothic, 16);
+        auto b = Font::Create(kGothic, 24);
+        auto c = Font::Create(kGothic, 32);
+        ASSERT_TRUE(a && b && c);
+        EXPECT_EQ(MappingsOf(file), before + 1);
+        // Each face still renders from the shared bytes.
+        EXPECT_GT(a->Advance(U'\u3042'), 0);
+        EXPECT_GT(c->Advance(U'\u3042'), a->Advance(U'\u3042'));
+    }
+    // The mapping goes with the last font made from it.
+    EXPECT_EQ(MappingsOf(file), before);
 }
 
 TEST(Font, GlyphCoverageUsesSixtyFiveLevels) {
