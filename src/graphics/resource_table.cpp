@@ -77,10 +77,10 @@ std::optional<size_t> ResourceTable::Unpack(const uint8_t* bytes, size_t size, s
                 existed = tm->Entries().count(key) != 0;
             }
             // A name already registered only gains a reference: its picture is not decoded again.
-            DecodedImage decoded = existed ? DecodedImage{} : TextureManager::Decode(data->data(), data->size());
+            DecodedImage decoded = existed ? DecodedImage{} : TextureManager::DecodeForLater(std::move(*data));
             std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
             const bool exists = tm->Entries().count(key) != 0;
-            if (!exists && !decoded.bytes) decoded = TextureManager::Decode(data->data(), data->size());  // gone meanwhile
+            if (!exists && !decoded.bytes) decoded = TextureManager::DecodeForLater(std::move(*data));  // gone meanwhile
             const int ok = tm->LoadDecoded(key.c_str(), std::move(decoded), kPackedImageLevel);
             // A picture that does not decode still keeps an entry with one reference.
             if (ok || (!exists && tm->Entries().count(key) != 0)) images_.push_back(key);

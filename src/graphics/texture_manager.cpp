@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "resources/resource_archive.h"
@@ -38,6 +39,17 @@ void CopyIntoTexture(const platform::Image& img, int sx, int sy, int w, int h, T
 }
 
 void CopyImage(const platform::Image& img, Texture* tex) { CopyIntoTexture(img, 0, 0, img.width, img.height, tex); }
+
+// The rectangle (sx, sy, sw, sh) of the image filtered down to dw x dh pixels at the top-left of a
+// black hw x hh image.
+platform::Image HalfImage(const platform::Image& img, int sx, int sy, int sw, int sh, int hw, int hh, int dw, int dh) {
+    platform::Image half;
+    half.width = hw;
+    half.height = hh;
+    half.pixels.assign(static_cast<size_t>(hw) * hh, 0);
+    platform::FilterRect(img, sx, sy, sw, sh, &half, 0, 0, dw, dh);
+    return half;
+}
 
 // Image size from the file header: the BMP header, or the IHDR chunk within the first 64 bytes
 // of a PNG. False when neither is there.
@@ -155,6 +167,15 @@ int TextureManager::LoadFromMemory(const char* name, const uint8_t* bytes, size_
     return AddImage(key, bytes, count, 0, level, true);
 }
 
+DecodedImage TextureManager::DecodeForLater(std::vector<uint8_t>&& bytes) {
+    DecodedImage d = Decode(bytes.data(), bytes.size());
+    if (d.image) {
+        d.image.reset();
+        d.encoded = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    }
+    return d;
+}
+
 DecodedImage TextureManager::Decode(const uint8_t* bytes, size_t count) {
     DecodedImage d;
     if (!bytes || count == 0) return d;
@@ -193,12 +214,11 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
     e.level = static_cast<uint8_t>(level);  // a failed decode keeps its entry (without textures)
 
     const int32_t w = decoded.width, h = decoded.height;
-    const std::optional<platform::Image>& img = decoded.image;
     e.imageWidth = w;
     e.imageHeight = h;
     DeviceState& ds = GetDeviceState();
     platform::Device* dev = ds.device.get();
-    if (!dev || !img) return 0;
+    if (!dev || !decoded.Decodes()) return 0;
 
     const platform::Caps caps = dev->GetCaps();
     const uint32_t maxW = caps.maxTextureWidth, maxH = caps.maxTextureHeight;
@@ -208,12 +228,23 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
     e.pieces.resize(static_cast<size_t>(e.tilesX) * e.tilesY);
     const bool low = Config::GetInstance()->GetOption(kOptionLowResolution) != 0;
     const platform::Format fmt = ds.textureFormat;
-    // An image is filled once and never locked again: its pixels need not stay in memory once
-    // they are on the GPU, as a device reset reads the image again.
-    auto finish = [&](Texture* t) {
-        if (!t) return;
+    // Writes the piece's pixels from the decoded image: now, or (for an image kept encoded) when
+    // the piece is first drawn. Either way the piece is filled once and never locked again: its
+    // pixels need not stay in memory once they are on the GPU, as a device reset reads the image
+    // again.
+    using Fill = std::function<void(const platform::Image&, Texture*)>;
+    std::shared_ptr<const std::vector<uint8_t>> encoded = decoded.encoded;
+    auto fill = [&](Texture* t, Fill write) {
         if (fromMemory && level != 0) t->SetPriority(15);
-        t->DropCopyAfterUpload();
+        if (!encoded) {
+            write(*decoded.image, t);
+            t->DropCopyAfterUpload();
+            return;
+        }
+        t->FillWhenFirstDrawn([encoded, write = std::move(write)](Texture& tex) {
+            if (std::optional<platform::Image> img = platform::DecodeImage(encoded->data(), encoded->size()))
+                write(*img, &tex);
+        });
     };
 
     if (e.pieces.size() == 1) {
@@ -221,7 +252,7 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
         if (!low) {
             p.texture = dev->CreateTexture(w, h, 1, fmt);
             if (!p.texture) return 0;
-            CopyImage(*img, p.texture.get());
+            fill(p.texture.get(), [](const platform::Image& img, Texture* t) { CopyImage(img, t); });
         } else {
             // The full-size image stands for the temporary texture; the piece keeps its size.
             const int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
@@ -230,14 +261,10 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
             int dw = fromMemory ? (w + 1) / 2 + 1 : w / 2, dh = fromMemory ? (h + 1) / 2 + 1 : h / 2;
             dw = std::max(std::min(dw, w / 2), 1);
             dh = std::max(std::min(dh, h / 2), 1);
-            platform::Image half;
-            half.width = hw;
-            half.height = hh;
-            half.pixels.assign(static_cast<size_t>(hw) * hh, 0);
-            platform::FilterRect(*img, 0, 0, w, h, &half, 0, 0, dw, dh);
-            CopyImage(half, p.texture.get());
+            fill(p.texture.get(), [=](const platform::Image& img, Texture* t) {
+                CopyImage(HalfImage(img, 0, 0, w, h, hw, hh, dw, dh), t);
+            });
         }
-        finish(p.texture.get());
         p.width = w;
         p.height = h;
         e.tileWidth = w;
@@ -251,7 +278,9 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
                 if (!low) {
                     p.texture = dev->CreateTexture(maxW, maxH, 1, fmt);
                     if (!p.texture) return 0;
-                    CopyIntoTexture(*img, sx, sy, sw, sh, p.texture.get());
+                    fill(p.texture.get(), [=](const platform::Image& img, Texture* t) {
+                        CopyIntoTexture(img, sx, sy, sw, sh, t);
+                    });
                 } else {
                     const int hw = static_cast<int>(maxW / 2), hh = static_cast<int>(maxH / 2);
                     p.texture = dev->CreateTexture(hw, hh, 1, fmt);
@@ -259,14 +288,10 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
                     int dw = (sw + 1) / 2, dh = (sh + 1) / 2;
                     if (dw < hw) ++dw;
                     if (dh < hh) ++dh;
-                    platform::Image half;
-                    half.width = hw;
-                    half.height = hh;
-                    half.pixels.assign(static_cast<size_t>(hw) * hh, 0);
-                    platform::FilterRect(*img, sx, sy, sw, sh, &half, 0, 0, dw, dh);
-                    CopyImage(half, p.texture.get());
+                    fill(p.texture.get(), [=](const platform::Image& img, Texture* t) {
+                        CopyImage(HalfImage(img, sx, sy, sw, sh, hw, hh, dw, dh), t);
+                    });
                 }
-                finish(p.texture.get());
                 p.width = static_cast<int32_t>(maxW);
                 p.height = static_cast<int32_t>(maxH);
             }

@@ -34,12 +34,15 @@ struct TextureEntry {
 };
 
 // An image file decoded ahead of its registration: its size as the file states it, and its
-// pixels when it decodes.
+// pixels when it decodes, or else the file's bytes, known to decode, to be decoded again when the
+// picture is first drawn.
 struct DecodedImage {
     bool bytes = false;  // there were bytes to decode
     int32_t width = 0;
     int32_t height = 0;
     std::optional<platform::Image> image;
+    std::shared_ptr<const std::vector<uint8_t>> encoded;
+    bool Decodes() const { return image.has_value() || encoded != nullptr; }
 };
 
 class TextureManager {
@@ -58,6 +61,9 @@ public:
     int LoadFromMemory(const char* name, const uint8_t* bytes, size_t count, int level);
     // Decodes a PNG or BMP held in memory; touches no texture, so it runs without the resource lock.
     static DecodedImage Decode(const uint8_t* bytes, size_t count);
+    // Decode, keeping the bytes instead of the pixels when they decode: the textures hold no
+    // pixels until the picture is first drawn (packed pictures are registered well before).
+    static DecodedImage DecodeForLater(std::vector<uint8_t>&& bytes);
     // LoadFromMemory with the image decoded beforehand (Decode): the call only registers it.
     int LoadDecoded(const char* name, DecodedImage&& decoded, int level);
     // A texture of the given size whose content the caller writes.

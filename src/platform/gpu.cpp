@@ -137,6 +137,19 @@ void Texture::UnlockRect(uint32_t level) {
     if (level == 0) ++generation_;
 }
 
+void Texture::FillWhenFirstDrawn(std::function<void(Texture&)> fill) {
+    if (!fill) return;
+    dropCopyAfterUpload_ = true;
+    if (!owner_ || !owner_->gl_) {
+        fill(*this);
+        return;
+    }
+    std::vector<uint8_t> none;
+    std::lock_guard<std::mutex> lock(owner_->resourcesMutex_);
+    none.swap(bits_);
+    fill_ = std::move(fill);
+}
+
 Color Texture::Texel(uint32_t x, uint32_t y) const {
     if (x >= width_ || y >= height_ || bits_.empty()) return 0;
     const uint8_t* p = bits_.data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(x) * BytesPerPixel(format_);

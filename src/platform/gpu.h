@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -203,6 +204,12 @@ public:
     void DropCopyAfterUpload() { dropCopyAfterUpload_ = true; }
     bool DropsCopyAfterUpload() const { return dropCopyAfterUpload_; }
     bool HasCpuCopy() const { return !bits_.empty(); }
+    // For a texture that is drawn only later, if at all (an image registered ahead of its first
+    // frame): the OpenGL backend holds no pixels for it until it is first drawn with, then makes
+    // them with fill (which locks and writes the texture), uploads them and gives the copy up as
+    // DropCopyAfterUpload does. The recording device runs fill at once and keeps the copy.
+    void FillWhenFirstDrawn(std::function<void(Texture&)> fill);
+    bool WaitsForFill() const { return static_cast<bool>(fill_); }
 
 private:
     friend class Device;
@@ -218,6 +225,7 @@ private:
     uint64_t uploadedGeneration_ = ~0ull;
     uint64_t uploadId_ = 0;  // which upload of the GL backend the GL texture holds (unique per backend)
     bool dropCopyAfterUpload_ = false;
+    std::function<void(Texture&)> fill_;
 };
 
 class VertexBuffer {
@@ -427,6 +435,7 @@ public:
 private:
     friend class Adapter;
     friend class GlBackend;
+    friend class Texture;
     friend class VertexBuffer;
     Device() = default;
     void Record(GpuCall call);

@@ -195,7 +195,7 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     // overwrites pixels a held command still needs, the held commands are drawn first.
     GLuint texture = 0;
     uint64_t upload = 0;
-    if (Texture* tex = dev.texture0_; tex && (!tex->bits_.empty() || tex->glName_)) {
+    if (Texture* tex = dev.texture0_; tex && (!tex->bits_.empty() || tex->glName_ || tex->fill_)) {
         const bool changes = !tex->glName_ || tex->uploadedGeneration_ != tex->generation_;
         if (changes && tex->glName_) {
             for (const Command& h : m.held.commands) {

@@ -1,5 +1,7 @@
 // Textures of the GL backend: uploads and the deletion of names no texture uses any more.
 
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "platform/gpu_gl_impl.h"
@@ -21,6 +23,17 @@ void GlBackend::Upload(Texture* t) {
         t->uploadedGeneration_ = ~0ull;
     }
     glBindTexture(GL_TEXTURE_2D, t->glName_);
+    if (t->fill_) {
+        // The pixels are made now, at the texture's first use.
+        std::function<void(Texture&)> fill;
+        {
+            std::unique_lock<std::mutex> lock;
+            if (t->owner_) lock = std::unique_lock<std::mutex>(t->owner_->resourcesMutex_);
+            fill.swap(t->fill_);
+            t->bits_.assign(static_cast<size_t>(t->width_) * t->height_ * BytesPerPixel(t->format_), 0);
+        }
+        fill(*t);
+    }
     // Without a CPU copy the GL texture holds the pixels already.
     if (t->uploadedGeneration_ == t->generation_ || t->bits_.empty()) return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

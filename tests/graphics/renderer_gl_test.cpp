@@ -83,6 +83,56 @@ TEST_F(GlRendererTest, SpriteAndTextThroughTheRenderer) {
     EXPECT_TRUE(msg->pieces[0].texture->HasCpuCopy());
 }
 
+// A picture packed in an animation holds no pixels until it is first drawn, and then draws as
+// the same picture registered decoded does, at full and at low resolution.
+TEST_F(GlRendererTest, APackedPictureIsDecodedWhenFirstDrawnWithTheSamePixels) {
+    platform::Image img;
+    img.width = 48;
+    img.height = 40;
+    img.pixels.resize(48 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x) img.pixels[y * 48 + x] = Checker(x, y) ^ static_cast<uint32_t>(x * 5 + y * 3);
+    const auto png = platform::EncodePng(img);
+    for (int low : {0, 1}) {
+        SCOPED_TRACE(low);
+        Config::GetInstance()->SetOption(kOptionLowResolution, low);
+        Pg8Writer w;
+        w.resources.AddImage("packed.png", png);
+        w.frames = {MakePictureFrame({})};
+        const auto file = w.Build();
+        Pg8Animation a;
+        a.Parse(file.data(), file.size());
+        TextureManager* tm = TextureManager::GetInstance();
+        ASSERT_EQ(tm->LoadFromMemory("decoded.png", png.data(), png.size(), 0), 1);
+        const platform::Texture* packed = tm->Entries().at("packed.png").pieces.at(0).texture.get();
+        ASSERT_TRUE(packed);
+        EXPECT_FALSE(packed->HasCpuCopy());
+
+        ASSERT_EQ(renderer_->CheckDevice(), 1);
+        Dev()->BeginScene();
+        renderer_->Clear(1);
+        const float src[4] = {0, 0, 48, 40}, left[4] = {100, 100, 148, 140}, right[4] = {300, 100, 348, 140};
+        ASSERT_EQ(renderer_->sprites.DrawAlphaF(tm->Get("packed.png"), src, left, 1.0f, 0, 100, 100), 1);
+        ASSERT_EQ(renderer_->sprites.DrawAlphaF(tm->Get("decoded.png"), src, right, 1.0f, 0, 100, 100), 1);
+        Dev()->EndScene();
+        EXPECT_FALSE(packed->HasCpuCopy());
+        uint32_t pw = 0, ph = 0;
+        auto px = Read(&pw, &ph);
+        const int scale = low ? 2 : 1;  // the low-resolution back buffer is 512 wide
+        const int x0 = 100 * static_cast<int>(pw) / 800, x1 = 300 * static_cast<int>(pw) / 800;
+        const int y0 = 100 * static_cast<int>(ph) / 600;
+        int lit = 0;
+        for (int y = y0 - 2; y < y0 + 40 / scale + 2; ++y)
+            for (int x = -2; x < 48 / scale + 2; ++x) {
+                ASSERT_EQ(px[y * pw + x0 + x], px[y * pw + x1 + x]) << x << "," << y;
+                lit += px[y * pw + x0 + x] != 0xFF000000u;
+            }
+        EXPECT_GT(lit, 40 * 48 / scale / scale / 2);
+        renderer_->Present();
+        tm->Release("decoded.png");
+    }
+}
+
 TEST_F(GlRendererTest, LowResolutionBackBufferAndModeSwitch) {
     Config::GetInstance()->SetOption(kOptionLowResolution, 1);
     renderer_->ApplyResolution();

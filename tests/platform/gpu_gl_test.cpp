@@ -143,28 +143,40 @@ TEST_F(GlDeviceTest, DrawsLargerThanTheStreamBuffersAreDrawn) {
 
 // A texture that drops its CPU copy keeps its pixels in GL alone once drawn: it cannot be locked
 // again, and it draws the same in later frames, after a discard of managed textures and a Reset.
+// One filled when first drawn holds no pixels before, is filled once, and draws the same.
 TEST_F(GlDeviceTest, ATextureWithoutItsCopyDrawsFromGl) {
     auto colour = [](int x, int y) { return 0xFF000000u | (uint32_t(x * 32) << 16) | (uint32_t(y * 32) << 8) | 0x80u; };
-    auto make = [&](bool drop) {
-        auto tex = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+    auto write = [&](Texture& tex) {
         LockedRect lr;
-        EXPECT_TRUE(tex->LockRect(0, &lr));
+        EXPECT_TRUE(tex.LockRect(0, &lr));
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour(x, y);
-        tex->UnlockRect(0);
+        tex.UnlockRect(0);
+    };
+    auto make = [&](bool drop) {
+        auto tex = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+        write(*tex);
         if (drop) tex->DropCopyAfterUpload();
         return tex;
     };
     auto dropped = make(true), kept = make(false);
+    int fills = 0;
+    auto filled = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+    filled->FillWhenFirstDrawn([&](Texture& tex) {
+        ++fills;
+        write(tex);
+    });
+    EXPECT_FALSE(filled->HasCpuCopy());
+    EXPECT_EQ(fills, 0);
     EXPECT_TRUE(dropped->HasCpuCopy());  // until it is uploaded
     // Frames place the two sprites at another spot each, so that each is drawn anew.
     auto frame = [&](float x, float y) {
         ASSERT_EQ(device_->BeginScene(), kGpuOk);
         device_->SetVertexShader(kSpriteFvf);
         device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-        for (const auto* tex : {&dropped, &kept}) {
+        for (const auto* tex : {&dropped, &kept, &filled}) {
             device_->SetTexture(0, tex->get());
-            const float left = x + (tex == &kept ? 100.0f : 0.0f);
+            const float left = x + (tex == &kept ? 100.0f : tex == &filled ? 200.0f : 0.0f);
             const SpriteV quad[4] = {{left - 0.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0},
                                      {left + 7.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
                                      {left - 0.5f, y + 7.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
@@ -174,13 +186,15 @@ TEST_F(GlDeviceTest, ATextureWithoutItsCopyDrawsFromGl) {
         device_->EndScene();
         device_->Present();
         auto px = Read();
-        for (int dx : {0, 100})
+        for (int dx : {0, 100, 200})
             for (int ty = 0; ty < 8; ++ty)
                 for (int tx = 0; tx < 8; ++tx)
                     ASSERT_EQ(px[(static_cast<int>(y) + ty) * 800 + static_cast<int>(x) + dx + tx], colour(tx, ty))
                         << x << "," << y << " sprite " << dx << " texel " << tx << "," << ty;
     };
     frame(10, 10);
+    EXPECT_EQ(fills, 1);
+    EXPECT_FALSE(filled->HasCpuCopy());
     EXPECT_FALSE(dropped->HasCpuCopy());
     LockedRect lr;
     EXPECT_FALSE(dropped->LockRect(0, &lr));
@@ -192,6 +206,7 @@ TEST_F(GlDeviceTest, ATextureWithoutItsCopyDrawsFromGl) {
     frame(300, 400);
     ASSERT_EQ(device_->Reset(device_->Params()), kGpuOk);
     frame(20, 500);
+    EXPECT_EQ(fills, 1);
 }
 
 // A present whose frame cannot differ from the one the window shows does not reach the window;

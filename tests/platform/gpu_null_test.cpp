@@ -80,6 +80,17 @@ TEST(NullGpuDevice, LossResetAndTextures) {
     EXPECT_FALSE(t->LockRect(1, &lr));
     t->UnlockRect(0);
     EXPECT_GT(t->Generation(), gen);
+    // The recording device fills a texture meant to be filled when first drawn at once, and
+    // keeps its copy.
+    t->FillWhenFirstDrawn([](Texture& tex) {
+        LockedRect w;
+        ASSERT_TRUE(tex.LockRect(0, &w));
+        static_cast<uint32_t*>(w.bits)[1] = 0xFF123456u;
+        tex.UnlockRect(0);
+    });
+    EXPECT_FALSE(t->WaitsForFill());
+    EXPECT_TRUE(t->HasCpuCopy());
+    EXPECT_EQ(t->Texel(1, 0), 0xFF123456u);
     t.reset();
     EXPECT_EQ(d->GetTexture(0), nullptr);  // a released texture is unbound
     EXPECT_FALSE(d->CreateTexture(0, 4, 1, kFmtA8R8G8B8));
