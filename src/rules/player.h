@@ -397,6 +397,8 @@ public:
     YakuResult bestResult;
     int bestFu = 0;
     int furiten = 0;
+    // The number the seat's last discard took in the hand's discard order; 0 before its first.
+    int lastDiscardOrder = 0;
     int tenpaiAtDraw = 0;
     int riichi = 0;
     int ippatsu = 0;

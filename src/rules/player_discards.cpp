@@ -19,6 +19,10 @@ int Player::DiscardSlot(int slot, TileCode extraFlags, bool riichiDeclaration) {
     table->VisibleTiles.insert(static_cast<uint16_t>(TileIdentity(tile)));
     table->RevealExtraDora();
     table->LastDiscarder = this;
+    lastDiscardOrder = ++table->DiscardsThisHand;
+    // Outside riichi the seat's furiten by the tiles it let pass ends with its own discard (a
+    // call's discard included): it holds another hand now. A riichi seat's furiten stays.
+    if (!riichi || riichiDeclaration) furiten = 0;
     replacementCount = 0;
     justCalled = 0;
     ronFlag = 0;

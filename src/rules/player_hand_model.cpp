@@ -59,7 +59,7 @@ void Player::ResetForNewGame() {
     table->RiichiSticks = 0;
     table->ChankanInProgress = 0;
 
-    furiten = tenpaiAtDraw = riichi = ippatsu = justCalled = 0;
+    furiten = tenpaiAtDraw = riichi = ippatsu = justCalled = lastDiscardOrder = 0;
     ponOffer = chiOffer = openKanOffer = closedKanOffer = addedKanOffer = 0;
     ronFlag = tsumoFlag = riichiOffer = firstKanFlag = 0;
     ResetCallOptions();
@@ -87,7 +87,7 @@ void Player::ResetForNewGame() {
 }
 
 void Player::ResetForHand() {
-    tenpaiAtDraw = riichi = ippatsu = furiten = firstKanFlag = 0;
+    tenpaiAtDraw = riichi = ippatsu = furiten = firstKanFlag = lastDiscardOrder = 0;
     ponOffer = chiOffer = openKanOffer = closedKanOffer = addedKanOffer = 0;
     ronFlag = tsumoFlag = 0;
     // A hand can end with a riichi offer not taken or with the discards of a call still barred;
@@ -116,7 +116,7 @@ void Player::ClearTiles() {
     for (TileCode& t : hand) t = 0;
     for (TileCode& t : discards) t = 0;
     for (MeldRecord& m : melds) m = MeldRecord{};
-    riichi = 0;
+    riichi = lastDiscardOrder = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

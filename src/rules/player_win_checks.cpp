@@ -41,13 +41,13 @@ int Player::IsFuriten() {
     const TileCode current = TileIdentity(table->CurrentDiscard);
     TileCode lastDiscards[4] = {};
     if (!riichi) {
+        // The tiles this seat let pass: another seat's last discard made after the seat's own
+        // last discard (before it the seat held another hand). The discarder's last discard is
+        // the current discard itself, which never counts; the own discards are checked below.
         for (int s = 0; s < 4; ++s) {
             const Player* seat = table->Seats[s];
-            if (!seat) continue;
-            // The discarder's last discard is the current discard itself; another seat's last
-            // discard of the same kind still counts.
-            const TileCode last = TileIdentity(seat->LastDiscardWord());
-            lastDiscards[s] = seat == table->LastDiscarder && last == current ? 0 : last;
+            if (!seat || seat == this || seat == table->LastDiscarder) continue;
+            if (seat->lastDiscardOrder > lastDiscardOrder) lastDiscards[s] = TileIdentity(seat->LastDiscardWord());
         }
     }
     auto inOwnDiscards = [&](TileCode id) {

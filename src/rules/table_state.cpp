@@ -71,6 +71,7 @@ void TableState::SetUpWall() {
     Wall[kFirstDoraIndicator] &= ~kTileFaceDown;
     LastDiscarder = nullptr;
     CallsThisHand = 0;
+    DiscardsThisHand = 0;
     VisibleTiles.clear();
     VisibleTiles.insert(static_cast<uint16_t>(TileIdentity(Wall[kFirstDoraIndicator])));
     RevealExtraDora();

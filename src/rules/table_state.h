@@ -39,6 +39,8 @@ public:
     TileCode CurrentDiscard = 0;
     Player* LastDiscarder = nullptr;
     int CallsThisHand = 0;
+    // Discards made this hand; each discard takes the next number (see Player::lastDiscardOrder).
+    int DiscardsThisHand = 0;
     int ChankanInProgress = 0;
     TileCode SeatWindTiles[4] = {};
     Player* Seats[4] = {};

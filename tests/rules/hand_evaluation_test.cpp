@@ -172,7 +172,7 @@ TEST_F(EvaluationTest, FuritenRonIsAPenalty) {
     p.furiten = 0;
     p.discards[0] = 0;
     LayOutWin(p, *table, {"234m567p99p345s67s", "8s", true}, P(0));
-    P(3).discards[0] = Tile("5s") | kTileFaceUp;
+    AddToRow(3, Tile("5s"));
     EXPECT_EQ(p.EvaluateWin(), -1);
     // ... but not in riichi.
     p.furiten = 0;

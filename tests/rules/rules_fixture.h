@@ -100,13 +100,20 @@ protected:
         p.SortHand();
     }
 
+    // Puts `tile` (with any flags) into the seat's row as its next discard, which takes the next
+    // number of the hand's discard order.
+    void AddToRow(int seat, TileCode tile) {
+        Player& p = P(seat);
+        p.discards[p.CountDiscards()] = tile | kTileFaceUp;
+        p.lastDiscardOrder = ++table->DiscardsThisHand;
+    }
+
     // Seat `from` discards `tile`: it goes into its row and becomes the current discard.
     void MakeDiscard(int from, const std::string& tile) {
-        Player& p = P(from);
         const TileCode t = Tile(tile);
-        p.discards[p.CountDiscards()] = t | kTileFaceUp;
+        AddToRow(from, t);
         table->CurrentDiscard = t & kTileCurrentDiscardMask;
-        table->LastDiscarder = &p;
+        table->LastDiscarder = &P(from);
     }
 
     TableState* table = nullptr;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "evaluation_fixture.h"
@@ -38,8 +40,7 @@ protected:
     }
     // Adds tiles to a seat's discard row.
     void Discards(int seat, const std::string& tiles, TileCode extra = 0) {
-        Player& p = P(seat);
-        for (TileCode t : Tiles(tiles)) p.discards[p.CountDiscards()] = t | kTileFaceUp | extra;
+        for (TileCode t : Tiles(tiles)) AddToRow(seat, t | extra);
     }
     // Seat `seat` holds `hand`; the seat before it discards `tile`.
     int Ron(int seat, const std::string& hand, const std::string& tile) {
@@ -157,6 +158,83 @@ TEST_F(WinChecksTest, LastDiscardOfAnotherSeatMakesFuriten) {
         P(2).riichi = c.riichi ? 1 : 0;
         EXPECT_EQ(Ron(2, "234m567p234s66p45s", "3s"), c.ron);
         EXPECT_EQ(P(2).furiten, 1 - c.ron);
+        TearDown();
+    }
+}
+
+// Seat 0, the human, holds pons of 777z and 888m and discards 3p, which leaves it waiting on 6m
+// alone; then the others discard in turn and the last discard of each sequence is a 6m. Each step
+// is "seat:tile", with "*" when a call takes the tile (the caller discards next, so calls skip
+// seats). Another seat's last discard counts only when it was made after the seat's own last
+// discard: those are the tiles the seat let pass while holding this hand.
+TEST_F(WinChecksTest, LetPassDiscardsFollowTheDiscardOrder) {
+    const struct {
+        const char* name;
+        const char* steps;
+        bool riichi;
+        bool furiten;
+    } cases[] = {
+        {"a 6m discarded before the own discard", "3:6m 0:3p 1:6m", false, false},
+        {"a 6m let pass since the own discard", "0:3p 1:6m 2:9s 3:6m", false, true},
+        {"a 6m let pass and taken by a call that skips a seat", "0:3p 1:6m* 3:6m", false, true},
+        {"the own discard taken by a call that skips the seat of an older 6m", "1:6m 2:9s 3:1z 0:3p* 2:6m", false,
+         false},
+        {"a call skips the seat after it let a 6m pass", "0:3p 1:6m 2:9s 3:1z* 2:6m", false, true},
+        {"no own discard yet: every last discard of the hand counts", "1:6m 2:9s 3:6m", false, true},
+        {"no own discard yet: only the current discard", "3:6m", false, false},
+        {"no own discard yet: a 6m before a call that skips the seat", "2:6m 3:1z* 1:6m", false, true},
+        {"in riichi the tiles let pass do not count here", "0:3p 1:6m 2:9s 3:6m", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Player& p = P(0);
+        SetHand(p, "234s11p57m");
+        LayOutMelds(p, "p777z p888m");
+        std::istringstream in(c.steps);
+        for (std::string step; in >> step;) {
+            Player& seat = P(step[0] - '0');
+            const bool called = step.back() == '*';
+            const int n = seat.CountHandTiles();
+            seat.hand[n] = Tile(step.substr(2, called ? step.size() - 3 : std::string::npos));
+            ASSERT_EQ(seat.DiscardClicked(n + 1), 1) << step;
+            if (called) seat.discards[seat.CountDiscards() - 1] |= kTileClaimed;
+        }
+        ASSERT_EQ(TileIdentity(table->CurrentDiscard), Tile("6m"));
+        p.riichi = c.riichi ? 1 : 0;
+        EXPECT_EQ(p.CanRon(0), 1);
+        EXPECT_EQ(p.furiten, c.furiten ? 1 : 0);
+        if (c.furiten) {
+            EXPECT_EQ(p.bestResult[kWordHan], -1);
+        } else {
+            EXPECT_GT(p.bestResult[kWordHan], 0);
+        }
+        TearDown();
+    }
+}
+
+// Outside riichi a seat's furiten by the tiles it let pass ends with its own discard, also one
+// made after a call without a draw; a riichi seat's stays, but for the declaration's discard.
+TEST_F(WinChecksTest, OwnDiscardEndsFuritenOutsideRiichi) {
+    const struct {
+        int riichi;
+        bool declaration;
+        int furiten;
+    } cases[] = {{0, false, 0}, {1, false, 1}, {1, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.riichi << " " << c.declaration);
+        SetUp();
+        Player& p = P(2);
+        SetHand(p, "234m567p234s66p45s1z");
+        p.riichi = c.riichi;
+        p.furiten = 1;
+        if (c.declaration) {
+            p.riichiDiscards[0] = Tile("1z");
+            ASSERT_EQ(p.DiscardForRiichiCpu(), 1);
+        } else {
+            ASSERT_EQ(p.DiscardClicked(p.CountHandTiles()), 1);
+        }
+        EXPECT_EQ(p.furiten, c.furiten);
         TearDown();
     }
 }
