@@ -8,6 +8,15 @@
 // win's han and fu, its winner and discarder, the repeats and the sticks (or, at an exhaustive
 // draw, from the nagashi discards and the tenpai seats). Every match ends within a tick budget.
 //
+// Furiten is judged here apart from the rules' own test, from the discards seen tick by tick and
+// the order they were made in. Every ron the rules evaluate with a completed hand is checked: a
+// penalty result (offered to the human, taken by it, or a computer seat's refused ron) only where
+// a wait of the seat is among its own discards or among the other seats' discards let pass since
+// its own last discard (in riichi: since its riichi declaration, and a joker it drew and discarded
+// was a win let pass too); a win only where no wait is among its own discards and, outside riichi,
+// none is another seat's last discard made after the own last discard, the current discard itself
+// aside (a thirteen-sided thirteen orphans wait counts its own discards only).
+//
 // In the patient option sets the human now and then waits without input: a state that waits
 // for a click stays, and a computer seat's thinking pause then ends only on its timer; the
 // final-standings animations take their time or never end, so the tick cap ends the wait.
@@ -170,8 +179,98 @@ struct SoakTotals {
     int idleTicks = 0;
     int timerPauses = 0;   // thinking pauses ended by the timer
     int cappedWaits = 0;   // final-standings waits ended by the tick cap
+    int ronsJudged = 0;    // ron evaluations with a completed hand, judged for furiten
+    int furitenPenalties = 0;  // of these, penalty results (offers and refused computer rons)
+    int humanPenaltiesPaid = 0;
     int violations = 0;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Waits, worked out here from the kind counts of a concealed hand
+
+using KindCounts = std::array<int, kTileKinds>;
+
+// The counts split into triplets and runs (kinds 0-26 are three suits of nine).
+bool AllGroups(KindCounts& c) {
+    int k = 0;
+    while (k < kTileKinds && c[k] == 0) ++k;
+    if (k == kTileKinds) return true;
+    bool ok = false;
+    if (c[k] >= 3) {
+        c[k] -= 3;
+        ok = AllGroups(c);
+        c[k] += 3;
+    }
+    if (!ok && k < 27 && k % 9 <= 6 && c[k + 1] > 0 && c[k + 2] > 0) {
+        --c[k], --c[k + 1], --c[k + 2];
+        ok = AllGroups(c);
+        ++c[k], ++c[k + 1], ++c[k + 2];
+    }
+    return ok;
+}
+
+bool IsTerminalOrHonourKind(int k) { return k >= 27 || k % 9 == 0 || k % 9 == 8; }
+
+bool CompleteCounts(KindCounts c, bool concealed14) {
+    for (int p = 0; p < kTileKinds; ++p) {
+        if (c[p] < 2) continue;
+        c[p] -= 2;
+        const bool ok = AllGroups(c);
+        c[p] += 2;
+        if (ok) return true;
+    }
+    if (!concealed14) return false;
+    int pairs = 0, others = 0;
+    for (int k = 0; k < kTileKinds; ++k) {
+        if (c[k] == 2) ++pairs;
+        else if (c[k] != 0) ++others;
+    }
+    if (pairs == 7 && others == 0) return true;
+    int orphans = 0, orphanPairs = 0, total = 0;
+    for (int k = 0; k < kTileKinds; ++k) {
+        total += c[k];
+        if (!IsTerminalOrHonourKind(k)) {
+            if (c[k] != 0) return false;
+            continue;
+        }
+        if (c[k] > 2) return false;
+        if (c[k] >= 1) ++orphans;
+        if (c[k] == 2) ++orphanPairs;
+    }
+    return orphans == 13 && orphanPairs == 1 && total == 14;
+}
+
+// The kinds that complete the seat's hand of 13 (counting each meld as three).
+std::vector<int> Waits(const Player& p) {
+    KindCounts c{};
+    int tiles = 0;
+    for (TileCode t : p.hand) {
+        if (TileIdentity(t) == 0) continue;
+        c[TileCodeToIndex(TileIdentity(t))] += 1;
+        ++tiles;
+    }
+    std::vector<int> waits;
+    if (tiles % 3 != 1) return waits;
+    for (int k = 0; k < kTileKinds; ++k) {
+        c[k] += 1;
+        if (CompleteCounts(c, p.GetMeldCount() == 0 && tiles == 13)) waits.push_back(k);
+        c[k] -= 1;
+    }
+    return waits;
+}
+
+// The hand is the thirteen terminal and honour tiles, one each, with no flag.
+bool ThirteenSidedWait(const Player& p) {
+    std::array<bool, kTileKinds> seen{};
+    int n = 0;
+    for (TileCode t : p.hand) {
+        if (t == 0) continue;
+        if (t != TileIdentity(t) || !IsTerminalOrHonourKind(TileCodeToIndex(t)) || seen[TileCodeToIndex(t)]) return false;
+        seen[TileCodeToIndex(t)] = true;
+        ++n;
+    }
+    return n == 13;
+}
 
 class MatchSoakTest : public MatchTest {
 protected:
@@ -425,6 +524,135 @@ protected:
 
     const Player* const* Seats() { return match->seatTable; }
 
+    // --- furiten, judged from the discards seen and their order ---
+
+    struct SeenDiscard {
+        int player;  // object index
+        int kind;
+        int order;   // 1 for the first discard of the hand
+        bool joker;
+    };
+
+    // Records the discards made in the tick, in the order seen; a new hand empties the rows.
+    void TrackDiscards() {
+        bool emptied = false;
+        for (int i = 0; i < 4; ++i) emptied = emptied || match->players[i].CountDiscards() < rowSeen_[i];
+        if (emptied) {
+            seen_.clear();
+            rowSeen_ = lastOrder_ = riichiOrder_ = std::array<int, 4>{};
+        }
+        int made = 0;
+        for (int i = 0; i < 4; ++i) {
+            const Player& p = match->players[i];
+            for (const int n = p.CountDiscards(); rowSeen_[i] < n; ++rowSeen_[i]) {
+                const int order = static_cast<int>(seen_.size()) + 1;
+                const TileCode t = p.discards[rowSeen_[i]];
+                seen_.push_back({i, TileCodeToIndex(TileIdentity(t)), order, (t & kTileJoker) != 0});
+                lastOrder_[i] = order;
+                // The riichi declaration's discard is the first made in riichi.
+                if (p.riichi && riichiOrder_[i] == 0) riichiOrder_[i] = order;
+                ++made;
+            }
+        }
+        // One discard a tick, or the order between seats would be a guess.
+        if (made > 1) Violation(std::to_string(made) + " discards in one tick");
+    }
+
+    // A seat's furiten as judged here for the current discard.
+    struct Judgement {
+        std::vector<int> waits;
+        bool riichi = false;
+        bool wide = false;    // a wait among the own discards or let pass
+        bool strict = false;  // a wait among the own discards or the last discards that count
+    };
+
+    int PlayerIndex(const Player& p) const { return static_cast<int>(&p - &match->players[0]); }
+
+    // Seat `i` is furiten for the current discard (the last one seen, by `d`): with `strict`, by
+    // its own discards and the other seats' last discards made after its own last discard; else
+    // by every tile let pass since its own last discard, or since its riichi.
+    bool JudgedFuriten(int i, int d, bool strict, const std::vector<int>& waits) const {
+        const Player& p = match->players[i];
+        auto isWait = [&](int k) { return std::find(waits.begin(), waits.end(), k) != waits.end(); };
+        const int current = seen_.empty() ? 0 : seen_.back().order;
+        const int currentKind = seen_.empty() ? -1 : seen_.back().kind;
+        bool own = false, passed = false;
+        for (const SeenDiscard& x : seen_) {
+            if (x.player == i) {
+                own = own || isWait(x.kind);
+                // A joker drawn in riichi completes the hand: discarding it may have passed a win.
+                passed = passed || (!strict && p.riichi && x.joker && x.order > riichiOrder_[i]);
+            } else if (!strict && x.order != current && x.order > (p.riichi ? riichiOrder_[i] : lastOrder_[i])) {
+                passed = passed || isWait(x.kind);
+            }
+        }
+        if (!strict) return own || passed;
+        if (ThirteenSidedWait(p)) {
+            for (const SeenDiscard& x : seen_) {
+                if (x.player != i) continue;
+                if (Option(kOptionThirteenWaitOwnDiscardsFuriten) ? x.kind == currentKind : IsTerminalOrHonourKind(x.kind))
+                    return true;
+            }
+            return false;
+        }
+        if (own) return true;
+        if (p.riichi) return false;
+        for (int j = 0; j < 4; ++j) {
+            if (j == i || j == d || lastOrder_[j] <= lastOrder_[i]) continue;
+            if (isWait(seen_[static_cast<size_t>(lastOrder_[j] - 1)].kind)) return true;
+        }
+        return false;
+    }
+
+    // The seat's waits and riichi, and the discards seen as "player:kind" in their order.
+    std::string Describe(const Judgement& j) const {
+        std::string text = "waits";
+        for (int k : j.waits) text += " " + std::to_string(k);
+        text += j.riichi ? ", riichi;" : ";";
+        for (const SeenDiscard& x : seen_) text += " " + std::to_string(x.player) + ":" + std::to_string(x.kind);
+        return text;
+    }
+
+    // Judges the ron evaluation the rules left in the seat's result against the judgement made
+    // from its hand before the evaluation (a call in the same tick can change the hand).
+    void JudgeRon(const Player& p, const Judgement& j, const char* what) {
+        const YakuResult& r = p.bestResult;
+        if (r[kWordMirrorDiscard] != 0) return;
+        const bool penalty = r[kWordFuritenMark] != 0;
+        if (!penalty && r[kWordHan] <= 0) return;
+        ++totals_.ronsJudged;
+        const std::string who = std::string(what) + ": player " + std::to_string(PlayerIndex(p));
+        if (penalty) {
+            ++totals_.furitenPenalties;
+            if (!j.wide) Violation(who + " given a furiten penalty with no wait among its discards or let pass; " + Describe(j));
+        } else if (j.strict) {
+            Violation(who + " won by ron while furiten; " + Describe(j));
+        }
+    }
+
+    Judgement Judge(int i, const Player& discarder) const {
+        Judgement j;
+        j.waits = Waits(match->players[i]);
+        j.riichi = match->players[i].riichi != 0;
+        j.wide = JudgedFuriten(i, PlayerIndex(discarder), false, j.waits);
+        j.strict = JudgedFuriten(i, PlayerIndex(discarder), true, j.waits);
+        return j;
+    }
+
+    // The ron check of a claims tick evaluates the seats after the discarder in turn, up to the
+    // first that may win.
+    void JudgeRonCheck(const Player& discarder, const std::array<Judgement, 4>& judged) {
+        for (int o = 1; o < 4; ++o) {
+            const Player* p = nullptr;
+            for (const Player& q : match->players) {
+                if (q.seatIndex == (discarder.seatIndex + o) % 4) p = &q;
+            }
+            if (!p) return;
+            JudgeRon(*p, judged[static_cast<size_t>(PlayerIndex(*p))], p->isCpu ? "computer ron check" : "ron offer");
+            if (p->ronFlag) return;
+        }
+    }
+
     // --- one match ---
 
     void PlayMatch(int m) {
@@ -433,6 +661,8 @@ protected:
         int winds[4] = {1, 2, 3, 4};
         std::shuffle(winds, winds + 4, rng_);
         BeginMatch(chars, winds);
+        seen_.clear();
+        rowSeen_ = lastOrder_ = riichiOrder_ = std::array<int, 4>{};
         guidanceSeen = m % 7 == 0 ? 0 : 1;
         const int start = PointsOnTable();
         ++totals_.matches;
@@ -467,9 +697,21 @@ protected:
             const Player* lastDiscarder = table->LastDiscarder;
             const int recordsBefore = rec.winRecords + rec.drawRecords;
             const int humanHand = handCounts[0];
+            const bool ronCheck = before == MatchGame::kStateClaims && !match->ronChecked && lastDiscarder;
+            std::array<Judgement, 4> judged;
+            if (ronCheck) {
+                for (int i = 0; i < 4; ++i) judged[static_cast<size_t>(i)] = Judge(i, *lastDiscarder);
+            }
 
             const int done = Tick(left, right);
             const int s = match->state;
+            TrackDiscards();
+            if (ronCheck && (match->ronChecked || s != before)) JudgeRonCheck(*lastDiscarder, judged);
+            if (before != s && s == MatchGame::kStateWinShown && match->Winner() == &match->Human() &&
+                match->Human().ronFlag && table->LastDiscarder && table->LastDiscarder != &match->Human()) {
+                JudgeRon(match->Human(), Judge(MatchGame::kHumanPlayer, *table->LastDiscarder), "taken ron");
+                if (match->Human().bestResult[kWordFuritenMark] != 0) ++totals_.humanPenaltiesPaid;
+            }
             if ((before == MatchGame::kStateStandings || before == MatchGame::kStateStandingsOut) &&
                 (done || s != before)) {
                 // The animation's last step in this tick decided: it had finished, or the cap.
@@ -608,6 +850,10 @@ protected:
     std::string where_;
     int chiChoice_ = 0;
     int refusedTicks_ = 0;
+    std::vector<SeenDiscard> seen_;
+    std::array<int, 4> rowSeen_{};      // row tiles of each player seen so far
+    std::array<int, 4> lastOrder_{};    // order of each player's last discard, 0 before its first
+    std::array<int, 4> riichiOrder_{};  // order of each player's riichi declaration discard
 };
 
 const std::vector<MatchSoakSetting>& Settings() {
@@ -662,6 +908,7 @@ TEST_F(MatchSoakTest, WholeMatchesKeepTheTableWhole) {
         EXPECT_EQ(t.violations, 0) << name;
         EXPECT_GT(t.wins, 0) << name;
         EXPECT_EQ(t.splitsChecked, t.wins + t.exhaustive) << name;
+        EXPECT_GT(t.ronsJudged, 0) << name;
         if (setting.idlePercent > 0) {
             EXPECT_GT(t.timerPauses, 0) << name;
         }
@@ -670,9 +917,11 @@ TEST_F(MatchSoakTest, WholeMatchesKeepTheTableWhole) {
         }
         std::printf("%s: %d matches, %d hands: %d wins (%d by the human), %d exhaustive, %d abortive; "
                     "%d passes, %d menus and overlays; %d splits checked; %d idle ticks, %d timed pauses, "
-                    "%d capped waits; %d violations\n",
+                    "%d capped waits; %d rons judged for furiten, %d penalty results, %d paid by the human; "
+                    "%d violations\n",
                     name, t.matches, t.hands, t.wins, t.humanWins, t.exhaustive, t.abortive, t.passes, t.overlays,
-                    t.splitsChecked, t.idleTicks, t.timerPauses, t.cappedWaits, t.violations);
+                    t.splitsChecked, t.idleTicks, t.timerPauses, t.cappedWaits, t.ronsJudged, t.furitenPenalties,
+                    t.humanPenaltiesPaid, t.violations);
     }
 }
 
