@@ -97,6 +97,7 @@ protected:
         HandTilePicker::SetProvider({});
         RunShutdownSequence();
         ResetShutdownSequence();
+        UserManager::DiscardInstance();  // the next test starts without this one's users
         Renderer::ClearHooks();
         MatchGame::Hooks() = MatchHooks{};
         ShowcaseScene::Hooks() = ShowcaseHooks{};
@@ -137,6 +138,17 @@ protected:
     }
     void Idle(int n) {
         for (int i = 0; i < n; ++i) Step(0, 0);
+    }
+    // From the title: the options of a short match (one East round, the human's draw without a
+    // click), then the character select until it takes picks.
+    void EnterCharacterSelect() {
+        Config::GetInstance()->SetOption(kOptionMatchLength, 0);
+        Config::GetInstance()->SetOption(kOptionMatchLengthEast, 1);
+        Config::GetInstance()->SetOption(kOptionAutoDraw, 1);
+        ASSERT_TRUE(StepUntil(kScreenCharacterSelect, 400, 400, true, false, 10));
+        CharacterSelect* select = CharacterSelect::GetInstance();
+        for (int i = 0; i < 200 && select->state != CharacterSelect::kSelecting; ++i) Step(0, 0);
+        ASSERT_EQ(select->state, CharacterSelect::kSelecting);
     }
 
     // --- the human's own computer decisions in the match ---
@@ -224,13 +236,7 @@ TEST_F(WholeGameTest, FromTheTitleThroughAMatchAndEveryScreenToQuit) {
 
     // The character select: four characters, the seat draw, then a short match of one round with
     // the human's own decisions until the showcase.
-    Config::GetInstance()->SetOption(kOptionMatchLength, 0);
-    Config::GetInstance()->SetOption(kOptionMatchLengthEast, 1);
-    Config::GetInstance()->SetOption(kOptionAutoDraw, 1);
-    ASSERT_TRUE(StepUntil(kScreenCharacterSelect, 400, 400, true, false, 10));
-    CharacterSelect* select = CharacterSelect::GetInstance();
-    for (int i = 0; i < 200 && select->state != CharacterSelect::kSelecting; ++i) Step(0, 0);
-    ASSERT_EQ(select->state, CharacterSelect::kSelecting);
+    ASSERT_NO_FATAL_FAILURE(EnterCharacterSelect());
     for (int k = 0; k < 4; ++k) {
         Step(88, 88 + 104 * k);
         Step(88, 88 + 104 * k, true);
@@ -435,13 +441,8 @@ TEST_F(ScreenOverlapsTest, EveryScreenKeepsItsTextsClearOfWhatElseItDraws) {
     ASSERT_TRUE(StepUntil(kScreenTitleMenu, 400, 300, false, true, 100));
     Idle(3);
 
-    Config::GetInstance()->SetOption(kOptionMatchLength, 0);
-    Config::GetInstance()->SetOption(kOptionMatchLengthEast, 1);
-    Config::GetInstance()->SetOption(kOptionAutoDraw, 1);
-    ASSERT_TRUE(StepUntil(kScreenCharacterSelect, 400, 400, true, false, 10));
+    ASSERT_NO_FATAL_FAILURE(EnterCharacterSelect());
     CharacterSelect* select = CharacterSelect::GetInstance();
-    for (int i = 0; i < 200 && select->state != CharacterSelect::kSelecting; ++i) Step(0, 0);
-    ASSERT_EQ(select->state, CharacterSelect::kSelecting);
     for (int i = 0; i < 20; ++i) Step(88, 88);
     Check("character select card");
     for (int k = 0; k < 4; ++k) {
