@@ -250,18 +250,6 @@ bool Front(Message* msg, bool remove) {
     return true;
 }
 
-bool HeadlessDisplay() {
-    const char* driver = nullptr;
-    if (VideoReady()) driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0)) {
-        return true;
-    }
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
-}
-
 void ApplyCursor() {
     if (!VideoReady()) return;
     SDL_ShowCursor(g_window.cursorImage && g_window.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
@@ -290,6 +278,18 @@ bool InvisibleDriverNotAskedFor() {
 }
 
 }  // namespace
+
+bool HeadlessDisplay() {
+    const char* driver = nullptr;
+    if (VideoReady()) driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0)) {
+        return true;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
+}
 
 bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight) {
     if (g_window.window != nullptr) return false;
@@ -575,27 +575,6 @@ MouseState GetMouseState() {
     state.right = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
     state.middle = (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
     return state;
-}
-
-namespace {
-std::atomic<MessageBoxHook> g_messageBoxHook{nullptr};
-}  // namespace
-
-void SetMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook.store(hook); }
-
-int MessageBox(std::string_view textCp932, std::string_view captionCp932, uint32_t flags) {
-    if (MessageBoxHook hook = g_messageBoxHook.load()) return hook(textCp932, captionCp932, flags);
-    std::string text = Cp932ToUtf8(textCp932);
-    std::string caption = Cp932ToUtf8(captionCp932);
-    if (!HeadlessDisplay()) {
-        uint32_t kind = (flags & kMbIconError) != 0 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        if (SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), g_window.window) == 0) {
-            return kIdOk;
-        }
-    }
-    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    std::fflush(stderr);
-    return kIdOk;
 }
 
 bool GetFileVersion(uint16_t parts[4]) {

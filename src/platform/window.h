@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Window;
 
@@ -165,12 +166,31 @@ struct MouseState {
 };
 MouseState GetMouseState();
 
-// Message boxes. The texts are CP932. Without a display (or on the off-screen and dummy video
-// drivers) the box is written to stderr instead and the call returns at once.
+// True when no display a player could see is there: no X11 or Wayland display named, or the
+// off-screen or dummy video driver.
+bool HeadlessDisplay();
+
+// Message boxes. The texts are CP932. The box is a window of the program's own, its text drawn in
+// the game's Gothic face, in front of the main window when that exists; it waits for OK (or
+// Return, Space, Escape, its close button). Where no such window can be made the window system's
+// simple box is shown. Without a display (or on the off-screen and dummy video drivers) the box
+// is written to stderr instead and the call returns at once.
 constexpr uint32_t kMbOk = 0x0;
 constexpr uint32_t kMbIconError = 0x10;
 constexpr int kIdOk = 1;
 int MessageBox(std::string_view textCp932, std::string_view captionCp932, uint32_t flags);
+
+// The face of a message box as the program draws it: opaque 0xAARRGGBB pixels, row 0 at the top,
+// the number of text lines laid out and where the OK button lies. False when no Japanese face
+// is found.
+struct MessageBoxFace {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    int textLines = 0;
+    int buttonLeft = 0, buttonTop = 0, buttonRight = 0, buttonBottom = 0;
+};
+bool DrawMessageBoxFace(std::string_view textUtf8, uint32_t flags, bool buttonPressed, MessageBoxFace* out);
 // Where message boxes go instead, when set (tests see what the player would be told); null
 // restores the window system's box.
 using MessageBoxHook = int (*)(std::string_view textCp932, std::string_view captionCp932, uint32_t flags);

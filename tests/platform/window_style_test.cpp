@@ -7,12 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gpu.h"
+#include "platform/text_encoding.h"
 #include "platform/window.h"
 
 // After the rest: X's headers define short macro names that others use.
@@ -352,6 +357,76 @@ TEST_F(WindowPresentTest, AScaledOrBarredPartlyChangedFrameShowsWhatAWholePresen
                                      << ") of " << ww << "x" << wh;
         }
     }
+}
+
+// The top-level window named title, found through a connection of its own; 0 when none is mapped.
+Window FindMappedWindow(Display* display, const char* title) {
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(display, children[i], &name) && name != nullptr) {
+            if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// A message box over the main window shows on the X server exactly the face the program draws,
+// its Japanese lines in the game's Gothic face, in front of the window; Return ends it.
+TEST_F(WindowStyleTest, AMessageBoxShowsItsOwnFaceInFrontOfTheWindow) {
+    ASSERT_TRUE(CreateDevice(true, 800, 600));
+    ShowMainWindow(true);
+    const std::string text = "ファイルを保存できませんでした。\n/tmp/UserData/zorv.usr\nPermission denied\n\n"
+                             "内容はゲームの中に残っています。次の保存のときにもう一度書き込みます。";
+    MessageBoxFace face;
+    ASSERT_TRUE(DrawMessageBoxFace(text, kMbOk | kMbIconError, false, &face));
+    std::atomic<int> outcome{0};  // 1 the box showed its face, -1 it did not within the wait
+    std::thread watcher([&] {
+        Display* display = XOpenDisplay(display_.c_str());
+        if (display == nullptr) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int result = -1;
+        while (std::chrono::steady_clock::now() < until && result < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const Window box = FindMappedWindow(display, "ZRV-ERROR");
+            XWindowAttributes a;
+            if (box == 0 || !XGetWindowAttributes(display, box, &a) || a.width != face.width || a.height != face.height)
+                continue;
+            // Read from the root: what is seen there, so the box is in front of the main window.
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, box, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+            XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(a.width),
+                                      static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+            if (image == nullptr) continue;
+            bool same = true;
+            for (int py = 0; py < a.height && same; ++py)
+                for (int px = 0; px < a.width && same; ++px)
+                    same = (static_cast<uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF) ==
+                           (face.pixels[static_cast<size_t>(py) * face.width + px] & 0xFFFFFF);
+            XDestroyImage(image);
+            if (same) result = 1;
+        }
+        XCloseDisplay(display);
+        outcome = result;
+        SDL_Event key;
+        std::memset(&key, 0, sizeof key);
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_RETURN;
+        SDL_PushEvent(&key);
+    });
+    EXPECT_EQ(MessageBox(Utf8ToCp932(text), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
+    watcher.join();
+    EXPECT_EQ(outcome.load(), 1);
+    // The glyphs are the face's own: every character of the text has one.
+    EXPECT_GE(face.textLines, 5);
 }
 
 }  // namespace

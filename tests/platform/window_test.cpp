@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/font.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -354,6 +356,50 @@ TEST(FileVersion, ComesFromTheBuild) {
     EXPECT_EQ(parts[1], 0);
     EXPECT_EQ(parts[2], 0);
     EXPECT_EQ(parts[3], 0);
+}
+
+// The message box's face: every character of its Japanese lines has a glyph in the Gothic face
+// it draws with, long lines wrap inside the box, and the OK button sits centred in its band.
+TEST(MessageBoxFaceTest, JapaneseLinesHaveTheirGlyphsAndLongLinesWrap) {
+    using namespace platform;
+    const std::string longPath = "/home/player/" + std::string(240, 'p') + "/UserData/zorv.usr";
+    const struct {
+        const char* what;
+        std::string text;
+        uint32_t flags;
+        int lines;  // at least
+    } cases[] = {
+        {"data file", "ファイルチェックに失敗しました。\nファイルが不足・ファイルが破損している可能性があります。\n"
+                      "再インストールを行ってください。", kMbOk, 3},
+        {"save failure", "ファイルを保存できませんでした。\n" + longPath + "\n許可がありません\n\n"
+                         "内容はゲームの中に残っています。次の保存のときにもう一度書き込みます。",
+         kMbOk | kMbIconError, 7},
+    };
+    auto font = Font::Create("ＭＳ ゴシック", 16);
+    ASSERT_NE(font, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (char32_t ch : Utf8ToUtf32(c.text)) {
+            if (ch != U'\n') {
+                EXPECT_TRUE(font->HasGlyph(ch)) << static_cast<uint32_t>(ch);
+            }
+        }
+        MessageBoxFace face;
+        ASSERT_TRUE(DrawMessageBoxFace(c.text, c.flags, false, &face));
+        EXPECT_GE(face.textLines, c.lines);
+        EXPECT_LE(face.width, 700);
+        ASSERT_EQ(face.pixels.size(), static_cast<size_t>(face.width) * face.height);
+        EXPECT_EQ(face.buttonLeft + face.buttonRight, face.width);
+        EXPECT_LE(face.buttonBottom, face.height);
+        // Ink above the button band: the lines are drawn.
+        size_t ink = 0;
+        for (int y = 0; y < face.buttonTop; ++y)
+            for (int x = 0; x < face.width; ++x) ink += (face.pixels[static_cast<size_t>(y) * face.width + x] & 0xFF) < 0x80;
+        EXPECT_GT(ink, 1000u);
+        MessageBoxFace pressed;
+        ASSERT_TRUE(DrawMessageBoxFace(c.text, c.flags, true, &pressed));
+        EXPECT_NE(pressed.pixels, face.pixels);
+    }
 }
 
 }  // namespace
