@@ -1,12 +1,14 @@
 // The whole stand-in tree against the places the game draws and hit-tests it: every picture cut
 // by a source rectangle holds that rectangle, every picture drawn centred at a position (the
 // characters' animations, the title and login items, the showcase's exit) stays inside the area
-// the screen tests for it, and every label the tool writes fits its cell in the game's face.
+// the screen tests for it, every label the tool writes fits its cell in the game's face and says
+// something, and every voice line fits its message window.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -30,13 +32,13 @@
 #include "standin_tool.h"
 #include "character_assets.h"
 #include "music_assets.h"
+#include "system_menu_assets.h"
 
 bool AddMatchOverlayAssets(ArchiveWriter& archive);
 bool AddModelAssets(ArchiveWriter& archive);
 bool AddAnimationAssets(ArchiveWriter& archive);
 bool AddScreenAssets(ArchiveWriter& archive);
 bool AddMatchScreenAssets(ArchiveWriter& archive);
-bool AddSystemMenuAssets(ArchiveWriter& archive);
 bool AddCollectionAssets(ArchiveWriter& archive);
 bool AddCharacterSelectAssets(ArchiveWriter& archive);
 
@@ -225,6 +227,65 @@ TEST_F(StandinTreeCheckTest, CharacterAnimationsStayInsideTheAreasTheyAreDrawnIn
     }
 }
 
+// Every voice line of every character, with each character's display name or nickname put in
+// for its name macros, laid out as the message windows lay it out (word breaking in a box 208
+// wide at height 16, in the game's face): it fits the window's text area, the 96 rows of the
+// message canvas the standings' closing lines are laid out on being the smallest; no row but a
+// one-character line's holds a single character; and no row begins with a mark that may not
+// start one.
+int g_macroCharacter = -1;
+
+TEST_F(StandinTreeCheckTest, EveryVoiceLineFitsItsWindowWithNoCharacterAloneOnARow) {
+    const std::unique_ptr<platform::Font> face =
+        platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), 16);
+    if (!face) GTEST_SKIP() << "no Japanese Gothic face installed";
+    CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    const int count = registry->ScanFolders();
+    ASSERT_GT(count, 0);
+    CharacterRegistry::Hooks().characterForMacro = [](int, int) { return g_macroCharacter; };
+    constexpr int kBoxWidth = 208, kRows = 96;
+    int laidOut = 0;
+    for (int speaker = 0; speaker < count; ++speaker) {
+        const CharacterData* data = registry->Find(speaker)->Data();
+        ASSERT_NE(data, nullptr);
+        for (int e = 0; e < CharacterData::kVoiceRecords; ++e) {
+            for (int i = 0; i < VoiceLineRecord::kLines; ++i) {
+                const char* said = data->Voice(e).lines[i].text;
+                if (said[0] == '\0') continue;
+                std::set<std::string> texts;
+                for (g_macroCharacter = -1; g_macroCharacter < count; ++g_macroCharacter) {
+                    char text[512] = {};
+                    std::strncpy(text, said, sizeof(text) - 1);
+                    Character::ExpandNameMacros(speaker, text);
+                    texts.insert(text);
+                }
+                for (const std::string& text : texts) {
+                    const std::string shown = platform::Cp932ToUtf8(text);
+                    SCOPED_TRACE("character " + std::to_string(speaker) + " event " + std::to_string(e) + ": " + shown);
+                    ASSERT_EQ(text.find("\\\\"), std::string::npos) << "the check lays out lines without breaks";
+                    const std::vector<std::u32string> rows = face->BreakLines(platform::Cp932ToUtf32(text), kBoxWidth);
+                    ++laidOut;
+                    EXPECT_LE(static_cast<int>(rows.size()) * face->Metrics().height, kRows) << rows.size() << " rows";
+                    const size_t characters = platform::Cp932ToUtf32(text).size();
+                    for (size_t r = 0; r < rows.size(); ++r) {
+                        EXPECT_LE(face->Extent(rows[r]).cx, kBoxWidth) << "row " << r;
+                        if (characters > 1) {
+                            EXPECT_GE(rows[r].size(), 2u) << "alone on row " << r << ": " << platform::Utf32ToUtf8(rows[r]);
+                        }
+                        if (r > 0 && !rows[r].empty()) {
+                            const std::string first = platform::Utf32ToCp932(rows[r].substr(0, 1));
+                            EXPECT_EQ(TextSurface::IsNoLineStart(first.c_str()), 0)
+                                << "row " << r << " begins with " << platform::Utf32ToUtf8(rows[r].substr(0, 1));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    CharacterRegistry::Hooks() = VoiceLineHooks{};
+    EXPECT_GT(laidOut, 100);
+}
+
 // The character select's backdrop says nothing where it draws the characters: inside each
 // carousel slot and each chosen character's card, where a figure covers it, the backdrop is one
 // fill, so that every word it writes stays in sight with the figures drawn.
@@ -281,27 +342,73 @@ TEST_F(StandinTreeCheckTest, ItemsAndButtonsStayInsideTheirHitRectangles) {
     ExpectAnimationInside("zrv_exit.pg8", -312, 212, {40, 464, 136, 560});
 }
 
-// Every label of the tree in the game's face: no glyph falls outside its cell.
-TEST(StandinTreeLabels, EveryLabelFitsItsCell) {
-    if (!standin::Picture::HasFace()) GTEST_SKIP() << "no Japanese Gothic face installed";
+// Every label of the tree, drawn in the game's face.
+std::vector<standin::Picture::LabelNote> DrawEveryLabel() {
     char pattern[] = "/tmp/zorv-tree-labels-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    if (!mkdtemp(pattern)) return {};
     const std::string dir = pattern;
     std::vector<standin::Picture::LabelNote>& log = standin::Picture::LabelLog();
     log.clear();
     ArchiveWriter archive;
+    bool written = true;
     for (bool (*add)(ArchiveWriter&) : {AddMatchOverlayAssets, AddModelAssets, AddAnimationAssets, AddScreenAssets,
                                         AddMatchScreenAssets, AddSystemMenuAssets, AddCollectionAssets,
                                         AddCharacterSelectAssets})
-        ASSERT_TRUE(add(archive));
-    ASSERT_TRUE(WriteCharacterFolders(dir));
+        written = add(archive) && written;
+    written = WriteCharacterFolders(dir) && written;
     std::filesystem::remove_all(dir);
+    if (!written) return {};
+    return log;
+}
+
+// No glyph falls outside its cell; a label shrunk to fit its cell stays readable, at the height
+// of the tree's smallest button labels or more; and every label says something (no row is named
+// by a bare dash).
+TEST(StandinTreeLabels, EveryLabelFitsItsCellReadably) {
+    if (!standin::Picture::HasFace()) GTEST_SKIP() << "no Japanese Gothic face installed";
+    const std::vector<standin::Picture::LabelNote> log = DrawEveryLabel();
     EXPECT_GT(log.size(), 500u);
-    std::set<std::string> cut;
-    for (const standin::Picture::LabelNote& n : log)
-        if (n.cut) cut.insert(n.text + " at " + std::to_string(n.fontHeight) + " in " + std::to_string(n.width) + "x" +
-                              std::to_string(n.height));
+    std::set<std::string> cut, shrunk, blank;
+    for (const standin::Picture::LabelNote& n : log) {
+        const std::string where = n.text + " at " + std::to_string(n.fontHeight) + " in " + std::to_string(n.width) +
+                                  "x" + std::to_string(n.height);
+        if (n.cut) cut.insert(where);
+        if (n.fontHeight < n.askedHeight && n.fontHeight < 14) shrunk.insert(where);
+        std::u32string said = platform::Utf8ToUtf32(n.text);
+        std::erase_if(said, [](char32_t c) { return c == U' ' || c == U'\u3000'; });
+        const bool dashes = std::all_of(said.begin(), said.end(), [](char32_t c) {
+            return c == U'\u2014' || c == U'\u2015' || c == U'\u2500' || c == U'\u30FC';
+        });
+        if (!said.empty() && dashes) blank.insert(where);
+    }
     for (const std::string& c : cut) ADD_FAILURE() << "cut off: " << c;
+    for (const std::string& c : shrunk) ADD_FAILURE() << "shrunk below 14: " << c;
+    for (const std::string& c : blank) ADD_FAILURE() << "says nothing: " << c;
+}
+
+// The system menu's rows as a player reads them: every row has a name and its buttons say
+// different things; a row of ON and OFF buttons is named by what ON does, so that its name is
+// not a negative ("...なし") that ON would double.
+TEST(StandinTreeLabels, SystemMenuRowsSayWhatTheirButtonsDo) {
+    for (int page = 0; page <= 5; ++page) {
+        const SystemMenuPage& table = SystemMenuPageTable(page);
+        const std::vector<SystemMenuRowText> rows = SystemMenuRowTexts(page);
+        ASSERT_EQ(static_cast<int>(rows.size()), table.rowCount) << "page " << page;
+        for (int r = 0; r < table.rowCount; ++r) {
+            const SystemMenuRowText& row = rows[r];
+            SCOPED_TRACE("page " + std::to_string(page) + " row y " + std::to_string(table.rows[r].y) + " " + row.name);
+            EXPECT_FALSE(row.name.empty());
+            ASSERT_EQ(static_cast<int>(row.buttons.size()), table.rows[r].buttonCount);
+            const std::set<std::string> distinct(row.buttons.begin(), row.buttons.end());
+            EXPECT_EQ(distinct.size(), row.buttons.size()) << "two buttons read alike";
+            for (const std::string& b : row.buttons) EXPECT_FALSE(b.empty());
+            const bool onOff = row.buttons == std::vector<std::string>{"ON", "OFF"};
+            const std::string negative = "なし";
+            const bool negativeName = row.name.size() >= negative.size() &&
+                                      row.name.compare(row.name.size() - negative.size(), negative.size(), negative) == 0;
+            EXPECT_FALSE(onOff && negativeName) << "a negative name with an ON button";
+        }
+    }
 }
 
 }  // namespace

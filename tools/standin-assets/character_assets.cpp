@@ -37,7 +37,7 @@ struct CharacterSpec {
     const char* lines[7];     // UTF-8 profile lines
     int params[17];           // integers 0-16
     uint32_t colour;          // ARGB of the portrait
-    const char* tic;          // UTF-8 ending of the character's lines
+    const char* ending;       // UTF-8 ending of the character's lines after a noun or a name
     std::vector<PictureSpec> pictures;
 };
 
@@ -70,7 +70,7 @@ const CharacterSpec kCharacters[] = {
       "ひとこと：楽しくいこうね！"},
      {12, 55, 71, 2, 2, 2, 2, 2, 3, 6, 4, 10, 5, 30, 2, 0, 0},
      0xFFE8A23A,
-     "ね",
+     "だよ",
      {{2, "夏祭り", "夜店の灯り。"},
       {0, "朝の教室", "一番乗り。"},
       {1, "海辺", "波の音。"},
@@ -89,7 +89,7 @@ const CharacterSpec kCharacters[] = {
       "ひとこと：手加減はせんぞ。"},
      {7, 33, 100, 1, 4, 0, 1, 8, 2, 12, 5, 25, 1, 0, 0, 0, 0},
      0xFF3AA85A,
-     "ぞ",
+     "だぞ",
      {{1, "板場にて", "包丁を研ぐ朝。"}}},
     {"enju",
      "槐 えんじゅ",
@@ -99,7 +99,7 @@ const CharacterSpec kCharacters[] = {
       "ひとこと：運命は牌が知っているわ。"},
      {50, 66, 112, 0, 0, 1, 3, 2, 1, 15, 4, 33, 3, 0, 0, 0, 0},
      0xFF8A3AD8,
-     "わ",
+     "ですわ",
      {{4, "水晶玉", "未来を映す。"}, {0, "占いの館", "扉の向こう。"}, {4, "月夜", "満ちる月。"}}},
     {"fuyuka",
      "冬香 ふゆか",
@@ -226,7 +226,8 @@ void SetText(char* field, size_t size, const std::string& text) {
 }
 
 // A voice line for every event the match and the screens raise: line 0 is always said; line 2
-// sometimes replaces it; the always-answered events also get a rare line 3.
+// sometimes replaces it; the always-answered events also get a rare line 3. A "$" in a line
+// stands for the character's own ending, which follows a noun or a name.
 struct EventLines {
     int event;
     const char* always;
@@ -235,37 +236,45 @@ struct EventLines {
 };
 
 const EventLines kEventLines[] = {
-    {0, "テンパイ", "待ってた", 2},
-    {1, "ノーテン", "残念", 3},
-    {2, "ポン！", "それ、もらう", 2},
-    {3, "チー！", "いただき", 2},
+    {0, "テンパイ$", "なんとかテンパイ$", 2},
+    {1, "ノーテン$", "残念$", 3},
+    {2, "ポン！", "それ、もらった！", 2},
+    {3, "チー！", "いただき！", 2},
     {4, "カン！", "", 2},
-    {5, "リーチ！", "いくよ、リーチ", 2},
-    {6, "ツモ！", "引いた", 2},
-    {7, "ロン！ \\chara(3)からね", "ロン", 2},
-    {8, "一位は\\chara(1)、もらった", "", 2},
+    {5, "リーチ！", "勝負、リーチ！", 2},
+    {6, "ツモ！", "引いた！", 2},
+    {7, "ロン！", "それ、ロン！", 2},
+    {8, "一位は\\chara(1)$", "", 2},
     {9, "四位か……次こそ", "", 3},
-    {10, "流し満貫、ありがとう", "", 2},
-    {11, "そっくり返し", "", 2},
-    {12, "しまった", "痛い", 3},
-    {13, "まだまだ", "", 3},
+    {10, "流し満貫、成立！", "", 2},
+    {11, "そっくり返し！", "", 2},
+    {12, "しまった……", "痛い……", 3},
+    {13, "まだまだ、これから", "", 3},
     {14, "うう、痛い", "", 3},
     {15, "そんな……", "", 3},
-    {16, "ずるいよ", "", 3},
-    {24, "よろしくお願いします", "始めよう", 4},
-    {25, "まだ序盤", "", 4},
-    {26, "終盤戦", "", 4},
-    {27, "最後の一局", "", 4},
+    {16, "そんなのあり？", "", 3},
+    {24, "よろしく、\\chara(3,1)", "さあ、始めよう", 4},
+    {25, "まだ序盤$", "", 4},
+    {26, "終盤戦$", "", 4},
+    {27, "最後の一局$", "", 4},
     {28, "この絵をどうぞ", "どれにする？", 2},
-    {29, "\\chara(5)の絵、大事にしてね", "", 2},
-    {30, "やった", "", 2},
-    {31, "いい手だった", "", 2},
-    {32, "大物手", "", 2},
+    {29, "\\chara(5)の絵、大切に！", "", 2},
+    {30, "やった！", "", 2},
+    {31, "いい手$", "", 2},
+    {32, "大物手$", "", 2},
     {33, "あれ、フリテン？", "", 3},
-    {36, "また会おう", "", 4},
-    {39, "サイコロ、振るよ", "", 4},
-    {40, "\\chara(1)です、よろしく", "こんにちは", 4},
+    {36, "また今度！", "", 4},
+    {39, "それ、サイコロ！", "", 4},
+    {40, "\\chara(1)$、よろしく", "こんにちは！", 4},
 };
+
+// The line with the character's ending in place of its "$".
+std::string WithEnding(const char* line, const char* ending) {
+    std::string text = line;
+    const size_t at = text.find('$');
+    if (at != std::string::npos) text.replace(at, 1, ending);
+    return text;
+}
 
 CharacterFileWriter BuildCharacter(const CharacterSpec& c) {
     CharacterFileWriter w;
@@ -303,12 +312,11 @@ CharacterFileWriter BuildCharacter(const CharacterSpec& c) {
 
     for (const EventLines& l : kEventLines) {
         VoiceLineRecord& r = w.voices[l.event];
-        const std::string tic = Sjis(c.tic);
-        SetText(r.lines[0].text, 512, Sjis(l.always) + tic);
+        SetText(r.lines[0].text, 512, Sjis(WithEnding(l.always, c.ending)));
         r.lines[0].mode = 3;
         r.animation[0] = l.animation;
         if (l.sometimes[0] != '\0') {
-            SetText(r.lines[2].text, 512, Sjis(l.sometimes) + tic);
+            SetText(r.lines[2].text, 512, Sjis(WithEnding(l.sometimes, c.ending)));
             r.lines[2].mode = 2;
             r.animation[2] = l.animation;
         }

@@ -1,5 +1,5 @@
-// Stand-in pictures of the gallery and the showcase: their backgrounds, which say what a right
-// click does there, and intro and outro animations of a few frames (a banner that grows in, or shrinks away) so their fades take time.
+// Stand-in pictures of the gallery and the showcase: their backgrounds, which say what the clicks
+// do there and how locked pictures open, and intro and outro animations of a few frames (a banner that grows in, or shrinks away) so their fades take time.
 
 #include <string>
 #include <utility>
@@ -14,13 +14,19 @@ using standin::AddAnimation;
 using standin::Bytes;
 using standin::Picture;
 
-// A background with the screen's name and, at the bottom right, what a right click does there.
-Bytes Background(uint32_t colour, uint32_t stripe, const char* caption, const char* hint) {
+// A background with the screen's name and, at the bottom right, what the clicks do there;
+// with a note, a line of its own under the title list.
+Bytes Background(uint32_t colour, uint32_t stripe, const char* caption, const char* hint, const char* note = nullptr) {
     Picture p(800, 600, colour);
     for (int y = 0; y < 600; y += 40) p.Fill(0, y, 800, y + 4, stripe);
     p.Label(600, 500, 790, 540, caption, 24, 0xFFFFFFFF);
     p.Box(440, 548, 790, 584, 0xFF000000u | (colour & 0xFFFFFF), 0xFFC0C8E0);
     p.FitLabel(444, 548, 786, 584, hint, 18, 0xFFFFFFFF);
+    if (note) {
+        // The list's rows end at y 382 and its down arrow at y 408.
+        p.Box(160, 422, 576, 450, 0xFF000000u | (colour & 0xFFFFFF), 0xFF808890);
+        p.FitLabel(164, 424, 572, 448, note, 16, 0xFFFFFFFF);
+    }
     return p.Png();
 }
 
@@ -42,8 +48,13 @@ bool Banner(ArchiveWriter& archive, const std::string& file, const std::string& 
 }  // namespace
 
 bool AddCollectionAssets(ArchiveWriter& archive) {
-    return archive.Add("zrvres23.png", Background(0xFF1C3A2A, 0xFF24503A, "GALLERY", "右クリック：一覧を閉じる／戻る")) &&
-           archive.Add("zrvres49.png", Background(0xFF3A1C38, 0xFF502450, "SHOWCASE", "右クリック：一覧を閉じる")) &&
+    // The gallery lists locked titles in white: the note says how they open (a picture is
+    // unlocked by choosing it in the showcase after a match, from the characters placed below).
+    return archive.Add("zrvres23.png", Background(0xFF1C3A2A, 0xFF24503A, "GALLERY",
+                                                  "右クリック：一覧を閉じる／戻る",
+                                                  "白い題名は未公開：負かした相手の絵を対局後に選ぶと開きます")) &&
+           archive.Add("zrvres49.png", Background(0xFF3A1C38, 0xFF502450, "SHOWCASE",
+                                                  "顔をクリック：絵の一覧　右クリック：一覧を閉じる")) &&
            Banner(archive, "zrv_gallery01.pg8", "gallery_in_", "GALLERY", 0xFF2E7050, true) &&
            Banner(archive, "zrv_gallery01b.pg8", "gallery_out_", "GALLERY", 0xFF2E7050, false) &&
            Banner(archive, "zrv_showcase01.pg8", "showcase_in_", "SHOWCASE", 0xFF702E6C, true) &&

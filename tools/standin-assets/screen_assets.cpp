@@ -162,11 +162,12 @@ const RecordsRow kRecordsRows0[] = {
     {"カン", 416, 440, 606},
 };
 
-// Page 1: the yaku counted by result word (words 6-36, 66-68) and yakuman slot (0-23).
+// Page 1: the yaku counted by result word (words 6-36, 66-68) and yakuman slot (0-23). Words 15
+// and 35 belong to no yaku; their rows are the spare ones.
 const char* const kWordNames[31] = {
-    "門前清自摸和", "平和", "断ヤオ九", "一盃口", "翻牌", "立直", "一発", "嶺上開花", "槍槓", "―",
+    "門前清自摸和", "平和", "断ヤオ九", "一盃口", "翻牌", "立直", "一発", "嶺上開花", "槍槓", "予備の役",
     "海底摸月", "河底撈魚", "ドラ", "対々和", "全帯ヤオ", "三色同順", "一気通貫", "三色同刻", "混老頭", "三暗刻",
-    "三槓子", "小三元", "七対子", "三連刻", "一色三順", "二盃口", "混一色", "純全帯ヤオ", "人和", "―", "清一色",
+    "三槓子", "小三元", "七対子", "三連刻", "一色三順", "二盃口", "混一色", "純全帯ヤオ", "人和", "予備の役", "清一色",
 };
 const char* const kYakumanNames[24] = {
     "国士無双", "四暗刻", "大三元", "小四喜", "字一色", "清老頭", "緑一色", "四槓子",

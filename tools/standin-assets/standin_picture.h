@@ -52,6 +52,47 @@ struct Picture {
     // (every label is noted in LabelLog with what was cut).
     void Label(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour,
                Ink ink = Ink::kBlend, Align align = Align::kCentre) {
+        DrawLabel(left, top, right, bottom, utf8, height, height, colour, ink, align);
+    }
+    void Label(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour, Align align) {
+        Label(left, top, right, bottom, utf8, height, colour, Ink::kBlend, align);
+    }
+    // The label at the largest height up to the given one whose text fits the box.
+    void FitLabel(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour,
+                  Align align = Align::kCentre, Ink ink = Ink::kBlend) {
+        DrawLabel(left, top, right, bottom, utf8, FitHeight(utf8, right - left - 2, bottom - top, height), height, colour,
+                  ink, align);
+    }
+    // The largest height up to the given one at which the text is at most that wide and its line
+    // at most that high; 8 when none is.
+    static int FitHeight(std::string_view utf8, int width, int boxHeight, int height) {
+        const std::u32string text = platform::Utf8ToUtf32(utf8);
+        for (int h = height; h > 8; --h) {
+            const std::unique_ptr<platform::Font>& font = Face(h);
+            if (!font) return height;
+            if (font->Extent(text).cx <= width && font->Metrics().height <= boxHeight) return h;
+        }
+        return 8;
+    }
+    // One entry for every label drawn: its text, its box, the height it was drawn at and the
+    // height asked for (larger when the label was shrunk to fit), and whether any glyph fell
+    // outside the box.
+    struct LabelNote {
+        std::string text;
+        int width, height, fontHeight;
+        bool cut;
+        int askedHeight;
+    };
+    static std::vector<LabelNote>& LabelLog() {
+        static std::vector<LabelNote> log;
+        return log;
+    }
+    static bool HasFace() { return Face(16) != nullptr; }
+    Bytes Png() const { return platform::EncodePng(image); }
+
+private:
+    void DrawLabel(int left, int top, int right, int bottom, std::string_view utf8, int height, int askedHeight,
+                   uint32_t colour, Ink ink, Align align) {
         const std::unique_ptr<platform::Font>& font = Face(height);
         if (!font) return;
         const std::u32string text = platform::Utf8ToUtf32(utf8);
@@ -88,42 +129,8 @@ struct Picture {
                 }
             }
         }
-        LabelLog().push_back({std::string(utf8), w, h, height, cut});
+        LabelLog().push_back({std::string(utf8), w, h, height, cut, askedHeight});
     }
-    void Label(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour, Align align) {
-        Label(left, top, right, bottom, utf8, height, colour, Ink::kBlend, align);
-    }
-    // The label at the largest height up to the given one whose text fits the box.
-    void FitLabel(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour,
-                  Align align = Align::kCentre, Ink ink = Ink::kBlend) {
-        Label(left, top, right, bottom, utf8, FitHeight(utf8, right - left - 2, bottom - top, height), colour, ink, align);
-    }
-    // The largest height up to the given one at which the text is at most that wide and its line
-    // at most that high; 8 when none is.
-    static int FitHeight(std::string_view utf8, int width, int boxHeight, int height) {
-        const std::u32string text = platform::Utf8ToUtf32(utf8);
-        for (int h = height; h > 8; --h) {
-            const std::unique_ptr<platform::Font>& font = Face(h);
-            if (!font) return height;
-            if (font->Extent(text).cx <= width && font->Metrics().height <= boxHeight) return h;
-        }
-        return 8;
-    }
-    // One entry for every label drawn: its text, its box, the height asked for and whether any
-    // glyph fell outside the box.
-    struct LabelNote {
-        std::string text;
-        int width, height, fontHeight;
-        bool cut;
-    };
-    static std::vector<LabelNote>& LabelLog() {
-        static std::vector<LabelNote> log;
-        return log;
-    }
-    static bool HasFace() { return Face(16) != nullptr; }
-    Bytes Png() const { return platform::EncodePng(image); }
-
-private:
     static uint32_t Blend(uint32_t under, uint32_t over, uint32_t level) {
         uint32_t out = under & 0xFF000000u;
         for (int shift = 0; shift < 24; shift += 8) {

@@ -9,6 +9,7 @@
 #include "resources/archive_writer.h"
 #include "screens/system_menu.h"
 #include "standin_picture.h"
+#include "system_menu_assets.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ constexpr uint32_t kText = 0xFFFFFFFF, kMarkText = 0xFF201808;
 // The tabs' names, pages 1 to 5.
 const char* const kPageNames[5] = {"表示・操作", "対局ルール", "ドラ・卓ルール", "点数と待ち", "役の有無"};
 
-// What a row sets and what each of its buttons writes, in the order of the page tables; a toggle
-// names only its row (its buttons are ON and OFF).
+// What a row sets and what each of its buttons writes, in the order of the page tables. A toggle
+// names only its row, by what its ON button does, and its buttons read ON and OFF; a toggle whose
+// two values are better said in words gives them as a choice row does.
 struct RowText {
     const char* name;
     std::vector<const char*> values;
@@ -40,7 +42,8 @@ const std::vector<RowText> kPage2Rows = {
     {"持ち点", {"25000", "26000", "28000", "29000", "30000"}},
     {"飛び終了", {}}, {"鳴いた後の打牌自由", {}}, {"海底での鳴き", {}}, {"ノーテン罰符", {}},
     {"九種九牌", {"自動", "選択", "なし"}},
-    {"流し満貫", {"あり", "あり", "なし"}},
+    // Both of the first two values play the nagashi alike.
+    {"流し満貫", {"あり(A)", "あり(B)", "なし"}},
     {"フリテンロンの罰", {"満貫払い", "12000点と各4000点", "なし"}},
     {"延長戦", {"無制限", "4局まで", "3局まで", "2局まで", "なし"}},
     {"5本場から二翻縛り", {}}, {"予備の設定", {}},
@@ -49,23 +52,25 @@ const std::vector<RowText> kPage3Rows = {
     {"赤五萬", {}}, {"赤五筒", {}}, {"赤五索", {}},
     {"順位ウマ", {"順位で固定", "30000点割れで変動", "なし"}},
     {"サイコロ倍払い", {}},
-    {"和了なし精算", {"全員和了で解除", "継続", "なし"}},
-    {"東場の和了なし精算", {}}, {"七筒一索ドラ", {}}, {"七筒九萬ドラ", {}}, {"四枚見えでドラ追加", {}},
+    {"未和了者の精算", {"全員和了で解除", "継続", "なし"}},
+    {"東場の未和了者精算", {}}, {"七筒一索ドラ", {}}, {"七筒九萬ドラ", {}}, {"四枚見えでドラ追加", {}},
     {"白ポッチ", {"0", "1", "2", "3", "4"}},
     {"親と同じ五捨て和了", {}}, {"ポン後のリーチ", {}},
 };
 const std::vector<RowText> kPage4Rows = {
-    {"役のない待ちも可", {}}, {"ツモ平和なし", {}}, {"裏ドラ", {}}, {"ドラ表示全て数える", {}},
+    {"役のない待ちも可", {}}, {"平和はロンのみ", {}}, {"裏ドラ", {}}, {"ドラ表示全て数える", {}},
     {"裏ドラは一枚", {}}, {"二盃口の同じ順子", {}}, {"国士十三面のフリテン緩和", {}}, {"緑一色に發", {}},
     {"九連宝燈は全色", {}}, {"予備の設定", {}}, {"役満の複合", {}}, {"ローカル役は席ごと", {}},
 };
 const std::vector<RowText> kPage5Rows = {
     {"喰いタン", {}}, {"一発", {}}, {"嶺上開花", {}}, {"槍槓", {}}, {"予備の設定", {}}, {"海底摸月", {}},
     {"河底撈魚", {}}, {"ダブル立直は二翻", {}}, {"三連刻", {}}, {"一色三順", {}}, {"人和(四翻)", {}},
-    {"人和の役満なし", {}}, {"八連荘", {}}, {"十三不搭なし", {}}, {"大車輪なし", {}}, {"小車輪なし", {}},
-    {"四連刻なし", {}}, {"四連大宝なし", {}}, {"加賀百万石なし", {}}, {"純正九連のダブルなし", {}},
-    {"国士十三面のダブルなし", {}}, {"四暗刻単騎のダブルなし", {}}, {"四連刻雀頭のダブルなし", {}},
-    {"大四喜はシングル", {}}, {"天和はシングル", {}},
+    {"人和の役満を禁止", {}}, {"八連荘", {}}, {"十三不搭を禁止", {}}, {"大車輪を禁止", {}}, {"小車輪を禁止", {}},
+    {"四連刻を禁止", {}}, {"四連大宝を禁止", {}}, {"加賀百万石を禁止", {}},
+    // ON counts the yakuman once, OFF twice.
+    {"純正九連宝燈", {"シングル", "ダブル"}}, {"国士無双十三面", {"シングル", "ダブル"}},
+    {"四暗刻単騎", {"シングル", "ダブル"}}, {"四連刻と雀頭", {"シングル", "ダブル"}},
+    {"大四喜", {"シングル", "ダブル"}}, {"天和", {"シングル", "ダブル"}},
 };
 const std::vector<RowText>& RowTexts(int page) {
     static const std::vector<RowText>* const kPages[6] = {&kPage1Rows, &kPage1Rows, &kPage2Rows,
@@ -161,6 +166,18 @@ Bytes BottomButtons() {
 }
 
 }  // namespace
+
+std::vector<SystemMenuRowText> SystemMenuRowTexts(int page) {
+    const SystemMenuPage& table = SystemMenuPageTable(page);
+    const std::vector<RowText>& texts = RowTexts(page);
+    std::vector<SystemMenuRowText> out;
+    for (int r = 0; r < table.rowCount && r < static_cast<int>(texts.size()); ++r) {
+        SystemMenuRowText row{texts[r].name, {}};
+        for (int b = 0; b < table.rows[r].buttonCount; ++b) row.buttons.emplace_back(ButtonText(texts[r], b));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
 
 bool AddSystemMenuAssets(ArchiveWriter& archive) {
     if (!archive.Add(SystemMenu::kTabStrip, TabStrip()) || !archive.Add(SystemMenu::kButtons, BottomButtons())) return false;
