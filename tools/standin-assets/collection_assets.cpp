@@ -52,7 +52,7 @@ bool AddCollectionAssets(ArchiveWriter& archive) {
     // unlocked by choosing it in the showcase after a match, from the characters placed below).
     return archive.Add("zrvres23.png", Background(0xFF1C3A2A, 0xFF24503A, "GALLERY",
                                                   "右クリック：一覧を閉じる／戻る",
-                                                  "白い題名は未公開：負かした相手の絵を対局後に選ぶと開きます")) &&
+                                                  "白い題名は、負かした相手の絵を対局後に選ぶと開きます")) &&
            archive.Add("zrvres49.png", Background(0xFF3A1C38, 0xFF502450, "SHOWCASE",
                                                   "顔をクリック：絵の一覧　右クリック：一覧を閉じる")) &&
            Banner(archive, "zrv_gallery01.pg8", "gallery_in_", "GALLERY", 0xFF2E7050, true) &&
