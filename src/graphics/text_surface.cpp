@@ -402,7 +402,7 @@ void TextSurface::CopyInto(TextureEntry* entry, int rows) {
         const int h = std::min<int>({static_cast<int>(tex->Height()), rows - oy, pieces == 1 ? rows : entry->tileHeight});
         if (w <= 0 || h <= 0) continue;
         platform::LockedRect lr;
-        if (!tex->LockRect(0, &lr)) continue;
+        if (!tex->LockTopLeft(static_cast<uint32_t>(w), static_cast<uint32_t>(h), &lr)) continue;
         const platform::Format fmt = tex->GetFormat();
         const int bpp = platform::BytesPerPixel(fmt);
         for (int y = 0; y < h; ++y) {
@@ -444,7 +444,7 @@ void TextSurface::BlankMessageTexture() {
                                      : std::min<int>(static_cast<int>(tex->Width()), width - ox);
         if (rows <= 0 || cols <= 0) continue;
         platform::LockedRect lr;
-        if (!tex->LockRect(0, &lr)) continue;
+        if (!tex->LockTopLeft(static_cast<uint32_t>(cols), static_cast<uint32_t>(rows), &lr)) continue;
         const int bpp = platform::BytesPerPixel(fmt);
         for (int y = 0; y < rows; ++y) {
             uint8_t* row = static_cast<uint8_t*>(lr.bits) + static_cast<size_t>(y) * lr.pitch;

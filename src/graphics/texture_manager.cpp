@@ -301,6 +301,8 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
     return 1;
 }
 
+// A blank texture's copy goes once it is on the GPU: text is written into its top-left corner
+// (Texture::LockTopLeft), and after a reset it is made blank again and its text written anew.
 int TextureManager::CreateBlank(const char* name, int width, int height, int level, uint32_t colorKey) {
     if (!name) return 0;
     std::lock_guard<std::recursive_mutex> lock(platform::ResourceLock());
@@ -319,6 +321,7 @@ int TextureManager::CreateBlank(const char* name, int width, int height, int lev
     e.tilesX = TileCount(width, caps.maxTextureWidth);
     e.tilesY = TileCount(height, caps.maxTextureHeight);
     e.pieces.resize(static_cast<size_t>(e.tilesX) * e.tilesY);
+    const bool dropCopy = platform::BytesPerPixel(ds.textureFormat) == 4;  // what LockTopLeft writes without it
     if (e.pieces.size() == 1) {
         TexturePiece& p = e.pieces[0];
         p.texture = dev->CreateTexture(width, height, 1, ds.textureFormat);
@@ -331,6 +334,7 @@ int TextureManager::CreateBlank(const char* name, int width, int height, int lev
             p.texture = dev->CreateTexture(pow2(width), pow2(height), 1, ds.textureFormat);
             if (!p.texture) return 0;
         }
+        if (dropCopy) p.texture->DropCopyAfterUpload();
         p.width = static_cast<int32_t>(p.texture->Width());
         p.height = static_cast<int32_t>(p.texture->Height());
         e.tileWidth = p.width;
@@ -339,6 +343,7 @@ int TextureManager::CreateBlank(const char* name, int width, int height, int lev
         for (TexturePiece& p : e.pieces) {
             p.texture = dev->CreateTexture(caps.maxTextureWidth, caps.maxTextureHeight, 1, ds.textureFormat);
             if (!p.texture) return 0;
+            if (dropCopy) p.texture->DropCopyAfterUpload();
             p.width = static_cast<int32_t>(p.texture->Width());
             p.height = static_cast<int32_t>(p.texture->Height());
             e.tileWidth = p.width;

@@ -137,6 +137,24 @@ void Texture::UnlockRect(uint32_t level) {
     if (level == 0) ++generation_;
 }
 
+bool Texture::LockTopLeft(uint32_t width, uint32_t height, LockedRect* out) {
+    if (!out) return false;
+    if (!bits_.empty()) return LockRect(0, out);
+    width = std::min(width, width_);
+    height = std::min(height, height_);
+    if (width == 0 || height == 0 || BytesPerPixel(format_) != 4 || !owner_ || !glName_) return false;
+    std::lock_guard<std::mutex> lock(owner_->resourcesMutex_);
+    // An earlier write inside this one is overwritten by it.
+    std::erase_if(writes_, [&](const TopLeftWrite& w) { return w.width <= width && w.height <= height; });
+    TopLeftWrite& w = writes_.emplace_back();
+    w.width = width;
+    w.height = height;
+    w.bits.assign(static_cast<size_t>(width) * height * 4, 0);
+    out->pitch = static_cast<int>(width) * 4;
+    out->bits = w.bits.data();
+    return true;
+}
+
 void Texture::FillWhenFirstDrawn(std::function<void(Texture&)> fill) {
     if (!fill) return;
     dropCopyAfterUpload_ = true;

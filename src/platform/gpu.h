@@ -190,6 +190,12 @@ public:
     // Locks the whole level 0 for editing; false for other levels.
     bool LockRect(uint32_t level, LockedRect* out);
     void UnlockRect(uint32_t level);
+    // Locks the top-left width x height pixels of level 0 for writing every one of them (the
+    // size is clipped to the texture's). With the CPU copy it is the copy; a texture of 32-bit
+    // pixels whose copy is given up gets a buffer of that size, which the OpenGL backend writes
+    // into the GL texture, leaving the pixels around it as they are, when it is next drawn with.
+    // UnlockRect ends it.
+    bool LockTopLeft(uint32_t width, uint32_t height, LockedRect* out);
     int Pitch() const { return static_cast<int>(width_) * BytesPerPixel(format_); }
     uint8_t* Bits() { return bits_.data(); }
     const uint8_t* Bits() const { return bits_.data(); }
@@ -226,6 +232,12 @@ private:
     uint64_t uploadId_ = 0;  // which upload of the GL backend the GL texture holds (unique per backend)
     bool dropCopyAfterUpload_ = false;
     std::function<void(Texture&)> fill_;
+    // Rectangles written without the copy, not yet in GL, in the order written.
+    struct TopLeftWrite {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> bits;
+    };
+    std::vector<TopLeftWrite> writes_;
 };
 
 class VertexBuffer {

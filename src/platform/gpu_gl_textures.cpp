@@ -34,8 +34,25 @@ void GlBackend::Upload(Texture* t) {
         }
         fill(*t);
     }
-    // Without a CPU copy the GL texture holds the pixels already.
-    if (t->uploadedGeneration_ == t->generation_ || t->bits_.empty()) return;
+    if (t->uploadedGeneration_ == t->generation_) return;
+    // Without a CPU copy the GL texture holds the pixels already, but for the rectangles written
+    // since (32-bit pixels).
+    if (t->bits_.empty()) {
+        std::vector<Texture::TopLeftWrite> writes;
+        {
+            std::unique_lock<std::mutex> lock;
+            if (t->owner_) lock = std::unique_lock<std::mutex>(t->owner_->resourcesMutex_);
+            writes.swap(t->writes_);
+        }
+        if (writes.empty()) return;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (const Texture::TopLeftWrite& w : writes)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w.width), static_cast<GLsizei>(w.height), GL_BGRA,
+                            GL_UNSIGNED_BYTE, w.bits.data());
+        t->uploadId_ = ++impl_->uploads;
+        t->uploadedGeneration_ = t->generation_;
+        return;
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLsizei w = static_cast<GLsizei>(t->width_), h = static_cast<GLsizei>(t->height_);
     if (t->format_ == kFmtA8R8G8B8 || t->format_ == kFmtX8R8G8B8) {

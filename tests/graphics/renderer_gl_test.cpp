@@ -77,10 +77,56 @@ TEST_F(GlRendererTest, SpriteAndTextThroughTheRenderer) {
     EXPECT_GT(lit, 100);  // two kanji of 32 pixels
     EXPECT_EQ(px[460 * 800 + 400], 0xFF000000u);
     EXPECT_EQ(renderer_->Present(), 1);
-    // Once drawn, the image lives in GL alone; the canvas's texture keeps its copy to be written
-    // again.
+    // Once drawn, the image and the canvas's texture live in GL alone.
     EXPECT_FALSE(e->pieces[0].texture->HasCpuCopy());
-    EXPECT_TRUE(msg->pieces[0].texture->HasCpuCopy());
+    EXPECT_FALSE(msg->pieces[0].texture->HasCpuCopy());
+}
+
+// A text texture without its copy shows each text written into it, the empty one too, and after a
+// device reset (which makes it blank) the text written again.
+TEST_F(GlRendererTest, ATextTextureShowsEachTextWrittenWithoutItsCopy) {
+    const std::string text = platform::Utf8ToCp932("麻雀");
+    auto litAfterDrawing = [&] {
+        EXPECT_EQ(renderer_->CheckDevice(), 1);
+        Dev()->BeginScene();
+        renderer_->Clear(1);
+        TextureEntry* msg = TextureManager::GetInstance()->Get("MESSAGETEXTURE");
+        renderer_->sprites.DrawRectInt({msg, 0, 0, 800, 96, 0, 400, 800, 496, 100, 0, 100, 100});
+        Dev()->EndScene();
+        uint32_t w = 0, h = 0;
+        auto px = Read(&w, &h);
+        EXPECT_EQ(renderer_->Present(), 1);
+        EXPECT_FALSE(msg->pieces[0].texture->HasCpuCopy());
+        int lit = 0;
+        for (int y = 400; y < 496; ++y)
+            for (int x = 0; x < 800; ++x) lit += (px[y * 800 + x] & 0xFF) > 0x80;
+        return lit;
+    };
+    const struct {
+        const char* what;
+        bool reset;
+        std::string text;
+        bool lit;
+    } steps[] = {
+        {"first text", false, text, true},
+        {"emptied", false, "", false},
+        {"written again", false, text, true},
+        {"after a reset", true, "", false},
+        {"written after the reset", false, text, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.reset) {
+            renderer_->ResetDevice();
+        } else {
+            renderer_->messageCanvas.ClearAndBlank();
+            if (!step.text.empty()) renderer_->messageCanvas.DrawTextIncremental(step.text.c_str(), 32, 1);
+        }
+        if (step.lit)
+            EXPECT_GT(litAfterDrawing(), 100);
+        else
+            EXPECT_EQ(litAfterDrawing(), 0);
+    }
 }
 
 // A picture packed in an animation holds no pixels until it is first drawn, and then draws as

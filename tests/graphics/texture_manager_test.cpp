@@ -106,10 +106,11 @@ TEST_F(TextureTest, NamesReferencesAndLevels) {
     EXPECT_EQ(std::string(a->name), "zrvres47.png");
     EXPECT_EQ(Dev()->GetTexture(0), a->pieces[0].texture.get());  // Get binds the first piece
     // An image is filled once: the GL device may give its copy up after the upload (the recording
-    // device keeps it). The blank textures that canvases are copied into keep theirs.
+    // device keeps it). So may the blank textures that canvases are copied into, whose text is
+    // written into their corner without the copy.
     EXPECT_TRUE(a->pieces[0].texture->DropsCopyAfterUpload());
     EXPECT_TRUE(a->pieces[0].texture->HasCpuCopy());
-    EXPECT_FALSE(Tm()->Entries().at("MESSAGETEXTURE").pieces[0].texture->DropsCopyAfterUpload());
+    EXPECT_TRUE(Tm()->Entries().at("MESSAGETEXTURE").pieces[0].texture->DropsCopyAfterUpload());
 
     // A folder path and the bare name give one entry keyed by the bare name.
     ASSERT_EQ(Tm()->Load("sub\\zrvres48.png", 0), 1);

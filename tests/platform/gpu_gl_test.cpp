@@ -209,6 +209,60 @@ TEST_F(GlDeviceTest, ATextureWithoutItsCopyDrawsFromGl) {
     EXPECT_EQ(fills, 1);
 }
 
+// Rectangles written into the corner of a texture without its copy reach GL at its next draw, in
+// the order written; the pixels around them stay.
+TEST_F(GlDeviceTest, TopLeftWritesWithoutTheCopyLeaveThePixelsAroundThem) {
+    constexpr Color kBase = 0xFF2040A0, kWide = 0xFFE00000, kTall = 0xFF00C000;
+    auto tex = device_->CreateTexture(16, 16, 1, kFmtA8R8G8B8);
+    LockedRect lr;
+    ASSERT_TRUE(tex->LockTopLeft(99, 99, &lr));  // with the copy: the whole of it
+    for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(lr.bits)[i] = kBase;
+    tex->UnlockRect(0);
+    tex->DropCopyAfterUpload();
+    auto write = [&](uint32_t w, uint32_t h, Color c) {
+        LockedRect r;
+        ASSERT_TRUE(tex->LockTopLeft(w, h, &r));
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.bits) + y * r.pitch)[x] = c;
+        tex->UnlockRect(0);
+    };
+    auto draw = [&] {
+        EXPECT_EQ(device_->BeginScene(), kGpuOk);
+        device_->SetVertexShader(kSpriteFvf);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        device_->SetTexture(0, tex.get());
+        const SpriteV quad[4] = {{99.5f, 49.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                 {115.5f, 49.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                 {99.5f, 65.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                                 {115.5f, 65.5f, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
+        EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+        device_->EndScene();
+        device_->Present();
+        return Read();
+    };
+    auto at = [](const std::vector<uint32_t>& px, int x, int y) { return px[(50 + y) * 800 + 100 + x]; };
+    draw();
+    EXPECT_FALSE(tex->HasCpuCopy());
+    write(12, 2, kWide);
+    write(3, 9, kTall);  // over the first where they meet
+    auto px = draw();
+    EXPECT_EQ(at(px, 0, 0), kTall);
+    EXPECT_EQ(at(px, 2, 8), kTall);
+    EXPECT_EQ(at(px, 11, 1), kWide);
+    EXPECT_EQ(at(px, 12, 0), kBase);
+    EXPECT_EQ(at(px, 3, 2), kBase);
+    EXPECT_EQ(at(px, 15, 15), kBase);
+    // A write that covers an earlier one replaces it.
+    write(2, 2, kWide);
+    write(4, 4, kBase);
+    px = draw();
+    EXPECT_EQ(at(px, 0, 0), kBase);
+    EXPECT_EQ(at(px, 3, 3), kBase);
+    EXPECT_EQ(at(px, 0, 5), kTall);
+    EXPECT_FALSE(tex->HasCpuCopy());
+}
+
 // A present whose frame cannot differ from the one the window shows does not reach the window;
 // every frame that drew, or cleared to a new value, does, and so do one after an expose and the
 // one after the first present to a window of a new size.
