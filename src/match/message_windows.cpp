@@ -203,8 +203,10 @@ void MessageWindows::BuildPlayerMessageTextures(const MatchGame& match) {
     TextSurface& canvas = renderer->speechCanvas;
     for (int i = 0; i < MatchGame::kSeats; ++i) {
         const Player& p = match.players[i];
+        char difference[16];
+        std::snprintf(difference, sizeof(difference), "(%d)", p.points - 30000);
         const std::string lines[3] = {Bounded(p.characterName, sizeof(p.characterName)), std::to_string(p.points),
-                                      "(" + std::to_string(p.points - 30000) + ")"};
+                                      difference};
         canvas.Clear();
         for (int k = 0; k < 3; ++k) {
             const int height = k == 0 ? 20 : 30;

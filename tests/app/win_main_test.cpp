@@ -406,7 +406,7 @@ TEST_F(StartupDisplayMode, ACursorThatCannotBeReadFallsBackToTheSystemPointer) {
         ExecutableFolder folder;
         ArchiveWriter archive;
         ASSERT_TRUE(archive.Add("zrv_cursor01.pa8", good));
-        if (c.second) ASSERT_TRUE(archive.Add("zrv_cursor02.pa8", *c.second));
+        if (c.second) { ASSERT_TRUE(archive.Add("zrv_cursor02.pa8", *c.second)); }
         ASSERT_TRUE(archive.Write(platform::JoinPath(folder.Path(), "zorv1000.pr6")));
         Pa8Cache::DestroyInstance();
         LoadCursors();

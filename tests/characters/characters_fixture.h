@@ -123,8 +123,9 @@ protected:
             const std::string folder = "c" + std::to_string(c);
             WriteCharacter(folder, MakeCharacter(folder));
             for (int i = 0; i < pictures[c]; ++i) {
-                const std::string name = "p" + std::to_string(10 + i) + ".pg8";
-                WriteFile(folder, name, MakeScriptedPicture(0, "T" + std::to_string(i), folder + name + ".png"));
+                const std::string name = std::string("p").append(std::to_string(10 + i)).append(".pg8");
+                WriteFile(folder, name,
+                          MakeScriptedPicture(0, std::string("T").append(std::to_string(i)), folder + name + ".png"));
             }
         }
         ASSERT_EQ(CharacterRegistry::GetInstance()->ScanFolders(), static_cast<int>(pictures.size()));

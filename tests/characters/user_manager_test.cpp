@@ -26,8 +26,8 @@ void FakeClear() { g_characterUnlocks.clear(); }
 void FakeLoad(const uint8_t* blob, size_t size) { g_characterUnlocks.assign(blob, blob + size); }
 std::vector<uint8_t> FakeSave() {
     // An empty registry still packs a non-empty block (its character keys).
-    std::vector<uint8_t> out = {'K'};
-    out.insert(out.end(), g_characterUnlocks.begin(), g_characterUnlocks.end());
+    std::vector<uint8_t> out = g_characterUnlocks;
+    out.insert(out.begin(), 'K');
     return out;
 }
 int g_afterSaves = 0;
@@ -265,7 +265,7 @@ TEST_F(UserManagerTest, CreateUserRefusesBadNamesAndAnEleventhUser) {
     EXPECT_FALSE(m->CreateUser(std::string(256, 'n').c_str()));
     EXPECT_TRUE(m->CreateUser(std::string(255, 'n').c_str()));
     EXPECT_FALSE(m->CreateUser(std::string(255, 'n').c_str()));  // taken
-    for (int i = 1; i < 10; ++i) EXPECT_TRUE(m->CreateUser(("u" + std::to_string(i)).c_str()));
+    for (int i = 1; i < 10; ++i) EXPECT_TRUE(m->CreateUser(std::string("u").append(std::to_string(i)).c_str()));
     EXPECT_EQ(m->UserCount(), 10);
     EXPECT_FALSE(m->CreateUser("eleventh"));
     EXPECT_EQ(m->UserCount(), 10);
@@ -447,7 +447,7 @@ TEST_F(UserManagerTest, SaveKilledAtRandomPointsLeavesAValidFile) {
             UserManager* m = UserManager::GetInstance();
             m->LoadFile();
             for (int i = 0;; ++i) {
-                m->CreateUser(("n" + std::to_string(i % 8)).c_str());
+                m->CreateUser(std::string("n").append(std::to_string(i % 8)).c_str());
                 if (m->UserCount() >= 9) m->DeleteAt(1);
             }
         }

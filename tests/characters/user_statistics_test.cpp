@@ -88,7 +88,7 @@ TEST_F(UserStatisticsTest, OwnWinCountsWordsOrYakumanFlags) {
         EXPECT_EQ(after.evaluationCounters[0] - before.evaluationCounters[0], yakuman ? 0 : 1);
         EXPECT_EQ(after.evaluationCounters[11] - before.evaluationCounters[11], !yakuman && c.riichiWord ? 1 : 0);
         EXPECT_EQ(after.evaluationCounters[1] - before.evaluationCounters[1], 0);  // word 1 was zero
-        if (yakuman) EXPECT_EQ(after.yakumanCounters[c.yakumanFlag] - before.yakumanCounters[c.yakumanFlag], 1);
+        if (yakuman) { EXPECT_EQ(after.yakumanCounters[c.yakumanFlag] - before.yakumanCounters[c.yakumanFlag], 1); }
         EXPECT_EQ(after.negativeWins - before.negativeWins, c.points < 0 ? 1 : 0);
         EXPECT_EQ(after.doubleRiichiWins - before.doubleRiichiWins, c.riichiWord == 2 ? 1 : 0);
         EXPECT_EQ(after.winPointsSum - before.winPointsSum, c.points);

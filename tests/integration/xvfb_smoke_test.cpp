@@ -85,10 +85,11 @@ protected:
         // writes its number to a pipe once it is ready, and closes it when it cannot start.
         for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
             const int number = 100 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 800;
-            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+            const std::string digits = std::to_string(number);
+            if (fs::exists("/tmp/.X" + digits + "-lock")) continue;
             int fds[2];
             ASSERT_EQ(pipe(fds), 0);
-            const std::string display = ":" + std::to_string(number);
+            const std::string display = ":" + digits;
             xvfb_ = fork();
             if (xvfb_ == 0) {
                 close(fds[0]);

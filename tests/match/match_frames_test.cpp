@@ -291,8 +291,8 @@ TEST_F(MatchFramesTest, StandingsMenuAndPlayerListFramesDrawTheirLayersInOrder) 
         for (const auto& g : got) all += g + " ";
         EXPECT_TRUE(InOrder(got, c.inOrder)) << all;
         for (const std::string& a : c.absent) EXPECT_FALSE(Has(got, a)) << a << " in " << all;
-        if (c.state == 22 || c.state == 23) EXPECT_EQ(got.back(), "SCORETEXTURE04") << all;
-        if (c.state == 26 || c.state == 28) EXPECT_EQ(got.back(), c.state == 26 ? "veil:5" : "veil:7") << all;
+        if (c.state == 22 || c.state == 23) { EXPECT_EQ(got.back(), "SCORETEXTURE04") << all; }
+        if (c.state == 26 || c.state == 28) { EXPECT_EQ(got.back(), c.state == 26 ? "veil:5" : "veil:7") << all; }
     }
     EXPECT_EQ(cutInId, 7);
     EXPECT_EQ(cutInSlide, 40);

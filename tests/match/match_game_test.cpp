@@ -77,8 +77,8 @@ TEST_F(MatchGameTest, WaitingStatesStayWithoutInputAndMoveOnTheirClick) {
         if (c.state == G::kStateWinShown) {
             EXPECT_EQ(rec.winRecords, winRecords + 1);
         }
-        if (c.state == G::kStateDrawShown) EXPECT_EQ(rec.drawRecords, 1);
-        if (c.state == G::kStateHumanDraw) EXPECT_EQ(match->Human().CountHandTiles(), 14);
+        if (c.state == G::kStateDrawShown) { EXPECT_EQ(rec.drawRecords, 1); }
+        if (c.state == G::kStateHumanDraw) { EXPECT_EQ(match->Human().CountHandTiles(), 14); }
         TearDown();
     }
 }
@@ -187,7 +187,7 @@ TEST_F(MatchGameTest, AMiddleClickCyclesTheScorePanelSettingInAnyState) {
         mouse->ConsumeEvents();
         expected = (expected + 1) % 3;
         EXPECT_EQ(match->ViewSetting(), expected);
-        if (c.hold) EXPECT_EQ(match->state, c.state) << "the match stays held";
+        if (c.hold) { EXPECT_EQ(match->state, c.state) << "the match stays held"; }
         Bar()->Reset();
         for (Player& p : match->players) p.speechText[0] = '\0';
     }

@@ -179,12 +179,12 @@ TEST_F(MatchTurnsTest, HandleActionBarCodeTable) {
         match->quitDialog.state = 0;
         EXPECT_EQ(match->HandleActionBar(c.code), c.next);
         EXPECT_EQ(match->turn, c.turnAfter);
-        if (c.code == kBarQuit) EXPECT_NE(match->quitDialog.state, 0);
-        if (c.code == kBarNineKindsDraw) EXPECT_EQ(match->abortKind, 1);
+        if (c.code == kBarQuit) { EXPECT_NE(match->quitDialog.state, 0); }
+        if (c.code == kBarNineKindsDraw) { EXPECT_EQ(match->abortKind, 1); }
         if (c.code == kBarNineKindsDraw || c.code == kBarNineKindsPlayOn || c.code == kBarPass) {
             EXPECT_EQ(Bar()->mode, 0);
         }
-        if (c.code == kBarPlayerInfo) EXPECT_EQ(match->infoFade, 0.0f);
+        if (c.code == kBarPlayerInfo) { EXPECT_EQ(match->infoFade, 0.0f); }
     }
     // While the bar is open nothing is decided.
     Bar()->open = 1;
@@ -225,7 +225,7 @@ TEST_F(MatchTurnsTest, PonChiAndKanThroughTheBar) {
         EXPECT_EQ(CountSounds(c.sound), 1);
         EXPECT_EQ(rec.calls, std::vector<int>{c.code});
         EXPECT_EQ(match->claimsOpen, 0);
-        if (c.code == kBarKan) EXPECT_EQ(table->ReplacementDraws, 1);
+        if (c.code == kBarKan) { EXPECT_EQ(table->ReplacementDraws, 1); }
     }
 }
 

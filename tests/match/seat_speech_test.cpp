@@ -30,7 +30,7 @@ protected:
         for (int i = 0; i < 4; ++i) {
             seats_[i].characterId = i;
             seatTable_[i] = &seats_[i];
-            for (int e : {2, 3, 5, 7, 12}) lines_[{i, e}] = "c" + std::to_string(i) + "e" + std::to_string(e);
+            for (int e : {2, 3, 5, 7, 12}) lines_[{i, e}] = std::string("c").append(std::to_string(i)).append("e").append(std::to_string(e));
         }
     }
     void TearDown() override {

@@ -60,11 +60,14 @@ std::string Nested(int depth) {
 std::string WideTemplateChain(const char* leaf = "DWORD x; ") {
     std::string s;
     for (int i = 16; i >= 1; --i) {
-        char guid[40];
-        std::snprintf(guid, sizeof guid, "11111111-2222-3333-4444-%012d", i);
-        s += "template T" + std::to_string(i) + " { <" + guid + "> ";
+        char text[80];
+        std::snprintf(text, sizeof text, "template T%d { <11111111-2222-3333-4444-%012d> ", i, i);
+        s += text;
         if (i == 16) s += leaf;
-        for (int k = 0; i < 16 && k < 8; ++k) s += "T" + std::to_string(i + 1) + " m" + std::to_string(k) + "; ";
+        for (int k = 0; i < 16 && k < 8; ++k) {
+            std::snprintf(text, sizeof text, "T%d m%d; ", i + 1, k);
+            s += text;
+        }
         s += "}\n";
     }
     return s + "template S { <11111111-2222-3333-4444-999999999999> DWORD n; array T1 v[n]; }\n";

@@ -107,7 +107,7 @@ TEST_F(LoginScreenTest, RowsForSingleAndDoubleClicksAndTheirEdges) {
         Step(s, 400, c.y, !c.dbl, false, c.dbl);
         EXPECT_EQ(s->chosenUser, c.chosen);
         EXPECT_EQ(s->state, c.closes ? 4 : 2);
-        if (c.chosen >= 0) EXPECT_EQ(Users()->CurrentUser(), Users()->UserAt(c.chosen));
+        if (c.chosen >= 0) { EXPECT_EQ(Users()->CurrentUser(), Users()->UserAt(c.chosen)); }
     }
 }
 

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(FanTextTest, LinesFillTheTableInOrderAndRunsOfLineEndsCountOnce) {
     std::string file;
-    for (int i = 0; i < 230; ++i) file += "t" + std::to_string(i) + (i % 2 ? "\r\n\r\n" : "\n\r\r");
+    for (int i = 0; i < 230; ++i) file.append("t").append(std::to_string(i)).append(i % 2 ? "\r\n\r\n" : "\n\r\r");
     WriteFanText(file);
     CharacterSelect::GetInstance()->LoadFanText();
     EXPECT_EQ(Text(0), "t0");
