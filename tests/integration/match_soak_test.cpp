@@ -607,9 +607,11 @@ protected:
     // The seat's waits and riichi, and the discards seen as "player:kind" in their order.
     std::string Describe(const Judgement& j) const {
         std::string text = "waits";
-        for (int k : j.waits) text += " " + std::to_string(k);
+        for (int k : j.waits) text.append(" ").append(std::to_string(k));
         text += j.riichi ? ", riichi;" : ";";
-        for (const SeenDiscard& x : seen_) text += " " + std::to_string(x.player) + ":" + std::to_string(x.kind);
+        for (const SeenDiscard& x : seen_) {
+            text.append(" ").append(std::to_string(x.player)).append(":").append(std::to_string(x.kind));
+        }
         return text;
     }
 
