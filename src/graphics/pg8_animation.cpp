@@ -114,6 +114,8 @@ int Pg8Animation::ReadHeader(const char* fileName, char* titleOut, char* caption
 void Pg8Animation::ResetScript() {
     titlePhase = 1;
     countdownDone = 0;
+    countdownMissing = 0;
+    countdownHeld = 0;
     shownFrame = 0;
     lastTickTime = platform::TimeGetTime();
     ClearMessageCanvases();

@@ -89,8 +89,9 @@ public:
     bool IsScriptEnded() const { return titlePhase == 0 && current >= frameCount; }
     // The view of the picture can complete: the script has ended, or it can go no further by
     // itself or with clicks (a command it does not know, a pause or a time limit that never runs
-    // out, a loop whose wait nothing ends, a click section standing on the last frame with the
-    // last picture shown). A viewer then waits for a click to leave.
+    // out, a time limit whose countdown has no file, a loop whose wait nothing ends, a click
+    // section standing on the last frame with the last picture shown). A viewer then waits for a
+    // click to leave.
     bool IsViewComplete() const;
     // One step of a viewed picture: the script until the view completes; after that only a loop
     // still moves its pictures (a click section at the last picture would fall back).
@@ -129,6 +130,8 @@ public:
     int32_t rapidCount = 0;
     int countdownDone = 0;
     int countdownActive = 0;
+    int countdownMissing = 0;  // the last play of the countdown found no file
+    int countdownHeld = 0;     // a time limit waits for a countdown that has no file
     ScriptChannel channels[kChannelCount];
     ScriptWaitState wait;
 

@@ -54,8 +54,9 @@ bool Pg8Animation::IsViewComplete() const {
     if (ch[1].GetType(wait) || ch[6].GetType(wait) || ch[11].GetType(wait)) return false;
     if (ch[4].GetType(wait) && RunsOut(ch[4])) return false;
     if (ch[10].GetType(wait)) return !RunsOut(ch[10]);
-    // A loop whose wait nothing can end plays on by itself, and the script stays where it is.
-    if (ch[9].GetType(wait)) return true;
+    // A loop whose wait nothing can end plays on by itself, and the script stays where it is;
+    // one asked to end (a charge met its target) hands back in the next step.
+    if (ch[9].GetType(wait)) return !ch[9].loopEndRequest;
     if (ch[7].GetType(wait)) {
         // Clicks move a click section on, but never beyond the last frame: standing there, on the
         // last picture once it is shown or on a command that holds while a channel is busy, it
@@ -64,8 +65,11 @@ bool Pg8Animation::IsViewComplete() const {
         if (f->IsPicture()) return shownFrame == current;
         return f->command.type == kPause || !IsKnownCommand(f->command.type);
     }
-    // Nothing runs: the frame at current is dispatched next, and a command not known holds.
-    return !f->IsPicture() && !IsKnownCommand(f->command.type);
+    // Nothing runs: the frame at current is dispatched next. A command not known holds, and so
+    // does a time limit whose countdown has no file to play.
+    if (f->IsPicture()) return false;
+    if (f->command.type == kCountdown_) return countdownHeld != 0;
+    return !IsKnownCommand(f->command.type);
 }
 
 void Pg8Animation::UpdateView() {
@@ -193,6 +197,8 @@ void Pg8Animation::RunBusyCommand(const FrameCommand& cmd, int click) {
 void Pg8Animation::UpdateEvent() {
     Renderer* renderer = Renderer::GetInstance();
     if (IsPictureFrame(current)) shownFrame = current;
+    // The countdown the last draw played for a waiting time limit had no file: it never ends.
+    countdownHeld = countdownActive && countdownMissing ? 1 : 0;
     countdownActive = 0;
     tick = 0;
     const uint32_t now = platform::TimeGetTime();
@@ -368,5 +374,9 @@ void Pg8Animation::DrawEvent(float alpha) {
     }
     if (ch[6].GetType(wait)) Pa8Cache::GetInstance()->Play(kCharge, 0);
     if (ch[7].GetType(wait)) Pa8Cache::GetInstance()->Play(kCharge, 0);
-    if (countdownActive) countdownDone = Pa8Cache::GetInstance()->Play(kCountdown, 0);
+    if (countdownActive) {
+        Pa8Cache* pa8 = Pa8Cache::GetInstance();
+        countdownDone = pa8->Play(kCountdown, 0);
+        countdownMissing = pa8->Find(kCountdown) ? 0 : 1;
+    }
 }

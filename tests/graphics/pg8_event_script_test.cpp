@@ -279,9 +279,9 @@ TEST_F(EventScriptTest, TheScriptRunsToItsEndPastTheLastPicture) {
 }
 
 // Viewed as a viewer does, clicking at every other step, a picture comes to a view that can
-// complete, whether its script ends or can go no further, after showing the texts that follow
-// its last picture. Further view steps then hold the picture still (a loop plays on), and the
-// draw leaves the viewer's cursor alone.
+// complete, whether its script ends or can go no further (a time limit without its countdown
+// among them), after showing the texts that follow its last picture. Further view steps then
+// hold the picture still (a loop plays on), and the draw leaves the viewer's cursor alone.
 TEST_F(EventScriptTest, AViewCompletesOnceTheScriptHasEndedOrCanGoNoFurther) {
     // The countdown of a time limit is played from the current folder.
     char pattern[] = "/tmp/zorv-script-XXXXXX";
@@ -290,8 +290,14 @@ TEST_F(EventScriptTest, AViewCompletesOnceTheScriptHasEndedOrCanGoNoFurther) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(pattern), 0);
     ASSERT_TRUE(platform::WriteFileAtomic("zrv_countdown.pa8", CountdownAnimation("cd.png")));
-    for (const ScriptEnding& ending : ScriptEndings()) {
+    std::vector<ScriptEnding> endings = ScriptEndings();
+    endings.push_back(TimeLimitWithoutItsCountdown());
+    for (const ScriptEnding& ending : endings) {
         SCOPED_TRACE(ending.what);
+        if (&ending == &endings.back()) {
+            Pa8Cache::DestroyInstance();
+            std::filesystem::remove("zrv_countdown.pa8");
+        }
         Pg8Animation& a = Build(ending.frames, "caption");
         std::vector<std::string> texts;
         for (int i = 0; i < 400 && !a.IsViewComplete(); ++i) {
@@ -348,6 +354,25 @@ TEST_F(EventScriptTest, AViewDoesNotCompleteWhileTheScriptCanGoOn) {
             EXPECT_FALSE(a.IsViewComplete()) << i;
         }
     }
+}
+
+// A time limit whose countdown has no file holds the view once a draw has played the countdown
+// and found nothing; steps with no draw between them do not take it for missing.
+TEST_F(EventScriptTest, ATimeLimitWithoutItsCountdownHoldsTheViewOnceTheCountdownWasPlayed) {
+    Pa8Cache::DestroyInstance();
+    Pg8Animation& a = Build({P(), Cmd(4, 0, 40), P()});
+    Step(a, true);
+    Step(a, false, &Pg8Animation::UpdateView);
+    for (int i = 0; i < 5; ++i) {
+        a.UpdateView();
+        EXPECT_EQ(a.current, 1);
+        EXPECT_FALSE(a.IsViewComplete()) << i;
+    }
+    a.DrawEvent(1.0f);
+    a.UpdateView();
+    EXPECT_TRUE(a.IsViewComplete());
+    EXPECT_FALSE(a.IsScriptEnded());
+    Pa8Cache::DestroyInstance();
 }
 
 TEST_F(EventScriptTest, UnknownCommandsHold) {

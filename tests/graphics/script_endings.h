@@ -68,7 +68,15 @@ inline std::vector<ScriptEnding> ScriptEndings() {
         {"a loop while a pause waits", {p(), p(), p(), c(9, 0, 2), c(10, 0, 20)}, {}, {1, 2}, true, false},
         {"a loop while a pause that never ends waits", {p(), p(), p(), c(9, 0, 2), c(10, 0, 0)}, {}, {1, 2}, false,
          true},
+        {"a loop while a charge waits, a picture after it", {p(), p(), p(), c(9, 0, 2), c(6, 0, 20), p()}, {}, {5},
+         true, false},
     };
+}
+
+// A time limit whose countdown cannot be read before the last picture: it can go no further.
+inline ScriptEnding TimeLimitWithoutItsCountdown() {
+    const FrameRecord p = MakePictureFrame({MakeLayer(0)});
+    return {"a time limit without its countdown", {p, p, MakeCommandFrame(4, 0, 40, ""), p}, {}, {1}, false, false};
 }
 
 // A picture of that ending with one image, a title and a caption.
@@ -111,14 +119,15 @@ struct ViewedPicture {
 };
 
 // `step(click)` runs one logic step of the viewer and draws a frame; `viewing()` says whether the
-// viewer still shows the picture. Clicks at every other step until the cursor drawn after a step
-// is the wait-click cursor, then watches six steps without clicks and clicks once.
+// viewer still shows the picture. Clicks in runs of `run` steps, one step apart, until the cursor
+// drawn after a step is the wait-click cursor, then watches six steps without clicks and clicks
+// once.
 inline ViewedPicture ViewPicture(const Pg8Animation& picture, const std::function<void(bool)>& step,
-                                 const std::function<bool()>& viewing) {
+                                 const std::function<bool()>& viewing, int run = 1) {
     ViewedPicture r;
     Mouse* mouse = Mouse::GetInstance();
     for (int i = 0; i < 400 && viewing() && !r.completed; ++i) {
-        step(i % 2 == 1);
+        step(i % (run + 1) != 0);
         NoteScriptTexts(picture, r.texts);
         r.completed = viewing() && mouse->cursorKind == kCursorWaitClick;
     }

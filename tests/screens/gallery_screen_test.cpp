@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -304,23 +305,34 @@ TEST_F(GalleryScreenTest, APictureIsViewedToTheEndOfItsScriptAndTheViewCompletes
 }
 
 // However its script ends after the last picture, a viewed picture comes to the wait-click
-// cursor while clicks go to its script, holds there (a loop plays on), and a left click leaves.
+// cursor while clicks go to its script, holds there (a loop plays on), and a left click leaves;
+// so does one whose time limit has no countdown to play.
 TEST_F(GalleryScreenTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLeavesIt) {
     ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(dir_, "zrv_countdown.pa8"), CountdownAnimation("cd.png")));
     CharactersWithPictures({1});
     CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
     Enter();
-    for (const ScriptEnding& ending : ScriptEndings()) {
+    std::vector<ScriptEnding> endings = ScriptEndings();
+    endings.push_back(TimeLimitWithoutItsCountdown());
+    for (const ScriptEnding& ending : endings) {
         SCOPED_TRACE(ending.what);
+        if (&ending == &endings.back()) {
+            Pa8Cache::DestroyInstance();
+            std::filesystem::remove(platform::JoinPath(dir_, "zrv_countdown.pa8"));
+        }
         WriteFile("c0", "p10.pg8", PictureEndingThus(ending, "T0", "c0p10.pg8.png", SolidPng(4, 4)));
-        Step(0, 0);
-        const Pg8Animation* picture = OpenFirstPicture();
-        ASSERT_NE(picture, nullptr);
-        const ViewedPicture viewed = ViewPicture(
-            *picture, [this](bool click) { Step(0, 0, click); }, [this] { return gallery->state == 9; });
-        ExpectViewedThus(viewed, ending);
-        for (int i = 0; i < 200 && gallery->state != 2; ++i) Step(0, 0);
-        ASSERT_EQ(gallery->state, 2);
+        // Clicked one step apart, and in runs of two as a player in a hurry does.
+        for (const int run : {1, 2}) {
+            SCOPED_TRACE(run);
+            Step(0, 0);
+            const Pg8Animation* picture = OpenFirstPicture();
+            ASSERT_NE(picture, nullptr);
+            const ViewedPicture viewed = ViewPicture(
+                *picture, [this](bool click) { Step(0, 0, click); }, [this] { return gallery->state == 9; }, run);
+            ExpectViewedThus(viewed, ending);
+            for (int i = 0; i < 200 && gallery->state != 2; ++i) Step(0, 0);
+            ASSERT_EQ(gallery->state, 2);
+        }
     }
     Pa8Cache::DestroyInstance();
 }

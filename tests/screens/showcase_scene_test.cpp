@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -285,27 +286,38 @@ TEST_F(ShowcaseSceneTest, APictureIsViewedToTheEndOfItsScriptOrLeftWithARightCli
 }
 
 // However its script ends after the last picture, the picked picture comes to the wait-click
-// cursor while clicks go to its script, holds there (a loop plays on), and a left click leaves.
+// cursor while clicks go to its script, holds there (a loop plays on), and a left click leaves;
+// so does one whose time limit has no countdown to play.
 TEST_F(ShowcaseSceneTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLeavesIt) {
     ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(dir_, "zrv_countdown.pa8"), CountdownAnimation("cd.png")));
     CharactersWithPictures({2});
     ASSERT_TRUE(UserManager::GetInstance()->CreateUser("player"));
     UserManager::GetInstance()->SelectAt(0);
-    for (const ScriptEnding& ending : ScriptEndings()) {
+    std::vector<ScriptEnding> endings = ScriptEndings();
+    endings.push_back(TimeLimitWithoutItsCountdown());
+    for (const ScriptEnding& ending : endings) {
         SCOPED_TRACE(ending.what);
+        if (&ending == &endings.back()) {
+            Pa8Cache::DestroyInstance();
+            std::filesystem::remove(platform::JoinPath(dir_, "zrv_countdown.pa8"));
+        }
         for (const char* name : {"p10", "p11"}) {
             const std::string file = std::string(name) + ".pg8";
             WriteFile("c0", file, PictureEndingThus(ending, name, "c0" + file + ".png", SolidPng(4, 4)));
         }
-        Start({0});
-        const Pg8Animation* picture = OpenFirstPicture();
-        ASSERT_NE(picture, nullptr);
-        const ViewedPicture viewed = ViewPicture(
-            *picture, [this](bool click) { Step(0, 0, click); }, [this] { return scene->state == 7; });
-        ExpectViewedThus(viewed, ending);
-        int result = 0;
-        for (int i = 0; i < 100 && result == 0; ++i) result = Step(0, 0);
-        ASSERT_EQ(result, ShowcaseScene::kDone);
+        // Clicked one step apart, and in runs of two as a player in a hurry does.
+        for (const int run : {1, 2}) {
+            SCOPED_TRACE(run);
+            Start({0});
+            const Pg8Animation* picture = OpenFirstPicture();
+            ASSERT_NE(picture, nullptr);
+            const ViewedPicture viewed = ViewPicture(
+                *picture, [this](bool click) { Step(0, 0, click); }, [this] { return scene->state == 7; }, run);
+            ExpectViewedThus(viewed, ending);
+            int result = 0;
+            for (int i = 0; i < 100 && result == 0; ++i) result = Step(0, 0);
+            ASSERT_EQ(result, ShowcaseScene::kDone);
+        }
     }
     Pa8Cache::DestroyInstance();
 }
