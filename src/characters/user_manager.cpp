@@ -211,15 +211,22 @@ void UserManager::SetAfterSaveHook(void (*hook)()) { g_afterSave = hook; }
 std::string UserManager::FolderPath() const { return platform::JoinPath(platform::ExecutableDir(), kFolder); }
 std::string UserManager::FilePath() const { return platform::JoinPath(FolderPath(), kFileName); }
 
+namespace {
+
+// A read that failed because no file lies at the path (a folder there is no user file either).
+// Any other reason, a folder that refuses the search among them, may hide a file that is there.
+bool NoFileThere(int error) { return error == ENOENT || error == ENOTDIR || error == EISDIR; }
+
+}  // namespace
+
 UserManager::FileRead UserManager::ReadUserFile(UserFileContents* contents, int* error) const {
-    const std::string path = FilePath();
-    if (!platform::FileExists(path)) return FileRead::Missing;
     errno = 0;
-    auto image = platform::ReadWholeFile(path, PackedFileHeader::kMaxFileSize);
+    auto image = platform::ReadWholeFile(FilePath(), PackedFileHeader::kMaxFileSize);
     if (!image) {
-        if (errno == ENOENT) return FileRead::Missing;  // gone meanwhile
-        if (errno == EFBIG) return FileRead::Invalid;   // too large to be a user file
-        *error = errno != 0 ? errno : EIO;
+        const int reason = errno;
+        if (NoFileThere(reason)) return FileRead::Missing;
+        if (reason == EFBIG) return FileRead::Invalid;  // too large to be a user file
+        *error = reason != 0 ? reason : EIO;
         return FileRead::Unreadable;
     }
     auto payload = LzssPacker::GetInstance()->ParsePackedFile(image->data(), image->size());
@@ -268,24 +275,20 @@ bool UserManager::RetryUnreadableFile() {
             return false;
         case FileRead::Invalid: fileInvalid_ = true; break;
         case FileRead::Read: {
-            // The file's users first, then this run's; nobody of either may be dropped.
-            std::vector<UserRecord> merged = std::move(contents.users);
-            const int fromFile = static_cast<int>(merged.size());
-            for (const UserRecord& u : users_) {
-                for (int i = 0; i < fromFile; ++i) {
-                    if (merged[i].Name() == u.Name()) {
-                        ReportSaveFailureReason(FilePath(), "ファイルの中に同じ名前のユーザーがいます。");
-                        return false;
-                    }
+            // This run's users keep their places (screens hold their indices), the file's follow;
+            // nobody of either may be dropped.
+            for (const UserRecord& fromFile : contents.users) {
+                if (FindByName(std::string(fromFile.Name()).c_str()) >= 0) {
+                    ReportSaveFailureReason(FilePath(), "ファイルの中に同じ名前のユーザーがいます。");
+                    return false;
                 }
             }
-            if (merged.size() + users_.size() > static_cast<size_t>(kMaxUsers)) {
+            if (contents.users.size() + users_.size() > static_cast<size_t>(kMaxUsers)) {
                 ReportSaveFailureReason(FilePath(), "ファイルのユーザーと合わせると人数が多すぎます。");
                 return false;
             }
-            merged.insert(merged.end(), users_.begin(), users_.end());
-            users_ = std::move(merged);
-            if (current_ >= 0) current_ += fromFile;
+            users_.insert(users_.end(), std::make_move_iterator(contents.users.begin()),
+                          std::make_move_iterator(contents.users.end()));
             bestTotal_ = std::max(bestTotal_, contents.bestTotal);
             break;
         }
@@ -299,7 +302,7 @@ void UserManager::KeepBackupOfInvalidFile() {
     if (!bytes) {
         // Gone meanwhile: nothing left to keep. Unreadable now: it stays, with errno telling why.
         const int error = errno;
-        if (!platform::FileExists(FilePath())) fileInvalid_ = false;
+        if (NoFileThere(error)) fileInvalid_ = false;
         errno = error;
         return;
     }

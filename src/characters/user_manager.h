@@ -128,9 +128,10 @@ public:
     // Writes the user file whole (temporary file and rename). When it cannot be written the
     // player is told (ReportSaveFailure), everything stays in memory, and false is returned; the
     // next save tries again. While the file could not be read, each save reads it again first:
-    // still unreadable, the save fails and is told; read now, its users come back ahead of this
-    // run's (a save that would have to drop one of either fails and is told instead); damaged
-    // or gone now, it is handled as at loading.
+    // still unreadable, the save fails and is told; read now, its users come back after this
+    // run's, which keep their indices (a save that would have to drop one of either fails and is
+    // told instead); damaged or gone now, it is handled as at loading. Only a read that finds no
+    // file there counts as missing; a refused one (a folder without search permission) does not.
     bool SaveFile();
     // SaveFile, then the after-save hook (the system file) whether the user file was written or
     // not.

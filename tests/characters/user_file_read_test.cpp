@@ -1,5 +1,5 @@
 // A user file that exists but cannot be read: never replaced nor removed, every save told, and
-// its users back ahead of this run's once it reads again.
+// its users back after this run's once it reads again.
 
 #include <gtest/gtest.h>
 
@@ -130,31 +130,79 @@ TEST_F(UnreadableUserFile, IsNeverReplacedAndEverySaveIsTold) {
     }
 }
 
-// Once it reads again, the next save point puts the file's users back ahead of this run's and
-// writes them all; the logged-in user stays logged in. The better best total is kept.
-TEST_F(UnreadableUserFile, ReadableAgainBringsItsUsersBackBeforeThisRunsUsers) {
+// Once it reads again, the next save point writes this run's users where they stand, the file's
+// users after them: an index a screen holds (the login list's chosen row) still names the same
+// user, and the logged-in user stays logged in. The better best total is kept.
+TEST_F(UnreadableUserFile, ReadableAgainKeepsThisRunsUsersInPlaceAndAddsTheFilesAfter) {
     WriteUsers({"old1", "old2"}, 70000);
     g_fault = EACCES;
     UserManager* m = Fresh();
     ASSERT_TRUE(m->CreateUser("new"));
-    m->SelectAt(0);
+    ASSERT_TRUE(m->CreateUser("new2"));
+    m->SelectAt(1);
     m->CurrentUser()->handsPlayed = 3;
     const size_t told = g_boxes.size();
 
     g_fault = 0;
     EXPECT_TRUE(m->SaveFile());
     EXPECT_EQ(g_boxes.size(), told);
-    EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"old1", "old2", "new"}));
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new", "new2", "old1", "old2"}));
     ASSERT_NE(m->CurrentUser(), nullptr);
-    EXPECT_EQ(m->CurrentUser()->Name(), "new");
+    EXPECT_EQ(m->CurrentUser()->Name(), "new2");
     EXPECT_EQ(m->BestTotalScore(), 70000);
+    m->DeleteAt(0);  // the row chosen before the save: "new", never a user of the file
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new2", "old1", "old2"}));
     m = Fresh();
     ASSERT_EQ(m->UserCount(), 3);
-    EXPECT_EQ(m->UserAt(0)->handsPlayed, 10);
-    EXPECT_EQ(m->UserAt(1)->handsPlayed, 11);
-    EXPECT_EQ(m->UserAt(2)->handsPlayed, 3);
+    EXPECT_EQ(m->UserAt(0)->handsPlayed, 3);
+    EXPECT_EQ(m->UserAt(1)->handsPlayed, 10);
+    EXPECT_EQ(m->UserAt(2)->handsPlayed, 11);
     EXPECT_EQ(m->BestTotalScore(), 70000);
     EXPECT_EQ(Folder(), (std::vector<std::string>{"zorv.usr"}));
+}
+
+// A folder that refuses the search shows no file at all, yet one may lie in it: the refused read
+// counts as unreadable, never as missing, so nothing is written there until it reads; a damaged
+// file waiting for its backup waits as well. Once it reads, what lies there is kept.
+TEST_F(UnreadableUserFile, AReadRefusedWhereNoFileShowsIsNeverTakenAsMissing) {
+    const std::vector<uint8_t> damaged(300, 0x5A);
+    for (bool damagedAtStart : {false, true}) {
+        SCOPED_TRACE(damagedAtStart ? "damaged at start" : "refused at start");
+        std::filesystem::remove_all(dir_ + "/UserData");
+        platform::CreateDirectory(dir_ + "/UserData");
+        g_boxes.clear();
+        g_fault = 0;
+        if (damagedAtStart) ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), damaged));
+        else WriteUsers({"old1"});
+        const auto onDisk = platform::ReadWholeFile(UserFile());
+        ASSERT_TRUE(onDisk.has_value());
+        if (!damagedAtStart) {
+            std::filesystem::remove(UserFile());
+            g_fault = EACCES;
+        }
+        UserManager* m = Fresh();
+        EXPECT_EQ(g_boxes.size(), damagedAtStart ? 0u : 1u);
+        if (damagedAtStart) {
+            std::filesystem::remove(UserFile());
+            g_fault = EACCES;
+        }
+        ASSERT_TRUE(m->CreateUser("new"));
+        EXPECT_FALSE(m->SaveFile());
+        EXPECT_FALSE(platform::FileExists(UserFile()));
+        EXPECT_TRUE(Folder().empty());
+        ASSERT_FALSE(g_boxes.empty());
+        EXPECT_TRUE(ToldAbout(g_boxes.size() - 1, EACCES)) << g_boxes.back();
+
+        ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), *onDisk));  // the folder opens again
+        g_fault = 0;
+        EXPECT_TRUE(m->SaveFile());
+        if (damagedAtStart) {
+            EXPECT_EQ(platform::ReadWholeFile(UserFile() + ".bad"), damaged);
+            EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new"}));
+        } else {
+            EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new", "old1"}));
+        }
+    }
 }
 
 // Readable again but a merge would drop a user of either side (a name both hold, or more than
@@ -173,7 +221,7 @@ TEST_F(UnreadableUserFile, ReadableAgainNeverDropsAUserAndDamageIsKept) {
         {"more than ten", {"a", "b", "c", "d", "e", "f", "g", "h"}, {"x", "y", "z"}, false, false, false,
          {"a", "b", "c", "d", "e", "f", "g", "h"}},
         {"ten exactly", {"a", "b", "c", "d", "e", "f", "g", "h"}, {"x", "y"}, false, false, true,
-         {"a", "b", "c", "d", "e", "f", "g", "h", "x", "y"}},
+         {"x", "y", "a", "b", "c", "d", "e", "f", "g", "h"}},
         {"damaged later", {"old1"}, {"new"}, true, false, true, {"new"}},
         {"gone later", {"old1"}, {"new"}, false, true, true, {"new"}},
     };
