@@ -166,7 +166,8 @@ TEST_F(WinChecksTest, LastDiscardOfAnotherSeatMakesFuriten) {
 // alone; then the others discard in turn and the last discard of each sequence is a 6m. Each step
 // is "seat:tile", with "*" when a call takes the tile (the caller discards next, so calls skip
 // seats). Another seat's last discard counts only when it was made after the seat's own last
-// discard: those are the tiles the seat let pass while holding this hand.
+// discard: those are the tiles the seat let pass while holding this hand. "|" deals the next
+// hand, whose discards are numbered afresh.
 TEST_F(WinChecksTest, LetPassDiscardsFollowTheDiscardOrder) {
     const struct {
         const char* name;
@@ -184,15 +185,27 @@ TEST_F(WinChecksTest, LetPassDiscardsFollowTheDiscardOrder) {
         {"no own discard yet: only the current discard", "3:6m", false, false},
         {"no own discard yet: a 6m before a call that skips the seat", "2:6m 3:1z* 1:6m", false, true},
         {"in riichi the tiles let pass do not count here", "0:3p 1:6m 2:9s 3:6m", true, false},
+        {"a new hand numbers its discards afresh", "1:1z 2:2z 3:3z 0:3p 1:4z 2:5z 3:6z 0:2p | 1:6m 2:9s 3:6m",
+         false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         Player& p = P(0);
-        SetHand(p, "234s11p57m");
-        LayOutMelds(p, "p777z p888m");
+        const auto layOut = [&] {
+            SetHand(p, "234s11p57m");
+            LayOutMelds(p, "p777z p888m");
+        };
+        layOut();
         std::istringstream in(c.steps);
         for (std::string step; in >> step;) {
+            if (step == "|") {  // the next hand is dealt
+                for (int i = 0; i < 4; ++i) P(i).ResetForHand();
+                table->SetUpWall();
+                table->CallsThisHand = 1;
+                layOut();
+                continue;
+            }
             Player& seat = P(step[0] - '0');
             const bool called = step.back() == '*';
             const int n = seat.CountHandTiles();
