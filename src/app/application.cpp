@@ -284,7 +284,7 @@ void Application::Draw() {
     if (!frame.ownScene) {
         // The splash is one frame of "credit.pg8" through the renderer, without the cursor; the
         // match and the records screen build and present their whole frame.
-        if (state == kScreenSplash && renderer->RenderAnimationFrame("credit.pg8") != 0) NoteFramePresented();
+        if (state == kScreenSplash && renderer->RenderAnimationFrame("credit.pg8") != 0) NoteFramePresented(state);
         if (state == kScreenRecords) records.Draw();
         return;
     }
@@ -302,7 +302,7 @@ void Application::Draw() {
         }
     }
     dev->EndScene();
-    if (renderer->Present() != 0) NoteFramePresented();
+    if (renderer->Present() != 0) NoteFramePresented(state);
 }
 
 int Application::Tick() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "app/application.h"
@@ -293,8 +294,19 @@ void ApplyFullscreenOption() {
     if (wantFullscreen != fullscreen) Renderer::GetInstance()->ToggleFullscreen();
 }
 
-void NoteFramePresented() {
+void NoteFramePresented(int screen) {
     if (++g_framesPresented == 1) TestTrace("first frame presented");
+#if defined(ZORV_TEST_HOOKS)
+    static uint64_t drawsBefore = 0;
+    static std::set<int> pictured;
+    const platform::Device* dev = GetDevice();
+    const uint64_t draws = dev ? dev->SentDraws() : 0;
+    if (draws > drawsBefore && pictured.insert(screen).second)
+        TestTrace(("first picture " + std::to_string(screen)).c_str(), "zorv-test-pictures.log");
+    drawsBefore = draws;
+#else
+    (void)screen;
+#endif
 }
 
 void NoteScreenState(int screen, int own) {

@@ -40,9 +40,11 @@ void ConnectAudio();
 // (start-up, after the system file is read).
 void ApplyFullscreenOption();
 
-// Test builds note the first frame presented by the application's draw step, and the number of
-// such frames at shutdown, in their trace; other builds do nothing.
-void NoteFramePresented();
+// Test builds note the first frame presented by the application's draw step and the number of
+// such frames at shutdown in their trace, and the first frame of each screen that drew a picture
+// (sent a draw, not only a clear) as "first picture S" in "zorv-test-pictures.log"; other builds
+// do nothing.
+void NoteFramePresented(int screen);
 // Test builds note each change of the screen state and of that screen's own state (the title
 // menu's, the login's, the character select's, the match's; 0 for the others), as "screen S O",
 // in "zorv-test-screens.log", so that a script driving the program can tell where it is.

@@ -144,12 +144,15 @@ TEST_F(GameFolder, PresentsFramesThenSignalsCloseTheWindowAndShutDownOnce) {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
         fs::remove(dir_ / "zorv-test-trace.log");
+        fs::remove(dir_ / "zorv-test-pictures.log");
         pid_t pid = Start();
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(WaitForTrace("first frame presented", 60s)) << Trace() << ReadText(dir_ / "stderr.txt");
         std::this_thread::sleep_for(300ms);  // about ten logic steps
         kill(pid, sig);
         EXPECT_EQ(WaitForExit(pid, 60s), 0) << ReadText(dir_ / "stderr.txt");
+        // The splash's first picture is noted once, apart from the trace.
+        EXPECT_EQ(ReadText(dir_ / "zorv-test-pictures.log"), "first picture 1\n");
         std::vector<std::string> lines = Lines(Trace());
         ASSERT_EQ(lines.size(), 5u) << Trace();
         EXPECT_EQ(lines[0], "device full screen");
