@@ -395,6 +395,7 @@ protected:
         const std::vector<screen_overlaps::Element> drawn = screen_overlaps::Elements(device->Calls());
         device->ClearCalls();
         ++checked_[screen];
+        for (const screen_overlaps::Element& e : drawn) (e.text ? texts_ : pictures_)[screen].insert(e.texture);
         for (const screen_overlaps::Element& e : drawn)
             if (e.cut) found_.insert(screen + ": the text of " + e.texture + " at " + screen_overlaps::Describe(e.ink) + " is cut at the screen's edge");
         for (const screen_overlaps::Overlap& o : screen_overlaps::Overlaps(drawn)) {
@@ -406,6 +407,7 @@ protected:
         }
     }
     std::map<std::string, int> checked_;
+    std::map<std::string, std::set<std::string>> texts_, pictures_;  // the textures each screen drew
     std::set<std::string> found_;
 };
 
@@ -432,6 +434,7 @@ TEST_F(ScreenOverlapsTest, EveryScreenKeepsItsTextsClearOfWhatElseItDraws) {
     Step(334, 416, true);
     ASSERT_TRUE(StepUntil(kScreenTitleMenu, 0, 0));
     Idle(3);
+    Check("title with a user");
 
     ASSERT_TRUE(StepUntil(kScreenRecords, 400, 464, true, false, 10));
     Idle(40);
@@ -478,6 +481,10 @@ TEST_F(ScreenOverlapsTest, EveryScreenKeepsItsTextsClearOfWhatElseItDraws) {
             if (guard % 4 == 0) Check("win result");
         } else if (match->state == MatchGame::kStateStandings) {
             if (guard % 4 == 0) Check("standings");
+        } else if (match->state >= MatchGame::kStateAbortiveShown && match->state <= MatchGame::kStateDrawFade) {
+            if (guard % 4 == 0 && (!speaking || speechSteps > 16)) Check("draw panel");
+        } else if (ActionBar::GetInstance()->slidIn == 1) {
+            if (guard % 4 == 0) Check("match, the action bar open");
         } else if (speaking && settled) {
             Check("match, a seat speaking");
         } else if (guard % 50 == 0) {
@@ -522,10 +529,50 @@ TEST_F(ScreenOverlapsTest, EveryScreenKeepsItsTextsClearOfWhatElseItDraws) {
         Check("system menu page " + std::to_string(tab + 1));
     }
 
-    for (const char* screen : {"title", "login", "records", "records yaku", "character select card", "seat draw", "match",
-                               "match, a seat speaking", "win result", "standings", "showcase", "showcase list", "gallery",
-                               "gallery list", "system menu page 1"})
-        EXPECT_GT(checked_[screen], 0) << screen << " was never checked";
+    // Every screen was checked, and with what it shows: the texts a screen draws (a check of a
+    // screen whose texts were never drawn, or drawn under names the check does not take for texts,
+    // would find nothing), or, where all its words are in its pictures, what else it draws.
+    const struct {
+        const char* screen;
+        const char* text;     // a text every check of it together drew, or none
+        const char* picture;  // a picture they drew, or none
+    } kScreens[] = {
+        {"title", nullptr, "title_item_"},
+        {"login typing", "TEXTURE512_256", "login_panel"},
+        {"login", "SCORETEXTURE01", "login_panel"},
+        {"title with a user", "TITLENAMETEXTURE", "title_item_"},
+        {"records", "TEXTURE512_512", nullptr},
+        {"records yaku", "TEXTURE512_512", nullptr},
+        {"character select card", "MESSAGETEXTURE", "zvqr0202.png"},
+        {"seat draw", "MESSAGE256_128_", "zvqr0203.png"},
+        {"match", "NAMETEXTURE", "バックパネル.png"},
+        {"match, a seat speaking", "MESSAGE256_128_", "キャラクターメッセージウインドウ.png"},
+        {"match, the action bar open", "キャラクター名用英文字フォント01.png", "メニューパネル.png"},
+        {"draw panel", "NAMETEXTURE", "メニューパネル.png"},
+        {"win result", "NAMETEXTURE", "zrvres26.png"},
+        {"standings", "SCORETEXTURE01", "zrvres22.png"},
+        {"showcase", nullptr, "zrv_exit_button1.png"},
+        {"showcase list", "MESSAGETEXTURE", nullptr},
+        {"gallery", nullptr, "zrvres23.png"},
+        {"gallery list", "TEXTURE512_256", nullptr},
+        {"system menu page 1", nullptr, "zrvres34.png"},
+        {"system menu page 2", nullptr, "zrvres35.png"},
+        {"system menu page 3", nullptr, "zrvres36.png"},
+        {"system menu page 4", nullptr, "zrvres37.png"},
+        {"system menu page 5", nullptr, "zrvres38.png"},
+    };
+    const auto drew = [](const std::set<std::string>& names, const char* prefix) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
+    };
+    for (const auto& s : kScreens) {
+        EXPECT_GT(checked_[s.screen], 0) << s.screen << " was never checked";
+        if (s.text) {
+            EXPECT_TRUE(drew(texts_[s.screen], s.text)) << s.screen << " drew no text of " << s.text;
+        }
+        if (s.picture) {
+            EXPECT_TRUE(drew(pictures_[s.screen], s.picture)) << s.screen << " drew no " << s.picture;
+        }
+    }
     for (const std::string& f : found_) ADD_FAILURE() << f;
 }
 
