@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
@@ -350,36 +351,101 @@ TEST_F(WholeGameTest, FromTheTitleThroughAMatchAndEveryScreenToQuit) {
 }
 
 
-// Overlaps the screens' own layout places: a text here may meet the other thing named.
+// Overlaps the screens' own layout places: on the screens named, a text may meet the other
+// element named, inside one of the areas given. Names are prefixes, '|' between alternatives.
 struct PlacedOverlap {
-    const char* screen;  // the start of the checked screen's name
-    const char* text;    // a part of the text's texture name
-    const char* other;   // a part of the other element's texture name
+    const char* screens;  // of the checked screen's name
+    const char* texts;    // of the text's texture name
+    const char* others;   // of the other element's texture name
+    screen_overlaps::Rect areas[4];
 };
 const PlacedOverlap kPlacedOverlaps[] = {
-    // The result screen's speech windows slide in over the list of scored yaku.
-    {"win result", "MESSAGE256_128_", "zrvres"},
-    {"win result", "MESSAGE256_128_", "MESSAGE256_128_"},
-    {"win result", "キャラクター名用英文字フォント01.png", "zrvres"},
+    // The result screen's speech windows slide in over the list of scored yaku (from y 88, two
+    // columns from x 64 to the han glyphs' right end at 752), and the seat panels' names and
+    // points are drawn over it.
+    {"win result", "MESSAGE256_128_|NAMETEXTURE|キャラクター名用英文字フォント01.png", "zrvres24.png|zrvres25.png|zrvres26.png",
+     {{64, 88, 752, 416}}},
+    // A speaking seat's window slides in over its own score panel, (x, y)-(x + 224, y + 64) from
+    // the panel origin of each table position: its name and points.
+    {"match|draw panel|win result", "NAMETEXTURE|キャラクター名用英文字フォント01.png", "キャラクターメッセージウインドウ.png",
+     {{304, 536, 528, 600}, {592, 276, 816, 340}, {304, 32, 528, 96}, {16, 276, 240, 340}}},
     // The profile card's name stands on its banner.
-    {"character select card", "MESSAGETEXTURE", "zvqr0201.png"},
+    {"character select card", "MESSAGETEXTURE", "zvqr0201.png", {{0, 300, 800, 332}}},
     // The human's score panel, its points in the letter font, lies over the action bar's top.
-    {"match", "キャラクター名用英文字フォント01.png", "メニューパネル.png"},
-    // A speaking seat's window slides in over its own score panel: its name and points.
-    {"match", "NAMETEXTURE", "キャラクターメッセージウインドウ.png"},
-    {"match", "キャラクター名用英文字フォント01.png", "キャラクターメッセージウインドウ.png"},
-    {"win result", "NAMETEXTURE", "キャラクターメッセージウインドウ.png"},
-    {"win result", "キャラクター名用英文字フォント01.png", "キャラクターメッセージウインドウ.png"},
+    {"match", "キャラクター名用英文字フォント01.png", "メニューパネル.png", {{304, 536, 528, 600}}},
     // The seat draw's wind markers are drawn after the greeting bubbles, over their lines' ends.
-    {"seat draw", "MESSAGE256_128_", "zvqr0203.png"},
+    {"seat draw", "MESSAGE256_128_", "zvqr0203.png", {{584, 120, 632, 480}}},
 };
 
-bool Placed(const std::string& screen, const screen_overlaps::Element& text, const screen_overlaps::Element& other) {
-    for (const PlacedOverlap& p : kPlacedOverlaps)
-        if (screen.rfind(p.screen, 0) == 0 && text.texture.find(p.text) != std::string::npos &&
-            other.texture.find(p.other) != std::string::npos)
-            return true;
+// Whether the name begins with one of the '|'-separated prefixes.
+bool BeginsWithOneOf(std::string_view name, std::string_view prefixes) {
+    while (true) {
+        const size_t bar = prefixes.find('|');
+        const std::string_view prefix = prefixes.substr(0, bar);
+        if (name.substr(0, prefix.size()) == prefix) return true;
+        if (bar == std::string_view::npos) return false;
+        prefixes.remove_prefix(bar + 1);
+    }
+}
+
+bool Placed(const std::string& screen, const screen_overlaps::Element& text, const screen_overlaps::Element& other,
+            const screen_overlaps::Rect& where) {
+    for (const PlacedOverlap& p : kPlacedOverlaps) {
+        if (!BeginsWithOneOf(screen, p.screens) || !BeginsWithOneOf(text.texture, p.texts) ||
+            !BeginsWithOneOf(other.texture, p.others))
+            continue;
+        for (const screen_overlaps::Rect& a : p.areas)
+            if (!a.Empty() && where.left >= a.left && where.top >= a.top && where.right <= a.right && where.bottom <= a.bottom)
+                return true;
+    }
     return false;
+}
+
+// The list admits an overlap only on the screens, between the elements and in the places the
+// layout puts them over each other.
+TEST(PlacedOverlaps, AdmitOnlyWhatTheLayoutPlacesWhereItPlacesIt) {
+    const char* const kFont = "キャラクター名用英文字フォント01.png";
+    const char* const kWindow = "キャラクターメッセージウインドウ.png";
+    const struct {
+        const char* screen;
+        const char* text;
+        const char* other;
+        screen_overlaps::Rect where;
+        bool placed;
+    } kCases[] = {
+        // A speech window over the yaku list, its text and its name.
+        {"win result", "MESSAGE256_128_1", "zrvres25.png", {130, 250, 200, 270}, true},
+        {"win result", kFont, "zrvres26.png", {322, 334, 338, 350}, true},
+        // A seat's window over its own score panel's name and points, wherever the table is drawn.
+        {"match, a seat speaking", "NAMETEXTURE", kWindow, {369, 537, 457, 550}, true},
+        {"match", kFont, kWindow, {101, 293, 107, 303}, true},
+        {"win result", "NAMETEXTURE", kWindow, {369, 34, 397, 43}, true},
+        {"draw panel", "NAMETEXTURE", kWindow, {657, 277, 730, 290}, true},
+        {"draw panel", kFont, kWindow, {101, 293, 107, 303}, true},
+        // The human's points over the top of the open action bar.
+        {"match, the action bar open", kFont, "メニューパネル.png", {389, 560, 395, 563}, true},
+        // The card's name on its banner; the wind markers over the greetings' line ends.
+        {"character select card", "MESSAGETEXTURE", "zvqr0201.png", {484, 300, 638, 323}, true},
+        {"seat draw", "MESSAGE256_128_2", "zvqr0203.png", {590, 300, 600, 310}, true},
+        // Two speech windows never meet; the standings' picture is not the yaku list.
+        {"win result", "MESSAGE256_128_1", "MESSAGE256_128_2", {300, 250, 340, 270}, false},
+        {"win result", "MESSAGE256_128_1", "zrvres22.png", {130, 250, 200, 270}, false},
+        // A window's text or name elsewhere than on a score panel, a letter over the draw panel.
+        {"match", "NAMETEXTURE", kWindow, {300, 150, 340, 160}, false},
+        {"match", kFont, kWindow, {256, 560, 272, 576}, false},
+        {"match", kFont, "メニューパネル.png", {330, 250, 400, 270}, false},
+        // Nothing of the match's list elsewhere.
+        {"records", "TEXTURE512_512", "zrvres25.png", {130, 250, 200, 270}, false},
+        {"seat draw", "MESSAGE256_128_2", "zvqr0203.png", {500, 300, 520, 310}, false},
+    };
+    for (const auto& c : kCases) {
+        screen_overlaps::Element text, other;
+        text.texture = c.text;
+        text.text = true;
+        other.texture = c.other;
+        EXPECT_EQ(Placed(c.screen, text, other, c.where), c.placed)
+            << c.screen << ": " << c.text << " and " << c.other << " in " << screen_overlaps::Describe(c.where);
+    }
 }
 
 class ScreenOverlapsTest : public WholeGameTest {
@@ -399,7 +465,7 @@ protected:
         for (const screen_overlaps::Element& e : drawn)
             if (e.cut) found_.insert(screen + ": the text of " + e.texture + " at " + screen_overlaps::Describe(e.ink) + " is cut at the screen's edge");
         for (const screen_overlaps::Overlap& o : screen_overlaps::Overlaps(drawn)) {
-            if (Placed(screen, *o.text, *o.other)) continue;
+            if (Placed(screen, *o.text, *o.other, o.where)) continue;
             found_.insert(screen + ": the text of " + o.text->texture + " at " + screen_overlaps::Describe(o.text->ink) +
                           (o.other->text ? " meets the text of " : o.other->order < o.text->order ? " runs over " : " lies under ") +
                           o.other->texture + " at " + screen_overlaps::Describe(o.other->ink) + ", in " +
