@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "graphics/gl_renderer_setup.h"
 #include "graphics/pg8_animation.h"
@@ -42,14 +43,19 @@ protected:
 
 uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0xFFFF8000u : 0xFF0040FFu; }
 
-TEST_F(GlRendererTest, SpriteAndTextThroughTheRenderer) {
+// A w x h picture of the given colours, as a PNG file's bytes.
+std::vector<uint8_t> PngOf(int w, int h, uint32_t (*colour)(int x, int y)) {
     platform::Image img;
-    img.width = 32;
-    img.height = 32;
-    img.pixels.resize(32 * 32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) img.pixels[y * 32 + x] = Checker(x, y);
-    auto png = platform::EncodePng(img);
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.pixels[static_cast<size_t>(y) * w + x] = colour(x, y);
+    return platform::EncodePng(img);
+}
+
+TEST_F(GlRendererTest, SpriteAndTextThroughTheRenderer) {
+    auto png = PngOf(32, 32, Checker);
     ASSERT_EQ(TextureManager::GetInstance()->LoadFromMemory("check.png", png.data(), png.size(), 2), 1);
 
     ASSERT_EQ(renderer_->CheckDevice(), 1);
@@ -132,13 +138,8 @@ TEST_F(GlRendererTest, ATextTextureShowsEachTextWrittenWithoutItsCopy) {
 // A picture packed in an animation holds no pixels until it is first drawn, and then draws as
 // the same picture registered decoded does, at full and at low resolution.
 TEST_F(GlRendererTest, APackedPictureIsDecodedWhenFirstDrawnWithTheSamePixels) {
-    platform::Image img;
-    img.width = 48;
-    img.height = 40;
-    img.pixels.resize(48 * 40);
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 48; ++x) img.pixels[y * 48 + x] = Checker(x, y) ^ static_cast<uint32_t>(x * 5 + y * 3);
-    const auto png = platform::EncodePng(img);
+    const auto png =
+        PngOf(48, 40, [](int x, int y) { return Checker(x, y) ^ static_cast<uint32_t>(x * 5 + y * 3); });
     for (int low : {0, 1}) {
         SCOPED_TRACE(low);
         Config::GetInstance()->SetOption(kOptionLowResolution, low);
