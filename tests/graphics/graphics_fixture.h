@@ -12,8 +12,20 @@
 #include "graphics/sprite_renderer.h"
 #include "graphics/texture_manager.h"
 #include "platform/gpu.h"
+#include "platform/image.h"
 #include "platform/threads.h"
 #include "platform/window.h"
+
+// A w x h picture of the given colours, as a PNG file's bytes.
+inline std::vector<uint8_t> PngOf(int w, int h, uint32_t (*colour)(int x, int y)) {
+    platform::Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.pixels[static_cast<size_t>(y) * w + x] = colour(x, y);
+    return platform::EncodePng(img);
+}
 
 // Whether the resource lock is free, seen from another thread (the caller may hold it).
 inline bool ResourceLockIsFree() {

@@ -43,17 +43,6 @@ protected:
 
 uint32_t Checker(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0xFFFF8000u : 0xFF0040FFu; }
 
-// A w x h picture of the given colours, as a PNG file's bytes.
-std::vector<uint8_t> PngOf(int w, int h, uint32_t (*colour)(int x, int y)) {
-    platform::Image img;
-    img.width = w;
-    img.height = h;
-    img.pixels.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.pixels[static_cast<size_t>(y) * w + x] = colour(x, y);
-    return platform::EncodePng(img);
-}
-
 TEST_F(GlRendererTest, SpriteAndTextThroughTheRenderer) {
     auto png = PngOf(32, 32, Checker);
     ASSERT_EQ(TextureManager::GetInstance()->LoadFromMemory("check.png", png.data(), png.size(), 2), 1);

@@ -10,15 +10,7 @@ namespace {
 
 using platform::GpuCallKind;
 
-std::vector<uint8_t> Png(int w, int h, uint32_t (*colour)(int x, int y)) {
-    platform::Image img;
-    img.width = w;
-    img.height = h;
-    img.pixels.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.pixels[static_cast<size_t>(y) * w + x] = colour(x, y);
-    return platform::EncodePng(img);
-}
+std::vector<uint8_t> Png(int w, int h, uint32_t (*colour)(int x, int y)) { return PngOf(w, h, colour); }
 
 uint32_t Gradient(int x, int y) { return 0xFF000000u | (static_cast<uint32_t>(x & 0xFF) << 16) | static_cast<uint32_t>(y & 0xFF); }
 
