@@ -21,6 +21,7 @@
 #include "graphics/pg8_cache.h"
 #include "graphics/text_surface.h"
 #include "graphics/texture_manager.h"
+#include "options/config.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/image.h"
@@ -408,6 +409,48 @@ TEST(StandinTreeLabels, SystemMenuRowsSayWhatTheirButtonsDo) {
                                       row.name.compare(row.name.size() - negative.size(), negative.size(), negative) == 0;
             EXPECT_FALSE(onOff && negativeName) << "a negative name with an ON button";
         }
+    }
+}
+
+// The rows whose ON does less than a plain "on" would say: each is found by its option's bits and
+// named by what the rules do with them set. A row read by one local yaku alone names it; the
+// local-yaku row's OFF leaves no local yaku for any seat; the yakuman rows' ON forbids the
+// yakuman; the double-yakuman rows' ON counts it once.
+TEST(StandinTreeLabels, SystemMenuRowsNameWhatTheirBitsDoInTheRules) {
+    const struct {
+        OptionId option;
+        const char* name;
+        std::vector<std::string> buttons;
+    } kRows[] = {
+        {kOptionNoTsumoPinfu, "平和はロンのみ", {"ON", "OFF"}},
+        {kOptionEveryDoraIndicator, "銅鑼和はドラ表示全て", {"ON", "OFF"}},
+        {kOptionLocalYakuGate, "ローカル役", {"ON", "OFF"}},
+        {kOptionRenhouYakumanOff, "人和の役満を禁止", {"ON", "OFF"}},
+        {kOptionShiisanpuutaaOff, "十三不搭を禁止", {"ON", "OFF"}},
+        {kOptionDaisharinOff, "大車輪を禁止", {"ON", "OFF"}},
+        {kOptionShousharinOff, "小車輪を禁止", {"ON", "OFF"}},
+        {kOptionSuurenkouOff, "四連刻を禁止", {"ON", "OFF"}},
+        {kOptionFourIdenticalSequencesOff, "四連大宝を禁止", {"ON", "OFF"}},
+        {kOptionKagaHyakumangokuOff, "加賀百万石を禁止", {"ON", "OFF"}},
+        {kOptionPureNineGatesNoDouble, "純正九連宝燈", {"シングル", "ダブル"}},
+        {kOptionThirteenWaitNoDouble, "国士無双十三面", {"シングル", "ダブル"}},
+        {kOptionSuuankouTankiNoDouble, "四暗刻単騎", {"シングル", "ダブル"}},
+        {kOptionFourTripletRunNoDouble, "四連刻と雀頭", {"シングル", "ダブル"}},
+        {kOptionDaisuushiiSingle, "大四喜", {"シングル", "ダブル"}},
+        {kOptionTenhouSingle, "天和", {"シングル", "ダブル"}},
+    };
+    for (const auto& want : kRows) {
+        const int word = want.option >> 28 == 0x4 ? 3 : want.option >> 28 == 0x8 ? 4 : static_cast<int>(want.option >> 28);
+        const SystemMenuPage& table = SystemMenuPageTable(word + 1);
+        const std::vector<SystemMenuRowText> rows = SystemMenuRowTexts(word + 1);
+        int found = -1;
+        for (int r = 0; r < table.rowCount; ++r)
+            if (table.rows[r].field == (want.option & 0x0FFFFFFFu)) found = r;
+        SCOPED_TRACE(want.name);
+        ASSERT_GE(found, 0);
+        ASSERT_LT(found, static_cast<int>(rows.size()));
+        EXPECT_EQ(rows[found].name, want.name);
+        EXPECT_EQ(rows[found].buttons, want.buttons);
     }
 }
 
