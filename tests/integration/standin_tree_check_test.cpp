@@ -230,10 +230,11 @@ TEST_F(StandinTreeCheckTest, CharacterAnimationsStayInsideTheAreasTheyAreDrawnIn
 
 // Every voice line of every character, with each character's display name or nickname put in
 // for its name macros, laid out as the message windows lay it out (word breaking in a box 208
-// wide at height 16, in the game's face): it fits the window's text area, the 96 rows of the
-// message canvas the standings' closing lines are laid out on being the smallest; no row but a
-// one-character line's holds a single character; and no row begins with a mark that may not
-// start one.
+// wide at height 16, in the game's face): it fits the window's text area, which ends where the
+// roman-letter name is drawn over it, 94 rows below its top, in the seats' windows, the bubbles
+// and the standings alike (the standings' 96-row canvas, uploaded without its last row, ends
+// below that); no row but a one-character line's holds a single character; and no row begins
+// with a mark that may not start one.
 int g_macroCharacter = -1;
 
 TEST_F(StandinTreeCheckTest, EveryVoiceLineFitsItsWindowWithNoCharacterAloneOnARow) {
@@ -244,7 +245,7 @@ TEST_F(StandinTreeCheckTest, EveryVoiceLineFitsItsWindowWithNoCharacterAloneOnAR
     const int count = registry->ScanFolders();
     ASSERT_GT(count, 0);
     CharacterRegistry::Hooks().characterForMacro = [](int, int) { return g_macroCharacter; };
-    constexpr int kBoxWidth = 208, kRows = 96;
+    constexpr int kBoxWidth = 208, kRows = 94;
     int laidOut = 0;
     for (int speaker = 0; speaker < count; ++speaker) {
         const CharacterData* data = registry->Find(speaker)->Data();
