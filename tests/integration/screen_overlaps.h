@@ -9,7 +9,7 @@
 //   plain field (a label, a frame, a figure), unless an opaque sprite drawn between them hides it;
 // - a picture drawn over a text overlaps where it has ink over the text's ink, unless an opaque
 //   sprite drawn between them hides the text there already.
-// A text whose ink runs past the screen's top or bottom edge is cut there. Sprites drawn nearly
+// A text whose ink runs past an edge of the screen is cut there. Sprites drawn nearly
 // invisible (vertex alpha below 0x20) do not count, and copies of one text
 // at most two units apart (outlines, bold) are one element.
 
@@ -51,7 +51,7 @@ struct Element {
     float uLeft = 0, uRight = 0, vTop = 0, vBottom = 0;
     uint32_t alpha = 255;  // the vertex alpha
     size_t order = 0;
-    bool cut = false;  // a text whose ink runs past the screen's top or bottom edge
+    bool cut = false;  // a text whose ink runs past an edge of the screen
     // The texel under a screen point.
     uint32_t TexelAt(float x, float y) const {
         const float fx = (x - screen.left) / std::max(1e-3f, screen.right - screen.left);
@@ -122,7 +122,7 @@ inline std::vector<Element> Elements(const std::vector<platform::GpuCall>& calls
             }
             return true;
         });
-        e.cut = !ink.Empty() && (ink.top < 0 || ink.bottom > 600) && !Intersect(ink, screen).Empty();
+        e.cut = !ink.Empty() && (ink.left < 0 || ink.top < 0 || ink.right > 800 || ink.bottom > 600) && !Intersect(ink, screen).Empty();
         e.ink = Intersect(ink, screen);
     }
     // One element for copies of one text two units or less apart.

@@ -23,6 +23,7 @@
 #include "audio/sound_effect_player.h"
 #include "characters/character_registry.h"
 #include "characters/user_manager.h"
+#include "graphics/pg8_cache.h"
 #include "graphics/renderer.h"
 #include "input/mouse.h"
 #include "match/action_bar.h"
@@ -540,20 +541,23 @@ TEST_F(ScreenOverlapsTest, EveryScreenKeepsItsTextsClearOfWhatElseItDraws) {
         speechSteps = speaking ? speechSteps + 1 : 0;
         const bool settled = speechSteps == 16;
         if (speaking && speechSteps <= 16) left = false;
+        // Windows sliding in from the screen's edges are checked only once they are in.
+        const bool sliding = speaking && speechSteps < 16;
         const int before = match->state;
         Step(x, y, left, right);
         if (before == MatchGame::kStateDeal && match->state != before) match->Human().PlanTargetYaku();
         if (match->state == MatchGame::kStateWinSettled || match->state == MatchGame::kStateWinScores) {
-            if (guard % 4 == 0) Check("win result");
+            if (guard % 4 == 0 && !sliding) Check("win result");
         } else if (match->state == MatchGame::kStateStandings) {
-            if (guard % 4 == 0) Check("standings");
+            // Once the closing lines have slid in from the right.
+            if (guard % 4 == 0 && Pg8Cache::GetInstance()->GetProgress("zrv_result01.pg8") >= 1.0f) Check("standings");
         } else if (match->state >= MatchGame::kStateAbortiveShown && match->state <= MatchGame::kStateDrawFade) {
-            if (guard % 4 == 0 && (!speaking || speechSteps > 16)) Check("draw panel");
+            if (guard % 4 == 0 && !sliding) Check("draw panel");
         } else if (ActionBar::GetInstance()->slidIn == 1) {
-            if (guard % 4 == 0) Check("match, the action bar open");
+            if (guard % 4 == 0 && !sliding) Check("match, the action bar open");
         } else if (speaking && settled) {
             Check("match, a seat speaking");
-        } else if (guard % 50 == 0) {
+        } else if (guard % 50 == 0 && !sliding) {
             Check("match");
         }
     }
