@@ -52,20 +52,26 @@ for f in "${shared_bench[@]}"; do
 done
 # A tree older than the one function of process settings made them where its game did: the heap
 # at start-up, the rasteriser's threads when its window opened. Its bench makes the same ones.
+old_heap=0 old_threads=0
+grep -qs 'SetUpHeap()' "$work/old/src/app/win_main.cpp" && old_heap=1
+grep -qs 'LP_NUM_THREADS' "$work/old/src/platform/window.cpp" && old_threads=1
 if [ -f "$work/new/bench/bench_main.cpp" ] && [ ! -f "$work/old/src/platform/process_setup.h" ]; then
   mkdir -p "$work/old/bench/platform"
   {
     echo '#pragma once'
     echo '#include <cstdlib>'
-    grep -qs 'SetUpHeap()' "$work/old/src/app/win_main.cpp" && echo '#include "platform/heap.h"'
+    (( old_heap )) && echo '#include "platform/heap.h"'
     echo 'namespace platform {'
     echo 'inline void SetUpProcess() {'
-    grep -qs 'SetUpHeap()' "$work/old/src/app/win_main.cpp" && echo '    SetUpHeap();'
-    grep -qs 'LP_NUM_THREADS' "$work/old/src/platform/window.cpp" && echo '    setenv("LP_NUM_THREADS", "2", 0);'
+    (( old_heap )) && echo '    SetUpHeap();'
+    (( old_threads )) && echo '    setenv("LP_NUM_THREADS", "2", 0);'
     echo '}'
     echo '}  // namespace platform'
   } >"$work/old/bench/platform/process_setup.h"
 fi
+# The environment OLD's match frame bench runs in: none while it is built from NEW's files; where
+# OLD builds only its own bench, the same settings given the C library and the driver from outside.
+old_bench_env=()
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -83,7 +89,9 @@ for i in 0 1; do
   if ! cmake --build "$work/$n/build" -j "$jobs" --target zorv standin-assets match_frame_bench \
     >"$work/$n.build.log" 2>&1; then
     if [ "$n" = old ] && [ -n "$(git -C "$work/old" status --porcelain)" ]; then
-      echo "old does not build NEW's match frame bench; building its own" >&2
+      echo "old does not build NEW's match frame bench; building its own, run with its game's settings" >&2
+      (( old_heap )) && old_bench_env+=(MALLOC_MMAP_THRESHOLD_=32768)
+      (( old_threads )) && old_bench_env+=(LP_NUM_THREADS="${LP_NUM_THREADS:-2}")
       git -C "$work/old" checkout -- .
       git -C "$work/old" clean -fdq -- bench tests
       cmake -S "$work/$n" -B "$work/$n/build" >>"$work/$n.configure.log" 2>&1
@@ -100,10 +108,16 @@ measure() {
   local n=$1 r=$2 b="$work/$1/build" out="$work/$1.$2"
   : >"$out"
   # The process settings are the bench program's own, as the game's are; only the drivers are
-  # chosen here. Each timed run is a figure.
-  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$b/bench/match/match_frame_bench" \
+  # chosen here. Each timed run is a figure. A bench that fails gives no figure that round.
+  local bench_env=() status=0
+  [ "$n" = old ] && bench_env=("${old_bench_env[@]}")
+  env "${bench_env[@]}" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$b/bench/match/match_frame_bench" \
     --benchmark_filter='BM_(Typical)?MatchFrameGl$' --benchmark_min_time=0.5 --benchmark_repetitions="$reps" \
-    --benchmark_format=json >"$work/$n.$r.bench.json" 2>/dev/null || true
+    --benchmark_format=json >"$work/$n.$r.bench.json" 2>"$work/$n.$r.bench.err" || status=$?
+  if (( status != 0 )); then
+    echo "round $r, $n: match frame bench: exit status $status $(tail -1 "$work/$n.$r.bench.err")" >&2
+    : >"$work/$n.$r.bench.json"
+  fi
   python3 - "$work/$n.$r.bench.json" >>"$out" <<'EOF' || true
 import json, sys
 try:
