@@ -336,9 +336,10 @@ bool Application::SaveSystemFile() {
     for (int i = 0; i < kOptionWordCount; ++i) {
         for (int b = 0; b < 4; ++b) payload[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
     }
-    // The current user's name, at most 255 bytes and its NUL; nobody logged in leaves it zero.
+    // The current user's name, at most 255 bytes and its NUL; nobody logged in leaves it zero
+    // (unless the user file could not be read to log the last user in).
     char name[kSystemFileNameBytes] = {};
-    UserManager::GetInstance()->GetCurrentName(name, sizeof(name));
+    UserManager::GetInstance()->GetLastUserName(name, sizeof(name));
     std::memcpy(payload.data() + kSystemFileWordBytes, name, sizeof(name));
     if (LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size())) return true;
     const int error = errno;  // read before the path is built, which may change it

@@ -356,6 +356,8 @@ void UserManager::SaveAll() {
 void UserManager::RestoreLastUser(const char* name) {
     currentName_.assign(name ? name : "", name ? strnlen(name, kMaxNameBytes) : 0);
     LoginByName(currentName_.c_str());
+    // A user the unread file may hold is still the machine's last user until the player chooses.
+    unresolvedName_ = current_ < 0 && readError_ != 0 ? currentName_ : std::string();
     if (current_ < 0) currentName_.clear();
 }
 
@@ -370,6 +372,7 @@ void UserManager::LoginByName(const char* name) {
 void UserManager::SelectAt(int index) {
     if (index < 0 || index >= UserCount()) return;
     StoreSettings();
+    unresolvedName_.clear();
     current_ = index;
     UserRecord& u = users_[index];
     Config::GetInstance()->LoadUserOptions(u.optionWords);
@@ -416,6 +419,7 @@ void UserManager::DeleteAt(int index) {
 void UserManager::Logout() {
     if (!currentName_.empty() && current_ >= 0) StoreSettings();
     currentName_.clear();
+    unresolvedName_.clear();
     current_ = -1;
     SaveAll();
 }
@@ -440,11 +444,21 @@ int UserManager::IsValidNewName(const char* name) const {
     return name && name[0] != '\0' && FindByName(name) < 0 ? 1 : 0;
 }
 
-void UserManager::GetCurrentName(char* buffer, size_t size) const {
+namespace {
+
+void CopyName(const std::string& name, char* buffer, size_t size) {
     if (!buffer || size == 0) return;
-    const size_t n = std::min(currentName_.size(), size - 1);
-    std::memcpy(buffer, currentName_.data(), n);
+    const size_t n = std::min(name.size(), size - 1);
+    std::memcpy(buffer, name.data(), n);
     buffer[n] = '\0';
+}
+
+}  // namespace
+
+void UserManager::GetCurrentName(char* buffer, size_t size) const { CopyName(currentName_, buffer, size); }
+
+void UserManager::GetLastUserName(char* buffer, size_t size) const {
+    CopyName(currentName_.empty() ? unresolvedName_ : currentName_, buffer, size);
 }
 
 const UserRecord* UserManager::UserAt(int index) const {

@@ -152,6 +152,9 @@ public:
     int IsValidNewName(const char* name) const;
     // Copies the current name (NUL-terminated, at most size - 1 bytes).
     void GetCurrentName(char* buffer, size_t size) const;
+    // The name the system file keeps: the current name, or, while nobody was chosen since a
+    // start at which the user file could not be read, the user the system file named then.
+    void GetLastUserName(char* buffer, size_t size) const;
     int UserCount() const { return static_cast<int>(users_.size()); }
     const UserRecord* UserAt(int index) const;
     UserRecord* UserAt(int index);
@@ -199,6 +202,7 @@ private:
     int64_t bestTotal_ = 0;
     bool fileInvalid_ = false;  // the file on disk is damaged and is not ours to overwrite yet
     int readError_ = 0;         // the reason the file on disk could not be read, or 0
+    std::string unresolvedName_;  // the last user named while the file could not be read
     std::vector<uint8_t> lastTried_;  // the payload of the last save tried, written or not
 
     static std::unique_ptr<UserManager> instance_;

@@ -468,6 +468,61 @@ TEST_F(SystemFile, IsWrittenAtEverySavePointWhateverBecameOfTheUserFile) {
     UserManager::DiscardInstance();
 }
 
+// While the user file cannot be read the user the system file names cannot be logged in, yet the
+// system file written meanwhile still names that user, so a later start with the file readable
+// logs them in again; once the player chooses (a login or a logout) the system file follows.
+int RefuseUserFile(const std::string& path) {
+    return path.size() >= 8 && path.compare(path.size() - 8, 8, "zorv.usr") == 0 ? EACCES : 0;
+}
+TEST_F(SystemFile, KeepsNamingTheLastUserWhileTheUserFileCannotBeRead) {
+    g_boxes.clear();
+    platform::SetMessageBoxHook(RecordBox);
+    UserManager::DiscardInstance();
+    ASSERT_TRUE(UserManager::GetInstance()->CreateUser("alice"));
+    UserManager::GetInstance()->SelectAt(0);
+    SaveUserAndSystemFiles();
+    const auto namedOnDisk = [] {
+        auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+        return payload ? std::string(reinterpret_cast<const char*>(payload->data() + 20)) : std::string("?");
+    };
+    ASSERT_EQ(namedOnDisk(), "alice");
+
+    platform::SetReadFaultHook(RefuseUserFile);
+    UserManager::DiscardInstance();
+    UserManager* users = UserManager::GetInstance();
+    users->LoadFile();
+    Application::GetInstance()->LoadSystemFile();
+    EXPECT_EQ(users->CurrentUser(), nullptr);
+    char name[256] = {};
+    users->GetCurrentName(name, sizeof(name));
+    EXPECT_STREQ(name, "");  // nobody is logged in
+    ASSERT_TRUE(users->CreateUser("bob"));
+    SaveUserAndSystemFiles();
+    EXPECT_EQ(namedOnDisk(), "alice");
+
+    platform::SetReadFaultHook(nullptr);
+    SaveUserAndSystemFiles();  // the file reads again: its users come back
+    EXPECT_EQ(namedOnDisk(), "alice");
+    UserManager::DiscardInstance();
+    UserManager::GetInstance()->LoadFile();
+    Application::GetInstance()->LoadSystemFile();
+    ASSERT_NE(UserManager::GetInstance()->CurrentUser(), nullptr);
+    EXPECT_EQ(UserManager::GetInstance()->CurrentUser()->Name(), "alice");
+
+    // A choice made while the file cannot be read is what the system file names.
+    platform::SetReadFaultHook(RefuseUserFile);
+    UserManager::DiscardInstance();
+    users = UserManager::GetInstance();
+    users->LoadFile();
+    Application::GetInstance()->LoadSystemFile();
+    users->Logout();
+    SaveUserAndSystemFiles();
+    EXPECT_EQ(namedOnDisk(), "");
+    platform::SetReadFaultHook(nullptr);
+    platform::SetMessageBoxHook(nullptr);
+    UserManager::DiscardInstance();
+}
+
 // A name field without its NUL is read as at most 255 bytes.
 TEST_F(SystemFile, AnUnterminatedNameIsCutAt255Bytes) {
     UserManager::DiscardInstance();
