@@ -134,7 +134,16 @@ bool Texture::LockRect(uint32_t level, LockedRect* out) {
 }
 
 void Texture::UnlockRect(uint32_t level) {
-    if (level == 0) ++generation_;
+    if (level != 0) return;
+    if (open_.width != 0) {
+        // The finished write joins those waiting for GL; an earlier one inside it is overwritten by it.
+        std::unique_lock<std::mutex> lock;
+        if (owner_) lock = std::unique_lock<std::mutex>(owner_->resourcesMutex_);
+        std::erase_if(writes_, [&](const TopLeftWrite& w) { return w.width <= open_.width && w.height <= open_.height; });
+        writes_.push_back(std::move(open_));
+        open_ = {};
+    }
+    ++generation_;
 }
 
 bool Texture::LockTopLeft(uint32_t width, uint32_t height, LockedRect* out) {
@@ -143,15 +152,12 @@ bool Texture::LockTopLeft(uint32_t width, uint32_t height, LockedRect* out) {
     width = std::min(width, width_);
     height = std::min(height, height_);
     if (width == 0 || height == 0 || BytesPerPixel(format_) != 4 || !owner_ || !glName_) return false;
-    std::lock_guard<std::mutex> lock(owner_->resourcesMutex_);
-    // An earlier write inside this one is overwritten by it.
-    std::erase_if(writes_, [&](const TopLeftWrite& w) { return w.width <= width && w.height <= height; });
-    TopLeftWrite& w = writes_.emplace_back();
-    w.width = width;
-    w.height = height;
-    w.bits.assign(static_cast<size_t>(width) * height * 4, 0);
+    // Written apart from the writes waiting for GL until UnlockRect: a draw meanwhile sends none of it.
+    open_.width = width;
+    open_.height = height;
+    open_.bits.assign(static_cast<size_t>(width) * height * 4, 0);
     out->pitch = static_cast<int>(width) * 4;
-    out->bits = w.bits.data();
+    out->bits = open_.bits.data();
     return true;
 }
 

@@ -194,7 +194,7 @@ public:
     // size is clipped to the texture's). With the CPU copy it is the copy; a texture of 32-bit
     // pixels whose copy is given up gets a buffer of that size, which the OpenGL backend writes
     // into the GL texture, leaving the pixels around it as they are, when it is next drawn with.
-    // UnlockRect ends it.
+    // UnlockRect ends it; a draw before then sends none of it.
     bool LockTopLeft(uint32_t width, uint32_t height, LockedRect* out);
     int Pitch() const { return static_cast<int>(width_) * BytesPerPixel(format_); }
     uint8_t* Bits() { return bits_.data(); }
@@ -238,6 +238,7 @@ private:
         std::vector<uint8_t> bits;
     };
     std::vector<TopLeftWrite> writes_;
+    TopLeftWrite open_;  // the write between LockTopLeft and UnlockRect (no copy); width 0 when none
 };
 
 class VertexBuffer {

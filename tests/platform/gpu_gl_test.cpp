@@ -261,6 +261,24 @@ TEST_F(GlDeviceTest, TopLeftWritesWithoutTheCopyLeaveThePixelsAroundThem) {
     EXPECT_EQ(at(px, 3, 3), kBase);
     EXPECT_EQ(at(px, 0, 5), kTall);
     EXPECT_FALSE(tex->HasCpuCopy());
+
+    // A draw while a write is still open (the drawing thread draws as the main thread writes text)
+    // sends the earlier writes and leaves the open one whole for a later draw.
+    write(6, 6, kWide);
+    LockedRect open;
+    ASSERT_TRUE(tex->LockTopLeft(4, 4, &open));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(open.bits) + y * open.pitch)[x] = kTall;
+    px = draw();
+    EXPECT_EQ(at(px, 0, 0), kWide);
+    EXPECT_EQ(at(px, 5, 5), kWide);
+    for (int y = 2; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(open.bits) + y * open.pitch)[x] = kTall;
+    tex->UnlockRect(0);
+    px = draw();
+    EXPECT_EQ(at(px, 0, 0), kTall);
+    EXPECT_EQ(at(px, 3, 3), kTall);
+    EXPECT_EQ(at(px, 4, 4), kWide);
 }
 
 // A present whose frame cannot differ from the one the window shows does not reach the window;
