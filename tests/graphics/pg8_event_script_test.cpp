@@ -290,14 +290,7 @@ TEST_F(EventScriptTest, AViewCompletesOnceTheScriptHasEndedOrCanGoNoFurther) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(pattern), 0);
     ASSERT_TRUE(platform::WriteFileAtomic("zrv_countdown.pa8", CountdownAnimation("cd.png")));
-    std::vector<ScriptEnding> endings = ScriptEndings();
-    endings.push_back(TimeLimitWithoutItsCountdown());
-    for (const ScriptEnding& ending : endings) {
-        SCOPED_TRACE(ending.what);
-        if (&ending == &endings.back()) {
-            Pa8Cache::DestroyInstance();
-            std::filesystem::remove("zrv_countdown.pa8");
-        }
+    ForEachEnding("zrv_countdown.pa8", [this](const ScriptEnding& ending) {
         Pg8Animation& a = Build(ending.frames, "caption");
         std::vector<std::string> texts;
         for (int i = 0; i < 400 && !a.IsViewComplete(); ++i) {
@@ -318,7 +311,7 @@ TEST_F(EventScriptTest, AViewCompletesOnceTheScriptHasEndedOrCanGoNoFurther) {
         Mouse::GetInstance()->cursorKind = kCursorWaitClick;
         a.DrawEvent(1.0f);
         EXPECT_EQ(Mouse::GetInstance()->cursorKind, kCursorWaitClick);
-    }
+    });
     Pa8Cache::DestroyInstance();
     ASSERT_EQ(chdir(cwd), 0);
     std::filesystem::remove_all(pattern);

@@ -5,11 +5,15 @@
 // cursor comes, watching it a while, then leaving with a left click.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "graphics/pa8_cache.h"
 #include "graphics/pa8_writer.h"
 #include "graphics/pg8_animation.h"
 #include "graphics/pg8_writer.h"
@@ -77,6 +81,21 @@ inline std::vector<ScriptEnding> ScriptEndings() {
 inline ScriptEnding TimeLimitWithoutItsCountdown() {
     const FrameRecord p = MakePictureFrame({MakeLayer(0)});
     return {"a time limit without its countdown", {p, p, MakeCommandFrame(4, 0, 40, ""), p}, {}, {1}, false, false};
+}
+
+// Views every ending above, then the time limit whose countdown is gone: before that one the
+// countdown file at countdownPath is removed and the cached countdown dropped.
+inline void ForEachEnding(const std::string& countdownPath, const std::function<void(const ScriptEnding&)>& view) {
+    std::vector<ScriptEnding> endings = ScriptEndings();
+    endings.push_back(TimeLimitWithoutItsCountdown());
+    for (const ScriptEnding& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        if (&ending == &endings.back()) {
+            Pa8Cache::DestroyInstance();
+            std::filesystem::remove(countdownPath);
+        }
+        view(ending);
+    }
 }
 
 // A picture of that ending with one image, a title and a caption.

@@ -312,14 +312,7 @@ TEST_F(GalleryScreenTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLea
     CharactersWithPictures({1});
     CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
     Enter();
-    std::vector<ScriptEnding> endings = ScriptEndings();
-    endings.push_back(TimeLimitWithoutItsCountdown());
-    for (const ScriptEnding& ending : endings) {
-        SCOPED_TRACE(ending.what);
-        if (&ending == &endings.back()) {
-            Pa8Cache::DestroyInstance();
-            std::filesystem::remove(platform::JoinPath(dir_, "zrv_countdown.pa8"));
-        }
+    ForEachEnding(platform::JoinPath(dir_, "zrv_countdown.pa8"), [this](const ScriptEnding& ending) {
         WriteFile("c0", "p10.pg8", PictureEndingThus(ending, "T0", "c0p10.pg8.png", SolidPng(4, 4)));
         // Clicked one step apart, and in runs of two as a player in a hurry does.
         for (const int run : {1, 2}) {
@@ -333,7 +326,7 @@ TEST_F(GalleryScreenTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLea
             for (int i = 0; i < 200 && gallery->state != 2; ++i) Step(0, 0);
             ASSERT_EQ(gallery->state, 2);
         }
-    }
+    });
     Pa8Cache::DestroyInstance();
 }
 

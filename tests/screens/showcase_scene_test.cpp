@@ -293,14 +293,7 @@ TEST_F(ShowcaseSceneTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLea
     CharactersWithPictures({2});
     ASSERT_TRUE(UserManager::GetInstance()->CreateUser("player"));
     UserManager::GetInstance()->SelectAt(0);
-    std::vector<ScriptEnding> endings = ScriptEndings();
-    endings.push_back(TimeLimitWithoutItsCountdown());
-    for (const ScriptEnding& ending : endings) {
-        SCOPED_TRACE(ending.what);
-        if (&ending == &endings.back()) {
-            Pa8Cache::DestroyInstance();
-            std::filesystem::remove(platform::JoinPath(dir_, "zrv_countdown.pa8"));
-        }
+    ForEachEnding(platform::JoinPath(dir_, "zrv_countdown.pa8"), [this](const ScriptEnding& ending) {
         for (const char* name : {"p10", "p11"}) {
             const std::string file = std::string(name) + ".pg8";
             WriteFile("c0", file, PictureEndingThus(ending, name, "c0" + file + ".png", SolidPng(4, 4)));
@@ -318,7 +311,7 @@ TEST_F(ShowcaseSceneTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLea
             for (int i = 0; i < 100 && result == 0; ++i) result = Step(0, 0);
             ASSERT_EQ(result, ShowcaseScene::kDone);
         }
-    }
+    });
     Pa8Cache::DestroyInstance();
 }
 
