@@ -265,6 +265,7 @@ void Application::EnterScreen(const ScreenTransition& t) {
 void Application::Draw() {
     Renderer* renderer = Renderer::GetInstance();
     if (renderer->CheckDevice() == 0) return;
+    NoteDrawStepStarted();
     if (state == kScreenMatch) {
         // The match builds and presents its whole frame.
         TimeMatchFrame([] { MatchGame::GetInstance()->Render(); });

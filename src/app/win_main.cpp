@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "app/application.h"
@@ -294,16 +293,33 @@ void ApplyFullscreenOption() {
     if (wantFullscreen != fullscreen) Renderer::GetInstance()->ToggleFullscreen();
 }
 
+void FirstPictures::StepStarted(uint64_t sentDraws) { atStepStart_ = sentDraws; }
+
+bool FirstPictures::Presented(int screen, uint64_t sentDraws) {
+    return sentDraws > atStepStart_ && pictured_.insert(screen).second;
+}
+
+#if defined(ZORV_TEST_HOOKS)
+namespace {
+FirstPictures g_firstPictures;
+uint64_t SentDrawsNow() {
+    const platform::Device* dev = GetDevice();
+    return dev ? dev->SentDraws() : 0;
+}
+}  // namespace
+#endif
+
+void NoteDrawStepStarted() {
+#if defined(ZORV_TEST_HOOKS)
+    g_firstPictures.StepStarted(SentDrawsNow());
+#endif
+}
+
 void NoteFramePresented(int screen) {
     if (++g_framesPresented == 1) TestTrace("first frame presented");
 #if defined(ZORV_TEST_HOOKS)
-    static uint64_t drawsBefore = 0;
-    static std::set<int> pictured;
-    const platform::Device* dev = GetDevice();
-    const uint64_t draws = dev ? dev->SentDraws() : 0;
-    if (draws > drawsBefore && pictured.insert(screen).second)
+    if (g_firstPictures.Presented(screen, SentDrawsNow()))
         TestTrace(("first picture " + std::to_string(screen)).c_str(), "zorv-test-pictures.log");
-    drawsBefore = draws;
 #else
     (void)screen;
 #endif

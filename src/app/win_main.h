@@ -1,6 +1,9 @@
 #pragma once
 // The program's spine: start-up, the data-file check, the message loop and the shutdown.
 
+#include <cstdint>
+#include <set>
+
 // Starts the program, runs it and shuts it down; returns the exit code.
 int WinMain();
 
@@ -41,10 +44,28 @@ void ConnectAudio();
 void ApplyFullscreenOption();
 
 // Test builds note the first frame presented by the application's draw step and the number of
-// such frames at shutdown in their trace, and the first frame of each screen that drew a picture
-// (sent a draw, not only a clear) as "first picture S" in "zorv-test-pictures.log"; other builds
-// do nothing.
+// such frames at shutdown in their trace, and the first frame of each screen whose draw step drew
+// a picture (sent a draw of its own, not only a clear) as "first picture S" in
+// "zorv-test-pictures.log"; other builds do nothing.
 void NoteFramePresented(int screen);
+// Test builds take the device's count of sent draws as the application's draw step begins, so
+// that only the draws of that step count for the picture it presents.
+void NoteDrawStepStarted();
+
+// Which screens have presented their first picture. A present counts as its screen's picture when
+// draws were sent between the start of the draw step and the present; draws sent before the step
+// began (by a loading thread drawing its own frames, say) do not count.
+class FirstPictures {
+public:
+    // The device's count of sent draws as a draw step begins.
+    void StepStarted(uint64_t sentDraws);
+    // The count after the step's present; true the first time a step of that screen drew.
+    bool Presented(int screen, uint64_t sentDraws);
+
+private:
+    uint64_t atStepStart_ = 0;
+    std::set<int> pictured_;
+};
 // Test builds note each change of the screen state and of that screen's own state (the title
 // menu's, the login's, the character select's, the match's; 0 for the others), as "screen S O",
 // in "zorv-test-screens.log", so that a script driving the program can tell where it is.

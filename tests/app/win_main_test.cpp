@@ -103,6 +103,35 @@ TEST(WinMain, FailedDataFileCheckShowsTheMessageAndEndsWithZero) {
     EXPECT_FALSE(platform::MainWindowExists());
 }
 
+// A screen's first picture is the first present whose own draw step sent draws; what another
+// thread drew before the step began (a loading thread's frames) is not the screen's picture.
+TEST(FirstPictures, CountOnlyTheDrawsOfTheStepThatPresents) {
+    struct Step {
+        uint64_t drawsAtStart, drawsAtPresent;
+        int screen;
+        bool picture;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a step that draws", {{0, 3, 1, true}}},
+        {"a step that only clears", {{0, 0, 1, false}, {0, 2, 1, true}}},
+        {"a loading thread drew before the first step", {{5, 5, 1, false}, {5, 7, 1, true}}},
+        {"a loading thread drew between steps", {{0, 0, 1, false}, {4, 4, 1, false}, {4, 6, 1, true}}},
+        {"once per screen", {{0, 2, 1, true}, {2, 4, 1, false}, {4, 4, 2, false}, {9, 12, 2, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FirstPictures pictures;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            pictures.StepStarted(s.drawsAtStart);
+            EXPECT_EQ(pictures.Presented(s.screen, s.drawsAtPresent), s.picture) << "step " << i;
+        }
+    }
+}
+
 TEST(LoadingThread, DrawsWhileTheWorkRunsAndEndsAfterIt) {
     std::atomic<int> passes{0};
     static std::atomic<int>* s_passes = &passes;
