@@ -368,18 +368,27 @@ GlProgramKey MakeGlProgramKey(uint32_t fvf, const uint32_t* rs, const uint32_t* 
 
 void GlProgramCache::SetModeForTesting(GlProgramMode mode) { testMode.store(mode); }
 
-bool GlProgramCache::Create() {
+void GlProgramCache::Create() {
     mode_ = testMode.load();
     programs_.clear();
     lastKey_ = ~0ull;
     last_ = nullptr;
     generic_ = GlProgram{};
     generic_.generic = true;
-    return Build(kGenericVertexState, kGenericFragmentState, &generic_);
+    genericTried_ = false;
+    made_ = 0;
+}
+
+const GlProgram& GlProgramCache::Generic() {
+    if (!genericTried_) {
+        genericTried_ = true;
+        if (Build(kGenericVertexState, kGenericFragmentState, &generic_)) ++made_;
+    }
+    return generic_;
 }
 
 const GlProgram& GlProgramCache::Get(const GlProgramKey& key) {
-    if (mode_ == GlProgramMode::GenericOnly) return generic_;
+    if (mode_ == GlProgramMode::GenericOnly) return Generic();
     const uint64_t packed = key.Packed();
     if (packed == lastKey_ && last_) return *last_;
     auto it = programs_.find(packed);
@@ -388,7 +397,10 @@ const GlProgram& GlProgramCache::Get(const GlProgramKey& key) {
         // A variant that cannot be made draws with the generic program, which takes every state.
         std::string fragmentState = FragmentState(key);
         if (mode_ == GlProgramMode::FailingVariants) fragmentState += "#error made to fail for testing\n";
-        if (!Build(VertexState(key), fragmentState, &p)) p = generic_;
+        if (Build(VertexState(key), fragmentState, &p))
+            ++made_;
+        else
+            p = Generic();
         it = programs_.emplace(packed, p).first;
     }
     lastKey_ = packed;

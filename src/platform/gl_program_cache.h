@@ -65,19 +65,26 @@ enum class GlProgramMode {
 // destroyed.
 class GlProgramCache {
 public:
-    // Builds the generic program; false when it does not compile or link. The mode is the one
-    // set for testing when this is called.
-    bool Create();
+    // Starts the cache empty, in the mode set for testing when this is called. Nothing is
+    // compiled here: each program, the generic one too, is made when a draw first needs it.
+    void Create();
     // The program for a key; the generic one when the key's program cannot be made (it is not
-    // tried again).
+    // tried again). A generic program that cannot be made either has name 0 and draws nothing.
     const GlProgram& Get(const GlProgramKey& key);
+    // How many programs this cache has compiled and linked so far.
+    int ProgramsMade() const { return made_; }
 
     // Test-only: the mode of caches created from now on (Specialised unless set).
     static void SetModeForTesting(GlProgramMode mode);
 
 private:
     GlProgramMode mode_ = GlProgramMode::Specialised;
+    // The generic program, made once on the first draw that needs it.
+    const GlProgram& Generic();
+
     GlProgram generic_;
+    bool genericTried_ = false;
+    int made_ = 0;
     std::unordered_map<uint64_t, GlProgram> programs_;
     uint64_t lastKey_ = ~0ull;  // most draws repeat the previous one's state
     const GlProgram* last_ = nullptr;

@@ -338,7 +338,8 @@ TEST_F(GlProgramCacheTest, AVariantThatFailsDrawsWithTheGenericProgram) {
     EXPECT_EQ(Differences(failing, generic), "");
 }
 
-// Programs are made once per key, and a key whose program fails is given the generic one.
+// Programs are made once per key when a draw first needs them, the generic one too (creating the
+// cache compiles nothing), and a key whose program fails is given the generic one.
 TEST_F(GlProgramCacheTest, OneProgramPerKeyAndTheGenericOneForAFailure) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -350,11 +351,17 @@ TEST_F(GlProgramCacheTest, OneProgramPerKeyAndTheGenericOneForAFailure) {
     ts[kTssColorArg1] = ts[kTssAlphaArg1] = kTaTexture;
     const GlProgramKey sprite = MakeGlProgramKey(kSpriteFvf, rs, ts, true);
     const GlProgramKey untextured = MakeGlProgramKey(kSpriteFvf, rs, ts, false);
-    for (GlProgramMode mode : {GlProgramMode::Specialised, GlProgramMode::GenericOnly, GlProgramMode::FailingVariants}) {
+    const struct {
+        GlProgramMode mode;
+        int made;  // after the three draws: one per key, or the generic one alone
+    } cases[] = {{GlProgramMode::Specialised, 2}, {GlProgramMode::GenericOnly, 1}, {GlProgramMode::FailingVariants, 1}};
+    for (const auto& [mode, made] : cases) {
         ModeScope scope(mode);
         GlProgramCache cache;
-        ASSERT_TRUE(cache.Create());
+        cache.Create();
+        EXPECT_EQ(cache.ProgramsMade(), 0) << int(mode);
         const GlProgram a = cache.Get(sprite), b = cache.Get(untextured), again = cache.Get(sprite);
+        EXPECT_EQ(cache.ProgramsMade(), made) << int(mode);
         EXPECT_NE(a.name, 0u);
         EXPECT_EQ(again.name, a.name);
         EXPECT_EQ(a.generic, mode != GlProgramMode::Specialised) << int(mode);
