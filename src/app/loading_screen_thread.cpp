@@ -1,5 +1,8 @@
 #include "app/loading_screen_thread.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "graphics/pg8_cache.h"
@@ -12,12 +15,27 @@ namespace {
 constexpr uint32_t kFrameMs = 33;
 constexpr const char* kLoadingAnimation = "nowload.pg8";
 
+std::atomic<uint32_t> g_frameMs{kFrameMs};
+// The starter clears the run flag under this lock and wakes the thread, so the work's end is
+// not held up by the rest of the thread's wait between frames.
+std::mutex g_wakeMutex;
+std::condition_variable g_wake;
+
+void WaitForNextFrame(std::atomic<int>* runFlag) {
+    platform::SleepOrWait(g_frameMs.load(), [runFlag](uint32_t ms) {
+        std::unique_lock<std::mutex> lock(g_wakeMutex);
+        g_wake.wait_for(lock, std::chrono::milliseconds(ms), [runFlag] { return runFlag->load() == 0; });
+    });
+}
+
 }  // namespace
+
+void SetLoadingFrameWaitForTesting(uint32_t ms) { g_frameMs.store(ms != 0 ? ms : kFrameMs); }
 
 int LoadingScreenThread(std::atomic<int>* runFlag) {
     while (runFlag->load() != 0) {
         Renderer::GetInstance()->RenderAnimationFrame(kLoadingAnimation);
-        platform::Sleep(kFrameMs);
+        WaitForNextFrame(runFlag);
     }
     return 0;
 }
@@ -27,7 +45,7 @@ int LoadingAnimationThread(std::atomic<int>* runFlag) {
         Renderer* renderer = Renderer::GetInstance();
         renderer->Clear(1);
         renderer->RenderAnimationFrame(kLoadingAnimation);
-        platform::Sleep(kFrameMs);
+        WaitForNextFrame(runFlag);
     }
     return 0;
 }
@@ -41,7 +59,11 @@ void RunWithLoadingThread(LoadingThreadProcedure procedure, const std::function<
     std::atomic<int> runFlag{1};
     std::thread thread([&] { procedure(&runFlag); });
     work();
-    runFlag.store(0);
+    {
+        std::lock_guard<std::mutex> lock(g_wakeMutex);
+        runFlag.store(0);
+    }
+    g_wake.notify_all();
     // The flag stays alive until the thread has ended; the starter goes on as soon as it has.
     thread.join();
     // What the loading read and decoded and has freed goes back to the system.

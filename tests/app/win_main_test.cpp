@@ -170,6 +170,22 @@ TEST(LoadingThread, TheStarterWaitsForTheThreadsEndWithoutSleeping) {
     }
 }
 
+// The work's end wakes the loading thread from its wait between frames: with a wait of an hour,
+// the starter still goes on as soon as the work is done.
+TEST(LoadingThread, TheWorksEndWakesTheThreadFromItsWaitBetweenFrames) {
+    SetLoadingFrameWaitForTesting(3600 * 1000);
+    for (LoadingThreadProcedure procedure : {LoadingScreenThread, LoadingAnimationThread}) {
+        bool worked = false;
+        // Long enough for the thread to draw and start its wait (either way the flag ends it).
+        RunWithLoadingThread(procedure, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            worked = true;
+        });
+        EXPECT_TRUE(worked);
+    }
+    SetLoadingFrameWaitForTesting(0);
+}
+
 // The loading threads on the recording device: every pass is one whole frame without the cursor.
 class LoadingThreadFrames : public NullRendererTest {};
 
