@@ -174,7 +174,22 @@ void Application::Start() {
     TitleMenu::GetInstance()->Reset();
 }
 
+void Application::ReleaseUnseenPictures() {
+    if (platform::Device* dev = GetDevice()) {
+        dev->ReleaseFilledNotDrawnSince(picturesDrawnSince_);
+        picturesDrawnSince_ = dev->Presents();
+    }
+    trimHeapNextStep_ = true;
+}
+
 int Application::Update() {
+    if (trimHeapNextStep_) {
+        const platform::Device* dev = GetDevice();
+        if (!dev || dev->Presents() > picturesDrawnSince_) {
+            trimHeapNextStep_ = false;
+            platform::ReleaseFreeHeap();
+        }
+    }
     int result = 0;
     switch (state) {
         case kScreenSplash:
@@ -188,8 +203,9 @@ int Application::Update() {
             MatchGame* match = MatchGame::GetInstance();
             const int before = match->state;
             result = match->Update();
-            // The deal has loaded and drawn the whole table: the heap that loading freed goes back.
-            if (before == MatchGame::kStateDeal && match->state != before) platform::ReleaseFreeHeap();
+            // The deal has loaded and drawn the whole table: the pictures only other screens drew
+            // and the heap that loading freed go back.
+            if (before == MatchGame::kStateDeal && match->state != before) ReleaseUnseenPictures();
             break;
         }
         case kScreenGallery: result = GalleryScreen::GetInstance()->Update(); break;
@@ -253,6 +269,7 @@ void Application::EnterScreen(const ScreenTransition& t) {
             break;
         case ScreenEntry::Match:
             // The character select has begun the match.
+            if (platform::Device* dev = GetDevice()) picturesDrawnSince_ = dev->Presents();
             Renderer::GetInstance()->SetLightMode(Config::GetInstance()->GetOption(kOptionLighting));
             break;
         case ScreenEntry::Gallery: GalleryScreen::GetInstance()->Enter(); break;

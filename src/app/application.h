@@ -126,6 +126,13 @@ private:
     Application() = default;
     void ChangeScreen(int result);
     void EnterScreen(const ScreenTransition& t);
+    // A deal has drawn the whole table: the pictures that no frame since picturesDrawnSince_ drew
+    // give up their GPU copies, and the heap is trimmed at the first step after the next present,
+    // once the driver has freed them.
+    void ReleaseUnseenPictures();
+
+    uint64_t picturesDrawnSince_ = 0;  // the device's present count at the match's start or the last deal
+    bool trimHeapNextStep_ = false;  // trimmed once the present count passes picturesDrawnSince_
 
     static Application* instance_;
 };

@@ -420,6 +420,7 @@ GpuResult Device::Clear(uint32_t count, const Vec4* rects, uint32_t flags, Color
 
 GpuResult Device::Present() {
     Record({GpuCallKind::Present});
+    ++presents_;
     if (lost_) return kGpuDeviceLost;
     if (gl_) gl_->Present(*this);
     return kGpuOk;
@@ -671,6 +672,23 @@ GpuResult Device::ResourceManagerDiscardBytes(uint32_t bytes) {
         t->glName_ = 0;
     }
     return kGpuOk;
+}
+
+size_t Device::ReleaseFilledNotDrawnSince(uint64_t presents) {
+    GpuCall c{GpuCallKind::ReleaseFilledNotDrawnSince};
+    c.a = static_cast<uint32_t>(presents);
+    Record(c);
+    std::lock_guard<std::mutex> lock(resourcesMutex_);
+    size_t released = 0;
+    for (Texture* t : textures_) {
+        if (!t->refill_ || !t->glName_ || t->drawnAtPresent_ >= presents) continue;
+        deadTextureNames_.push_back(t->glName_);
+        t->glName_ = 0;
+        t->fill_ = std::move(t->refill_);
+        t->refill_ = nullptr;
+        ++released;
+    }
+    return released;
 }
 
 bool Device::ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {

@@ -214,6 +214,8 @@ public:
     // frame): the OpenGL backend holds no pixels for it until it is first drawn with, then makes
     // them with fill (which locks and writes the texture), uploads them and gives the copy up as
     // DropCopyAfterUpload does. The recording device runs fill at once and keeps the copy.
+    // The fill is kept once it has run, so that the GL copy can be given up again
+    // (Device::ReleaseFilledNotDrawnSince) and made anew at the next draw.
     void FillWhenFirstDrawn(std::function<void(Texture&)> fill);
     bool WaitsForFill() const { return static_cast<bool>(fill_); }
 
@@ -232,6 +234,8 @@ private:
     uint64_t uploadId_ = 0;  // which upload of the GL backend the GL texture holds (unique per backend)
     bool dropCopyAfterUpload_ = false;
     std::function<void(Texture&)> fill_;
+    std::function<void(Texture&)> refill_;  // the fill that made the pixels GL holds
+    uint64_t drawnAtPresent_ = 0;           // the device's present count at its last draw
     // Rectangles written without the copy, not yet in GL, in the order written.
     struct TopLeftWrite {
         uint32_t width = 0, height = 0;
@@ -284,6 +288,7 @@ enum class GpuCallKind {
     SetTextureStageState, SetTexture, SetLight, LightEnable, SetMaterial, SetVertexShader,
     SetStreamSource, SetIndices, DrawPrimitive, DrawPrimitiveUP, DrawIndexedPrimitive,
     DrawIndexedPrimitiveUP, CreateTexture, CreateVertexBuffer, ResourceManagerDiscardBytes,
+    ReleaseFilledNotDrawnSince,
 };
 
 struct GpuCall {
@@ -373,6 +378,13 @@ public:
     // rects: count pairs of corners (x1, y1, x2, y2) or null for the whole viewport.
     GpuResult Clear(uint32_t count, const Vec4* rects, uint32_t flags, Color color, float z, uint32_t stencil);
     GpuResult Present();
+    // How many times Present has been called.
+    uint64_t Presents() const { return presents_; }
+    // Gives up the GL copies of the textures made by a fill (Texture::FillWhenFirstDrawn) that no
+    // draw has used since the Presents() count given: each is filled again when it is next drawn
+    // with, so it draws the same, and until then the driver holds no storage for it. Textures
+    // whose pixels cannot be made again keep their copies. Returns how many were given up.
+    size_t ReleaseFilledNotDrawnSince(uint64_t presents);
 
     GpuResult SetViewport(const Viewport& vp);
     const Viewport& GetViewport() const { return viewport_; }
@@ -486,6 +498,7 @@ private:
     std::vector<VertexBuffer*> vertexBuffers_;
     std::vector<IndexBuffer*> indexBuffers_;
     std::vector<uint32_t> deadTextureNames_;  // GL names to delete on the context's thread
+    uint64_t presents_ = 0;
 
     std::vector<uint32_t> backBuffer_;  // null backend: cleared colour only
     std::unique_ptr<GlBackend> gl_;

@@ -205,6 +205,7 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
             }
         }
         Upload(tex);
+        tex->drawnAtPresent_ = dev.presents_;
         texture = tex->glName_;
         upload = tex->uploadId_;
     }

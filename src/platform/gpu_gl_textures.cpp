@@ -33,6 +33,9 @@ void GlBackend::Upload(Texture* t) {
             t->bits_.assign(static_cast<size_t>(t->width_) * t->height_ * BytesPerPixel(t->format_), 0);
         }
         fill(*t);
+        std::unique_lock<std::mutex> lock;
+        if (t->owner_) lock = std::unique_lock<std::mutex>(t->owner_->resourcesMutex_);
+        t->refill_ = std::move(fill);
     }
     if (t->uploadedGeneration_ == t->generation_) return;
     // Without a CPU copy the GL texture holds the pixels already, but for the rectangles written

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "input/mouse.h"
 #include "match/match_game.h"
 #include "options/config.h"
 #include "resources/lzss_packer.h"
@@ -642,6 +643,43 @@ TEST_F(ApplicationDraw, NothingIsDrawnWhileTheDeviceIsLost) {
         EXPECT_TRUE(DrawState(state).empty());
         EXPECT_EQ(cursorCalls_, 0);
     }
+}
+
+// At the end of each deal the device gives up the pictures it could make again that were drawn
+// in no frame since the match began (the title's and the character select's), and then only
+// those not drawn since the previous deal ended.
+TEST_F(ApplicationDraw, EachDealsEndGivesUpThePicturesNotDrawnSinceTheMatchOrTheLastDeal) {
+    platform::FakeClock clock(1000);
+    Application* app = Application::GetInstance();
+    CharacterSelect* select = CharacterSelect::GetInstance();
+    MatchGame* match = MatchGame::GetInstance();
+    for (int i = 0; i < 3; ++i) Dev()->Present();
+    app->state = kScreenCharacterSelect;
+    select->state = CharacterSelect::kDoneStart;
+    select->result = CharacterSelect::kResultStart;
+    ASSERT_EQ(app->Update(), 1);
+    ASSERT_EQ(app->state, kScreenMatch);
+    const uint64_t matchBegan = Dev()->Presents();
+    std::vector<uint32_t> marks;
+    for (int deal = 0; deal < 2; ++deal) {
+        for (int i = 0; i < 2; ++i) Dev()->Present();
+        const uint64_t dealEnds = Dev()->Presents();
+        Dev()->ClearCalls();
+        // The dice have landed; a click takes the deal on.
+        match->state = MatchGame::kStateDeal;
+        match->dicePhase = 2;
+        ASSERT_EQ(app->Update(), 1);
+        EXPECT_TRUE(CallsOf(platform::GpuCallKind::ReleaseFilledNotDrawnSince).empty());
+        Mouse::GetInstance()->clickLeft = true;
+        ASSERT_EQ(app->Update(), 1);
+        Mouse::GetInstance()->clickLeft = false;
+        ASSERT_NE(match->state, MatchGame::kStateDeal);
+        for (const auto& c : CallsOf(platform::GpuCallKind::ReleaseFilledNotDrawnSince)) marks.push_back(c.a);
+        EXPECT_EQ(Dev()->Presents(), dealEnds);
+    }
+    EXPECT_EQ(marks, (std::vector<uint32_t>{static_cast<uint32_t>(matchBegan), static_cast<uint32_t>(matchBegan + 2)}));
+    MatchGame::DestroyInstance();
+    CharacterSelect::DestroyInstance();
 }
 
 }  // namespace

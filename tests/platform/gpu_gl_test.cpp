@@ -209,6 +209,78 @@ TEST_F(GlDeviceTest, ATextureWithoutItsCopyDrawsFromGl) {
     EXPECT_EQ(fills, 1);
 }
 
+// A texture made by a fill and not drawn with since a given present gives its GL copy up; its
+// next draw fills it again and draws the same pixels. Textures drawn since, and those whose
+// pixels cannot be made again, keep theirs.
+TEST_F(GlDeviceTest, FilledTexturesNotDrawnSinceAPresentAreFilledAgainWhenNextDrawn) {
+    auto colour = [](int x, int y, int k) {
+        return 0xFF000000u | (uint32_t(x * 32) << 16) | (uint32_t(y * 32) << 8) | uint32_t(0x40 * (k + 1));
+    };
+    auto write = [&](Texture& tex, int k) {
+        LockedRect lr;
+        EXPECT_TRUE(tex.LockRect(0, &lr));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour(x, y, k);
+        tex.UnlockRect(0);
+    };
+    // 0 and 1 are filled when first drawn; 2 drops its copy after its upload.
+    std::unique_ptr<Texture> tex[3];
+    int fills[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        tex[k] = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+        tex[k]->FillWhenFirstDrawn([&, k](Texture& t) {
+            ++fills[k];
+            write(t, k);
+        });
+    }
+    tex[2] = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+    write(*tex[2], 2);
+    tex[2]->DropCopyAfterUpload();
+    // A frame draws the chosen textures side by side at a new spot, then checks their pixels.
+    float y = 10;
+    auto frame = [&](std::initializer_list<int> drawn) {
+        y += 20;
+        ASSERT_EQ(device_->BeginScene(), kGpuOk);
+        device_->SetVertexShader(kSpriteFvf);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        for (int k : drawn) {
+            device_->SetTexture(0, tex[k].get());
+            const float left = 10.0f + 100.0f * k;
+            const SpriteV quad[4] = {{left - 0.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                     {left + 7.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                     {left - 0.5f, y + 7.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                                     {left + 7.5f, y + 7.5f, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
+            ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+        }
+        device_->EndScene();
+        device_->Present();
+        auto px = Read();
+        for (int k : drawn)
+            for (int ty = 0; ty < 8; ++ty)
+                for (int tx = 0; tx < 8; ++tx)
+                    ASSERT_EQ(px[(static_cast<int>(y) + ty) * 800 + 10 + 100 * k + tx], colour(tx, ty, k))
+                        << "texture " << k << " texel " << tx << "," << ty;
+    };
+    frame({0, 1, 2});
+    const uint64_t since = device_->Presents();
+    frame({1, 2});
+    EXPECT_EQ(device_->ReleaseFilledNotDrawnSince(since), 1u);
+    EXPECT_TRUE(tex[0]->WaitsForFill());
+    EXPECT_FALSE(tex[1]->WaitsForFill());
+    EXPECT_EQ(device_->ReleaseFilledNotDrawnSince(since), 0u);  // already given up
+    frame({0, 1, 2});
+    EXPECT_EQ(fills[0], 2);
+    EXPECT_EQ(fills[1], 1);
+    EXPECT_FALSE(tex[0]->HasCpuCopy());
+    // Given up again, and then made anew after a Reset too.
+    EXPECT_EQ(device_->ReleaseFilledNotDrawnSince(device_->Presents() + 1), 2u);
+    ASSERT_EQ(device_->Reset(device_->Params()), kGpuOk);
+    frame({0, 1, 2});
+    EXPECT_EQ(fills[0], 3);
+    EXPECT_EQ(fills[1], 2);
+}
+
 // Rectangles written into the corner of a texture without its copy reach GL at its next draw, in
 // the order written; the pixels around them stay.
 TEST_F(GlDeviceTest, TopLeftWritesWithoutTheCopyLeaveThePixelsAroundThem) {
