@@ -120,6 +120,7 @@ bool GlBackend::CreateTargets(uint32_t width, uint32_t height) {
 
 void GlBackend::DestroyTargets() {
     Impl& m = *impl_;
+    DestroyPrefixCopy();
     if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
     if (m.colorBuffer) glDeleteRenderbuffers(1, &m.colorBuffer);
     if (m.depthBuffer) glDeleteRenderbuffers(1, &m.depthBuffer);
@@ -133,6 +134,8 @@ bool GlBackend::Reset(const PresentParams& params) {
     Impl& m = *impl_;
     FlushHeld(false);
     m.frameDrew = m.frameClearedColor = m.frameClearedDepth = m.immediate = false;
+    // The copy of a frame's start is taken again after a Reset, from frames drawn after it.
+    m.ForgetPrefixAndChanges();
     m.presentDamage.Add(PixelRect{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)});
     bool ok = true;
     if (params.backBufferWidth != impl_->width || params.backBufferHeight != impl_->height)

@@ -5,6 +5,7 @@
 // (running a command against what is known of the buffer), gpu_gl_state.cpp (GL state and
 // submission), gpu_gl_present.cpp, gpu_gl_textures.cpp, gl_draw_bounds.* and gl_damage.h.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "platform/gpu.h"
 
 namespace platform {
+
+struct PixelRect;
 
 class GlBackend {
 public:
@@ -51,8 +54,15 @@ private:
     void FlushHeld(bool whole);
     // Draws the held commands now and the rest of the frame as it comes.
     void DrawHeldNow(bool whole);
-    // Runs the held commands; scissored: only the draws that can reach the scissor are sent.
-    void ExecuteCommands(const CommandList& list, bool scissored);
+    // Runs the held commands [first, last) (each a piece start); scissored: only the draws that
+    // can reach the scissor are sent.
+    void ExecuteCommands(const CommandList& list, bool scissored, size_t first = 0, size_t last = SIZE_MAX);
+    // The copy of the buffer after the first `at` commands of the frame: taken whole, written
+    // inside a rectangle, or put back inside one.
+    void TakePrefixCopy(size_t at);
+    void SavePrefixCopy(const PixelRect& r);
+    void RestorePrefixCopy(const PixelRect& r);
+    void DestroyPrefixCopy();
     // Runs [first, last), the draws of one draw group, grouped by state.
     void ExecuteDrawGroup(const CommandList& list, size_t first, size_t last, bool scissored);
     void ExecuteClear(const CommandList& list, const Command& c);

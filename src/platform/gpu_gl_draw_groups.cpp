@@ -4,6 +4,7 @@
 // their world matrices here (positions and normals, in the order the vertex shader computes them)
 // with an identity world. Members that cannot be merged are run one by one in their bucket's place.
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gpu_gl_impl.h"
@@ -24,10 +25,11 @@ bool InsideScissor(const PixelRect& bounds, bool scissored, const PixelRect& sci
 
 }  // namespace
 
-void GlBackend::ExecuteCommands(const CommandList& list, bool scissored) {
+void GlBackend::ExecuteCommands(const CommandList& list, bool scissored, size_t first, size_t last) {
     Impl& m = *impl_;
     const std::vector<Command>& cs = list.commands;
-    for (size_t i = 0; i < cs.size();) {
+    last = std::min(last, cs.size());
+    for (size_t i = first; i < last;) {
         const Command& c = cs[i];
         if (c.clear) {
             ExecuteClear(list, c);
@@ -37,7 +39,7 @@ void GlBackend::ExecuteCommands(const CommandList& list, bool scissored) {
         const uint32_t group = c.state.drawGroup_;
         size_t end = i + 1;
         if (group)
-            while (end < cs.size() && !cs[end].clear && cs[end].state.drawGroup_ == group) ++end;
+            while (end < last && !cs[end].clear && cs[end].state.drawGroup_ == group) ++end;
         if (end - i > 1) {
             ExecuteDrawGroup(list, i, end, scissored);
         } else {

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +95,21 @@ struct GlBackend::CommandList {
     const uint16_t* Indices(const Command& c) const {
         if (!c.indexCount) return nullptr;
         return reinterpret_cast<const uint16_t*>(Data(c) + Command::IndexOffset(c.vertexCount, c.stride));
+    }
+    // The commands run in pieces: a clear, a draw, or a draw group's run of draws (sent together).
+    // Whether a piece starts at k (the end counts).
+    bool PieceStartsAt(size_t k) const {
+        if (k == 0 || k >= commands.size()) return k <= commands.size();
+        const Command &a = commands[k - 1], &b = commands[k];
+        return a.clear || b.clear || !a.state.drawGroup_ || a.state.drawGroup_ != b.state.drawGroup_;
+    }
+    // The last piece start at or before k with a draw before it; 0 when there is none.
+    size_t PieceStartAfterADraw(size_t k) const {
+        size_t firstDraw = 0;
+        while (firstDraw < commands.size() && commands[firstDraw].clear) ++firstDraw;
+        k = std::min(k, commands.size());
+        while (k > firstDraw && !PieceStartsAt(k)) --k;
+        return k > firstDraw ? k : 0;
     }
     bool SameList(const CommandList& other) const {
         if (commands.size() != other.commands.size()) return false;

@@ -1,6 +1,8 @@
 // The held frame: a frame's commands are kept until it is presented, compared with the frame the
 // back buffer holds, and drawn again only inside the rectangles where the two differ.
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/gpu_gl_impl.h"
@@ -14,6 +16,7 @@ void GlBackend::Hold() {
 void GlBackend::DrawHeldNow(bool whole) {
     FlushHeld(whole);
     impl_->immediate = true;
+    impl_->ForgetPrefix();
 }
 
 void GlBackend::FlushHeld(bool whole) {
@@ -21,7 +24,10 @@ void GlBackend::FlushHeld(bool whole) {
     if (m.held.commands.empty()) return;
     const bool comparable = whole && !m.immediate && m.frameClearedColor && m.frameClearedDepth;
     const PixelRect all{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)};
-    DamageList damage;
+    Impl::PrefixCopy& copy = m.prefix;
+    DamageList damage, prefixDamage;
+    bool fromCopy = false;  // each rectangle is put back from the copy, then the rest is run
+    size_t copyAt = 0;      // where a frame drawn whole takes the copy; 0: nowhere
     if (comparable && m.shownValid) {
         // Where the frame differs from the one the buffer holds: the two lists are matched in
         // order (a command the same in both, or one of them left out or put in), and the
@@ -30,8 +36,12 @@ void GlBackend::FlushHeld(bool whole) {
         const std::vector<Command>& a = m.shown.commands;
         const std::vector<Command>& b = m.held.commands;
         auto same = [&](size_t i, size_t j) { return m.shown.Same(a[i], m.held, b[j]); };
+        const size_t common = std::min(a.size(), b.size());
+        size_t i = 0;
+        while (i < common && same(i, i)) ++i;
+        const size_t firstChange = i;
+        size_t j = i;
         constexpr size_t kLookAhead = 8;
-        size_t i = 0, j = 0;
         while (i < a.size() && j < b.size()) {
             if (same(i, j)) {
                 ++i;
@@ -58,24 +68,75 @@ void GlBackend::FlushHeld(bool whole) {
         }
         for (; i < a.size(); ++i) damage.Add(a[i].bounds.Within(all));
         for (; j < b.size(); ++j) damage.Add(b[j].bounds.Within(all));
+        // The copy holds this frame's start too when the commands before its place are the same.
+        const bool samePrefix = copy.valid && firstChange >= copy.at && m.held.PieceStartsAt(copy.at);
         if (damage.Empty()) {
             // The buffer already holds this frame.
+            if (copy.valid && !samePrefix) m.ForgetPrefix();
             std::swap(m.shown, m.held);
             m.held.Clear();
             return;
         }
-        if (damage.TotalArea() * 2 > DamageList::Area(all)) damage.Clear();
+        // Else, where the commands before the copy's place differ (command for command), the copy
+        // is drawn again from this frame's start; those rectangles are redrawn too.
+        bool repair = false;
+        if (copy.valid && !samePrefix) {
+            if (copy.at <= a.size() && copy.at <= b.size() && m.held.PieceStartsAt(copy.at)) {
+                for (size_t k = firstChange; k < copy.at; ++k) {
+                    if (same(k, k)) continue;
+                    prefixDamage.Add(a[k].bounds.Within(all));
+                    prefixDamage.Add(b[k].bounds.Within(all));
+                }
+            }
+            repair = !prefixDamage.Empty();
+            if (repair) {
+                for (const PixelRect& r : prefixDamage.rects) damage.Add(r);
+            } else {
+                m.ForgetPrefix();
+            }
+        }
+        if (damage.TotalArea() * 2 > DamageList::Area(all)) {
+            damage.Clear();
+            if (!samePrefix) m.ForgetPrefix();
+        } else {
+            fromCopy = samePrefix || repair;
+            // Frames the copy does not serve as it is: after a few, one is drawn whole and the
+            // copy taken where the earliest of them first differed.
+            const size_t at = m.held.PieceStartAfterADraw(firstChange);
+            if (samePrefix) {
+                m.framesWithoutCopy = 0;
+                m.firstChangeSeen = std::numeric_limits<size_t>::max();
+            } else if (at == 0) {
+                m.framesWithoutCopy = 0;
+            } else {
+                m.firstChangeSeen = std::min(m.firstChangeSeen, at);
+                if (++m.framesWithoutCopy >= Impl::kFramesBeforeCopy) {
+                    copyAt = m.held.PieceStartAfterADraw(m.firstChangeSeen);
+                    m.framesWithoutCopy = 0;
+                    m.firstChangeSeen = std::numeric_limits<size_t>::max();
+                    damage.Clear();
+                    prefixDamage.Clear();
+                    fromCopy = repair = false;
+                    m.ForgetPrefix();
+                }
+            }
+        }
     }
     auto drawWhole = [&] {
         m.scissorOn = false;
-        ExecuteCommands(m.held, false);
+        if (copyAt) {
+            ExecuteCommands(m.held, false, 0, copyAt);
+            TakePrefixCopy(copyAt);
+            ExecuteCommands(m.held, false, copyAt);
+        } else {
+            ExecuteCommands(m.held, false);
+        }
         m.presentDamage.Add(all);
         if (!m.immediate) redrawnPixels_ += static_cast<uint64_t>(DamageList::Area(all));  // once a frame
     };
     if (damage.Empty()) {
         drawWhole();
     } else {
-        // The whole frame again inside each rectangle, each time from the frame's start.
         const bool colorUniform = m.colorUniform, depthUniform = m.depthUniform;
         const Color uniformColor = m.uniformColor;
         const float uniformDepth = m.uniformDepth;
@@ -87,13 +148,40 @@ void GlBackend::FlushHeld(bool whole) {
             m.uniformDepth = uniformDepth;
             m.pendingDepthDraws = pending;
         };
+        // A draw that cannot reach the rectangle is not sent; what it does to the frame's
+        // bookkeeping still happens.
+        if (!prefixDamage.Empty()) {
+            for (const PixelRect& r : prefixDamage.rects) {
+                restart();
+                m.scissorOn = true;
+                m.scissor = r;
+                ExecuteCommands(m.held, true, 0, copy.at);
+                SavePrefixCopy(r);
+            }
+            copy.colorUniform = m.colorUniform;
+            copy.depthUniform = m.depthUniform;
+            copy.uniformColor = m.uniformColor;
+            copy.uniformDepth = m.uniformDepth;
+            copy.pendingDepthDraws = m.pendingDepthDraws;
+        }
         for (size_t i = 0; i < damage.rects.size(); ++i) {
-            if (i > 0) restart();
             m.scissorOn = true;
             m.scissor = damage.rects[i];
-            // A draw that cannot reach the rectangle is not sent; what it does to the frame's
-            // bookkeeping still happens.
-            ExecuteCommands(m.held, true);
+            if (fromCopy) {
+                // The rectangle as the frame's first commands left it, then the rest of them.
+                RestorePrefixCopy(m.scissor);
+                m.changedSincePresent = true;
+                m.colorUniform = copy.colorUniform;
+                m.depthUniform = copy.depthUniform;
+                m.uniformColor = copy.uniformColor;
+                m.uniformDepth = copy.uniformDepth;
+                m.pendingDepthDraws = copy.pendingDepthDraws;
+                ExecuteCommands(m.held, true, copy.at);
+            } else {
+                // The whole frame again inside the rectangle, from the frame's start.
+                if (i > 0) restart();
+                ExecuteCommands(m.held, true);
+            }
             m.presentDamage.Add(m.scissor);
             redrawnPixels_ += static_cast<uint64_t>(DamageList::Area(m.scissor));
         }
@@ -114,8 +202,80 @@ void GlBackend::FlushHeld(bool whole) {
         m.shownValid = true;
     } else {
         m.shownValid = false;
+        m.ForgetPrefixAndChanges();
     }
     m.held.Clear();
+}
+
+void GlBackend::TakePrefixCopy(size_t at) {
+    Impl& m = *impl_;
+    Impl::PrefixCopy& copy = m.prefix;
+    if (!copy.fbo) {
+        glGenFramebuffers(1, &copy.fbo);
+        glGenRenderbuffers(1, &copy.colorBuffer);
+        glGenRenderbuffers(1, &copy.depthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, copy.colorBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(m.width), static_cast<GLsizei>(m.height));
+        glBindRenderbuffer(GL_RENDERBUFFER, copy.depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, static_cast<GLsizei>(m.width),
+                              static_cast<GLsizei>(m.height));
+        glBindFramebuffer(GL_FRAMEBUFFER, copy.fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, copy.colorBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, copy.depthBuffer);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+        if (!complete) {
+            DestroyPrefixCopy();
+            return;
+        }
+    }
+    SavePrefixCopy(PixelRect{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)});
+    copy.valid = true;
+    copy.at = at;
+    copy.colorUniform = m.colorUniform;
+    copy.depthUniform = m.depthUniform;
+    copy.uniformColor = m.uniformColor;
+    copy.uniformDepth = m.uniformDepth;
+    copy.pendingDepthDraws = m.pendingDepthDraws;
+}
+
+namespace {
+
+// Colour and depth inside the rectangle from one framebuffer to the other (the scissor off, all
+// of colour and depth written), then the back buffer bound again.
+void CopyPixels(GLuint from, GLuint to, GLuint back, const PixelRect& r) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glBlitFramebuffer(r.x1, r.y1, r.x2, r.y2, r.x1, r.y1, r.x2, r.y2, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, back);
+}
+
+}  // namespace
+
+void GlBackend::SavePrefixCopy(const PixelRect& r) {
+    Impl& m = *impl_;
+    CopyPixels(m.fbo, m.prefix.fbo, m.fbo, r);
+    ApplyScissor();
+}
+
+void GlBackend::RestorePrefixCopy(const PixelRect& r) {
+    Impl& m = *impl_;
+    CopyPixels(m.prefix.fbo, m.fbo, m.fbo, r);
+    ApplyScissor();
+}
+
+void GlBackend::DestroyPrefixCopy() {
+    Impl& m = *impl_;
+    Impl::PrefixCopy& copy = m.prefix;
+    if (copy.fbo) glDeleteFramebuffers(1, &copy.fbo);
+    if (copy.colorBuffer) glDeleteRenderbuffers(1, &copy.colorBuffer);
+    if (copy.depthBuffer) glDeleteRenderbuffers(1, &copy.depthBuffer);
+    copy.fbo = copy.colorBuffer = copy.depthBuffer = 0;
+    m.ForgetPrefix();
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -56,6 +58,25 @@ struct GlBackend::Impl {
     // way), in a list of their own.
     static constexpr size_t kMaxPendingDepthDraws = 64;
     CommandList pendingDepthDraws;
+    // A copy of the back buffer, colour and depth, as it stood after the first `at` commands of
+    // the frame it holds (`shown`), with what was known of the buffer then. The small things that
+    // change from frame to frame (the cursor, small animations) are drawn late in a frame, over
+    // big draws: a frame whose first `at` commands are those is drawn again inside a rectangle
+    // from the copy, running only the commands after them. It is taken in a frame drawn whole,
+    // where the last few frames drawn in part first differed from the ones before.
+    struct PrefixCopy {
+        GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
+        bool valid = false;
+        size_t at = 0;
+        bool colorUniform = false, depthUniform = false;
+        Color uniformColor = 0;
+        float uniformDepth = 0.0f;
+        CommandList pendingDepthDraws;
+    };
+    PrefixCopy prefix;
+    static constexpr int kFramesBeforeCopy = 4;
+    int framesWithoutCopy = 0;  // frames drawn in part lately that the copy did not serve
+    size_t firstChangeSeen = std::numeric_limits<size_t>::max();  // the earliest place they differed
     // Vertices and indices stream through two buffers filled front to back and orphaned when
     // full, so that a frame of small draws allocates nothing.
     size_t vboUsed = 0, eboUsed = 0;
@@ -75,7 +96,18 @@ struct GlBackend::Impl {
         shown.Clear();
         pendingDepthDraws.Clear();
         shownValid = false;
+        ForgetPrefixAndChanges();
         frameDrew = frameClearedColor = frameClearedDepth = immediate = false;
+    }
+    void ForgetPrefix() {
+        prefix.valid = false;
+        prefix.pendingDepthDraws.Clear();
+    }
+    // ... and where the frames before differed.
+    void ForgetPrefixAndChanges() {
+        ForgetPrefix();
+        framesWithoutCopy = 0;
+        firstChangeSeen = std::numeric_limits<size_t>::max();
     }
 };
 

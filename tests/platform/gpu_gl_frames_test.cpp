@@ -684,3 +684,74 @@ TEST_F(GlFramesTest, GroupedDrawsWithUnevenMirroredOrProjectiveWorldsEqualTheDra
 }
 
 }  // namespace
+
+namespace {
+
+// A frame like the game's: big draws, a lit model, a sprite, a draw that writes only depth, and a
+// cursor drawn last (depth-tested, so that what lies under it counts in depth too).
+struct CursorFrame {
+    float cursorX, cursorY;  // cursorX < 0: no cursor
+    int cursorFrame;         // which of its two pictures
+    float spriteX;           // the sprite drawn before the cursor
+    bool resetBefore = false;
+    int sends = 0;  // when > 0: the draws the partly redrawn frame sends
+};
+
+void DrawCursorFrame(Target& t, const CursorFrame& f) {
+    Device& d = *t.device;
+    d.BeginScene();
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+    SpriteStates(d, false);
+    Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
+    LitBox(d, 0.4f);
+    SpriteStates(d, true);
+    Quad(d, f.spriteX, 150, 48, 48, 0.3f, 0xC0FFFFFF, t.sprite.get());
+    Quad(d, 300, 200, 60, 60, 0.2f, 0x00FFFFFF, nullptr);  // depth only
+    if (f.cursorX >= 0) {
+        d.SetRenderState(kRsZFunc, kCmpLess);
+        Quad(d, f.cursorX, f.cursorY, 24, 24, 0.4f, 0xE0FFFFFF, f.cursorFrame ? t.spare.get() : t.sprite.get());
+    }
+    d.EndScene();
+}
+
+}  // namespace
+
+// A frame that differs from the one before only in its last draws (a cursor that moves or shows
+// its other picture) is redrawn from a copy of the buffer as its first draws left it, sending only
+// the last ones; a frame that differs earlier, or comes after a Reset, draws those again. Every
+// frame equals the same frame drawn whole.
+TEST_F(GlFramesTest, AFrameRedrawnFromItsFirstDrawsEqualsTheWholeFrame) {
+    const CursorFrame kFrames[] = {
+        {100, 100, 0, 200},       {110, 104, 0, 200},       {120, 108, 0, 200},       {130, 112, 0, 200},
+        {140, 116, 0, 200},       {150, 120, 0, 200, false, 2},  // the copy is in place
+        {150, 120, 1, 200, false, 2},                            // the cursor's other picture
+        {290, 190, 1, 200},       {300, 205, 0, 200, false, 2},  // over the model and the depth-only draw
+        {310, 215, 0, 200, false, 2},                            // partly behind the depth-only draw
+        {-1, 0, 0, 200},          {320, 225, 0, 200},            // gone, back
+        {325, 230, 0, 260},                                      // the sprite moved
+        {330, 235, 0, 260, false, 2},                            // the copy drawn again in part serves
+        {335, 240, 0, 260, true},                                // after a Reset, frames between unchanged
+        {340, 245, 0, 260},       {340, 245, 0, 260},       {345, 250, 0, 260},       {345, 250, 0, 260},
+        {350, 255, 0, 260},       {350, 255, 0, 260},       {355, 260, 0, 260},       {355, 260, 0, 260},
+        {360, 265, 0, 260, false, 2},
+    };
+    int i = 0;
+    for (const CursorFrame& f : kFrames) {
+        Scramble(b_, i);
+        if (f.resetBefore) {
+            ASSERT_EQ(a_.device->Reset(a_.device->Params()), kGpuOk);
+        }
+        const uint64_t sent = a_.device->SentDraws();
+        DrawCursorFrame(a_, f);
+        a_.device->Present();
+        const uint64_t sends = a_.device->SentDraws() - sent;
+        DrawCursorFrame(b_, f);
+        b_.device->Present();
+        EXPECT_EQ(PixelDifference(), "") << "frame " << i;
+        // The depth-only draw held back, then the cursor.
+        if (f.sends > 0) {
+            EXPECT_EQ(sends, uint64_t(f.sends)) << "frame " << i;
+        }
+        ++i;
+    }
+}
