@@ -175,11 +175,42 @@ void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
     if (backend == platform::GpuBackend::OpenGL) Scene::WaitForLastFrame(dev);
 }
 
+// A whole frame as the game draws one when the camera moves: each frame is drawn over the one
+// before it, the camera turned a little between them, so that the device compares it with a
+// frame of the same draws.
+void BM_MatchFrameCameraMoveGl(benchmark::State& state) {
+    if (!SceneOn(state, platform::GpuBackend::OpenGL)) return;
+    MatchGame* match = MatchGame::GetInstance();
+    platform::Device* dev = GetDevice();
+    TableCamera* camera = TableCamera::GetInstance();
+    const float turn = camera->turn;
+    const double cpuBefore = ProcessCpuMs();
+    const uint64_t before = RedrawnPixelsOf(*dev), drawsBefore = SentDrawsOf(*dev);
+    bool turned = false;
+    for (auto _ : state) {
+        turned = !turned;
+        camera->turn = turned ? turn + 0.5f : turn;
+        MatchFrames::RenderTableFrame(*match);
+    }
+    uint32_t w = 0, h = 0;
+    Scene::WaitForLastFrame(dev, &w, &h);
+    if (state.iterations() > 0)
+        state.counters["cpu_all_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
+    if (kCountsDraws<platform::Device> && state.iterations() > 0 && w > 0 && h > 0)
+        state.counters["redrawn"] =
+            double(RedrawnPixelsOf(*dev) - before) / double(state.iterations()) / (double(w) * h);  // of the screen
+    if (kCountsDraws<platform::Device> && state.iterations() > 0)
+        state.counters["draws"] = double(SentDrawsOf(*dev) - drawsBefore) / double(state.iterations());
+    // The next benchmark meets the table as laid out.
+    camera->turn = turn;
+}
+
 void BM_MatchFrameGl(benchmark::State& state) { RunFrames(state, platform::GpuBackend::OpenGL); }
 void BM_MatchFrameRecording(benchmark::State& state) { RunFrames(state, platform::GpuBackend::Null); }
 
 BENCHMARK(BM_MatchFrameGl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypicalMatchFrameGl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrameCameraMoveGl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchFrameRecording)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -42,7 +42,10 @@ void GlBackend::FlushHeld(bool whole) {
         const size_t firstChange = i;
         size_t j = i;
         constexpr size_t kLookAhead = 8;
-        while (i < a.size() && j < b.size()) {
+        // Past half the buffer the frame is drawn whole; the rectangles only grow as commands
+        // are added, so the rest of the lists need not be matched.
+        auto overHalf = [&] { return damage.TotalArea() * 2 > DamageList::Area(all); };
+        while (i < a.size() && j < b.size() && !overHalf()) {
             if (same(i, j)) {
                 ++i;
                 ++j;
@@ -66,8 +69,8 @@ void GlBackend::FlushHeld(bool whole) {
             i += skipA;
             j += skipB;
         }
-        for (; i < a.size(); ++i) damage.Add(a[i].bounds.Within(all));
-        for (; j < b.size(); ++j) damage.Add(b[j].bounds.Within(all));
+        for (; i < a.size() && !overHalf(); ++i) damage.Add(a[i].bounds.Within(all));
+        for (; j < b.size() && !overHalf(); ++j) damage.Add(b[j].bounds.Within(all));
         // The copy holds this frame's start too when the commands before its place are the same.
         const bool samePrefix = copy.valid && firstChange >= copy.at && m.held.PieceStartsAt(copy.at);
         if (damage.Empty()) {
