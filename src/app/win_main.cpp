@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/application.h"
 #include "audio/bgm_manager.h"
@@ -141,10 +142,13 @@ int WinMain() {
     // A model of the table that cannot be read is a damaged installation, told before the title.
     if (!CheckTableModels()) return ShowDataFileError();
     TestTrace(GetDeviceState().windowed != 0 ? "device windowed" : "device full screen");
+    // The character folders are read on a thread of their own from before the window is shown:
+    // showing a full-screen window waits for the window system (up to a tenth of a second), and
+    // the loading animation runs until the reading is done.
+    CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    std::thread scan([registry] { registry->ScanFolders(); });
     platform::ShowMainWindow(true);
-    RunWithLoadingThread(LoadingScreenThread, [] {
-        CharacterRegistry::GetInstance()->ScanFolders();
-    });
+    RunWithLoadingThread(LoadingScreenThread, [&scan] { scan.join(); });
     UserManager::GetInstance()->ImportCollection();
     CharacterSelect::GetInstance()->LoadFanText();
     return RunMessageLoop();
