@@ -174,22 +174,31 @@ void Application::Start() {
     TitleMenu::GetInstance()->Reset();
 }
 
-void Application::ReleaseUnseenPictures() {
-    if (platform::Device* dev = GetDevice()) {
-        dev->ReleaseFilledNotDrawnSince(picturesDrawnSince_);
-        picturesDrawnSince_ = dev->Presents();
+void Application::ReleaseUnseenPictures(uint64_t since) {
+    platform::Device* dev = GetDevice();
+    if (!dev) return;
+    dev->ReleaseFilledNotDrawnSince(since);
+    // The driver frees what it held for them, and the match what it loaded, over the frames that
+    // follow; the heap is trimmed once they are drawn.
+    trimHeapAtPresent_ = dev->Presents() + kFramesBeforeTrim;
+}
+
+void Application::ReleaseWhenDue() {
+    const platform::Device* dev = GetDevice();
+    if (!dev) return;
+    const uint64_t presents = dev->Presents();
+    if (releaseAtPresent_ != 0 && presents >= releaseAtPresent_) {
+        releaseAtPresent_ = 0;
+        ReleaseUnseenPictures(presents - 1);  // drawn in the last frame presented, or released
     }
-    trimHeapNextStep_ = true;
+    if (trimHeapAtPresent_ != 0 && presents >= trimHeapAtPresent_) {
+        trimHeapAtPresent_ = 0;
+        platform::ReleaseFreeHeap();
+    }
 }
 
 int Application::Update() {
-    if (trimHeapNextStep_) {
-        const platform::Device* dev = GetDevice();
-        if (!dev || dev->Presents() > picturesDrawnSince_) {
-            trimHeapNextStep_ = false;
-            platform::ReleaseFreeHeap();
-        }
-    }
+    ReleaseWhenDue();
     int result = 0;
     switch (state) {
         case kScreenSplash:
@@ -205,7 +214,14 @@ int Application::Update() {
             result = match->Update();
             // The deal has loaded and drawn the whole table: the pictures only other screens drew
             // and the heap that loading freed go back.
-            if (before == MatchGame::kStateDeal && match->state != before) ReleaseUnseenPictures();
+            if (before == MatchGame::kStateDeal && match->state != before) {
+                ReleaseUnseenPictures(picturesDrawnSince_);
+                if (const platform::Device* dev = GetDevice()) picturesDrawnSince_ = dev->Presents();
+            }
+            // The first match's guidance has closed: once a frame without it has been drawn, what
+            // only it drew goes.
+            if (before == MatchGame::kStateGuidanceFirst && match->state != before)
+                if (const platform::Device* dev = GetDevice()) releaseAtPresent_ = dev->Presents() + 1;
             break;
         }
         case kScreenGallery: result = GalleryScreen::GetInstance()->Update(); break;

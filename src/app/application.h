@@ -126,13 +126,18 @@ private:
     Application() = default;
     void ChangeScreen(int result);
     void EnterScreen(const ScreenTransition& t);
-    // A deal has drawn the whole table: the pictures that no frame since picturesDrawnSince_ drew
-    // give up their GPU copies, and the heap is trimmed at the first step after the next present,
-    // once the driver has freed them.
-    void ReleaseUnseenPictures();
+    // Gives up the GPU copies of the pictures no frame has drawn since the present count given
+    // (Device::ReleaseFilledNotDrawnSince) and trims the heap kFramesBeforeTrim frames later.
+    // At each deal's end: those not drawn since the match began or the last deal ended. When the
+    // first match's guidance has closed: those not drawn in the first frame without it.
+    void ReleaseUnseenPictures(uint64_t since);
+    // Runs the release and the trim that are due, by the device's present count.
+    void ReleaseWhenDue();
 
-    uint64_t picturesDrawnSince_ = 0;  // the device's present count at the match's start or the last deal
-    bool trimHeapNextStep_ = false;  // trimmed once the present count passes picturesDrawnSince_
+    static constexpr uint64_t kFramesBeforeTrim = 30;
+    uint64_t picturesDrawnSince_ = 0;  // the present count at the match's start or the last deal's end
+    uint64_t releaseAtPresent_ = 0;    // 0: none due
+    uint64_t trimHeapAtPresent_ = 0;   // 0: none due
 
     static Application* instance_;
 };
