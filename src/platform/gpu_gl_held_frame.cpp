@@ -99,29 +99,36 @@ void GlBackend::FlushHeld(bool whole) {
             }
         }
         if (damage.TotalArea() * 2 > DamageList::Area(all)) {
+            // Past half the buffer: put back whole from the copy when that holds the frame's
+            // start (a veil over a table that stays as it was), else drawn whole.
             damage.Clear();
-            if (!samePrefix) m.ForgetPrefix();
+            if (samePrefix) {
+                damage.Add(all);
+                fromCopy = true;
+            } else {
+                m.ForgetPrefix();
+            }
         } else {
             fromCopy = samePrefix || repair;
-            // Frames the copy does not serve as it is: after a few, one is drawn whole and the
-            // copy taken where the earliest of them first differed.
-            const size_t at = m.held.PieceStartAfterADraw(firstChange);
-            if (samePrefix) {
+        }
+        // Frames the copy does not serve as it is: after a few, one is drawn whole and the copy
+        // taken where the earliest of them first differed.
+        const size_t at = m.held.PieceStartAfterADraw(firstChange);
+        if (samePrefix) {
+            m.framesWithoutCopy = 0;
+            m.firstChangeSeen = std::numeric_limits<size_t>::max();
+        } else if (at == 0) {
+            m.framesWithoutCopy = 0;
+        } else {
+            m.firstChangeSeen = std::min(m.firstChangeSeen, at);
+            if (++m.framesWithoutCopy >= Impl::kFramesBeforeCopy) {
+                copyAt = m.held.PieceStartAfterADraw(m.firstChangeSeen);
                 m.framesWithoutCopy = 0;
                 m.firstChangeSeen = std::numeric_limits<size_t>::max();
-            } else if (at == 0) {
-                m.framesWithoutCopy = 0;
-            } else {
-                m.firstChangeSeen = std::min(m.firstChangeSeen, at);
-                if (++m.framesWithoutCopy >= Impl::kFramesBeforeCopy) {
-                    copyAt = m.held.PieceStartAfterADraw(m.firstChangeSeen);
-                    m.framesWithoutCopy = 0;
-                    m.firstChangeSeen = std::numeric_limits<size_t>::max();
-                    damage.Clear();
-                    prefixDamage.Clear();
-                    fromCopy = repair = false;
-                    m.ForgetPrefix();
-                }
+                damage.Clear();
+                prefixDamage.Clear();
+                fromCopy = repair = false;
+                m.ForgetPrefix();
             }
         }
     }

@@ -755,3 +755,60 @@ TEST_F(GlFramesTest, AFrameRedrawnFromItsFirstDrawsEqualsTheWholeFrame) {
         ++i;
     }
 }
+
+namespace {
+
+// A frame like the game's hand fade: the table and a sprite, then a depth clear and a black veil
+// over the whole screen at an alpha of its own, and a cursor over that.
+struct VeilFrame {
+    int veilAlpha;
+    float turn;     // of the lit model under the veil
+    int sends = 0;  // when > 0: the draws the frame sends
+};
+
+void DrawVeilFrame(Target& t, const VeilFrame& f) {
+    Device& d = *t.device;
+    d.BeginScene();
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+    SpriteStates(d, false);
+    Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
+    LitBox(d, f.turn);
+    SpriteStates(d, true);
+    Quad(d, 200, 150, 48, 48, 0.3f, 0xC0FFFFFF, t.sprite.get());
+    const Vec4 screen{0, 0, 800, 600};
+    d.Clear(1, &screen, kClearZBuffer, 0, 1.0f, 0);
+    Quad(d, 0, 0, 800, 600, 0.5f, uint32_t(f.veilAlpha) << 24, nullptr);
+    Quad(d, 400, 300, 24, 24, 0.4f, 0xE0FFFFFF, t.sprite.get());
+    d.EndScene();
+}
+
+}  // namespace
+
+// A veil over the whole screen that changes from frame to frame over a table that stays as it
+// was: after a few frames drawn whole, each is put back from a copy of the buffer as the table
+// left it and only the veil and the cursor are sent; a frame whose table changed is drawn whole
+// again. Every frame equals the same frame drawn whole.
+TEST_F(GlFramesTest, AVeilChangingOverAnUnchangedTableIsDrawnOverACopyOfTheTable) {
+    const VeilFrame kFrames[] = {
+        {0x10, 0.4f}, {0x20, 0.4f}, {0x30, 0.4f}, {0x40, 0.4f}, {0x50, 0.4f},  // the copy is taken
+        {0x60, 0.4f, 2}, {0x70, 0.4f, 2}, {0x00, 0.4f, 2}, {0xFF, 0.4f, 2},
+        {0x80, 0.5f}, {0x90, 0.5f}, {0xA0, 0.5f},  // the table turned
+    };
+    int i = 0;
+    for (const VeilFrame& f : kFrames) {
+        Scramble(b_, i);
+        const uint64_t sent = a_.device->SentDraws();
+        DrawVeilFrame(a_, f);
+        a_.device->Present();
+        const uint64_t sends = a_.device->SentDraws() - sent;
+        DrawVeilFrame(b_, f);
+        b_.device->Present();
+        EXPECT_EQ(PixelDifference(), "") << "frame " << i;
+        if (f.sends > 0) {
+            EXPECT_EQ(sends, uint64_t(f.sends)) << "frame " << i;
+        } else {
+            EXPECT_GT(sends, 3u) << "frame " << i;
+        }
+        ++i;
+    }
+}
