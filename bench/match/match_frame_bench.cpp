@@ -128,6 +128,25 @@ Scene* SceneOn(benchmark::State& state, platform::GpuBackend backend) {
     return nullptr;
 }
 
+// The counters of a benchmark whose frames are each drawn over the one before: the whole
+// process's CPU time, the share of the screen redrawn and the GL draws sent, a frame; taken from
+// where it is made to the last frame, which Report waits for.
+struct FrameCounters {
+    double cpu = ProcessCpuMs();
+    uint64_t redrawn, draws;
+    explicit FrameCounters(platform::Device& dev) : redrawn(RedrawnPixelsOf(dev)), draws(SentDrawsOf(dev)) {}
+    void Report(benchmark::State& state, platform::Device* dev) const {
+        uint32_t w = 0, h = 0;
+        Scene::WaitForLastFrame(dev, &w, &h);
+        const double n = double(state.iterations());
+        if (n <= 0) return;
+        state.counters["cpu_all_ms"] = (ProcessCpuMs() - cpu) / n;
+        if (kCountsDraws<platform::Device> && w > 0 && h > 0)
+            state.counters["redrawn"] = double(RedrawnPixelsOf(*dev) - redrawn) / n / (double(w) * h);  // of the screen
+        if (kCountsDraws<platform::Device>) state.counters["draws"] = double(SentDrawsOf(*dev) - draws) / n;
+    }
+};
+
 // The frames alternate between the table before and after a discard and a changed hand tile,
 // each drawn over the one before it.
 void BM_TypicalMatchFrameGl(benchmark::State& state) {
@@ -136,22 +155,13 @@ void BM_TypicalMatchFrameGl(benchmark::State& state) {
     platform::Device* dev = GetDevice();
     MatchFrames::RenderTableFrame(*match);
     bool after = false;
-    const double cpuBefore = ProcessCpuMs();
-    const uint64_t before = RedrawnPixelsOf(*dev), drawsBefore = SentDrawsOf(*dev);
+    const FrameCounters counters(*dev);
     for (auto _ : state) {
         after = !after;
         match_screen_scene::DiscardAndChangeHandTile(*match, after);
         MatchFrames::RenderTableFrame(*match);
     }
-    uint32_t w = 0, h = 0;
-    Scene::WaitForLastFrame(dev, &w, &h);
-    if (state.iterations() > 0)
-        state.counters["cpu_all_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
-    if (kCountsDraws<platform::Device> && state.iterations() > 0 && w > 0 && h > 0)
-        state.counters["redrawn"] =
-            double(RedrawnPixelsOf(*dev) - before) / double(state.iterations()) / (double(w) * h);  // of the screen
-    if (kCountsDraws<platform::Device> && state.iterations() > 0)
-        state.counters["draws"] = double(SentDrawsOf(*dev) - drawsBefore) / double(state.iterations());
+    counters.Report(state, dev);
     // The next benchmark meets the table as laid out.
     match_screen_scene::DiscardAndChangeHandTile(*match, false);
 }
@@ -184,23 +194,14 @@ void BM_MatchFrameCameraMoveGl(benchmark::State& state) {
     platform::Device* dev = GetDevice();
     TableCamera* camera = TableCamera::GetInstance();
     const float turn = camera->turn;
-    const double cpuBefore = ProcessCpuMs();
-    const uint64_t before = RedrawnPixelsOf(*dev), drawsBefore = SentDrawsOf(*dev);
+    const FrameCounters counters(*dev);
     bool turned = false;
     for (auto _ : state) {
         turned = !turned;
         camera->turn = turned ? turn + 0.5f : turn;
         MatchFrames::RenderTableFrame(*match);
     }
-    uint32_t w = 0, h = 0;
-    Scene::WaitForLastFrame(dev, &w, &h);
-    if (state.iterations() > 0)
-        state.counters["cpu_all_ms"] = (ProcessCpuMs() - cpuBefore) / double(state.iterations());
-    if (kCountsDraws<platform::Device> && state.iterations() > 0 && w > 0 && h > 0)
-        state.counters["redrawn"] =
-            double(RedrawnPixelsOf(*dev) - before) / double(state.iterations()) / (double(w) * h);  // of the screen
-    if (kCountsDraws<platform::Device> && state.iterations() > 0)
-        state.counters["draws"] = double(SentDrawsOf(*dev) - drawsBefore) / double(state.iterations());
+    counters.Report(state, dev);
     // The next benchmark meets the table as laid out.
     camera->turn = turn;
 }
