@@ -206,12 +206,31 @@ void BM_MatchFrameCameraMoveGl(benchmark::State& state) {
     camera->turn = turn;
 }
 
+// The frames of a hand fade, as the game draws them at each deal's end: the table and its panels
+// under a black veil over the whole screen that darkens from frame to frame.
+void BM_HandFadeFrameGl(benchmark::State& state) {
+    if (!SceneOn(state, platform::GpuBackend::OpenGL)) return;
+    MatchGame* match = MatchGame::GetInstance();
+    platform::Device* dev = GetDevice();
+    const int counter = match->counter;
+    const FrameCounters counters(*dev);
+    int step = 0;
+    for (auto _ : state) {
+        match->counter = 10 + step++ % 80;
+        MatchFrames::RenderHandFadeFrame(*match);
+    }
+    counters.Report(state, dev);
+    // The next benchmark meets the table as laid out.
+    match->counter = counter;
+}
+
 void BM_MatchFrameGl(benchmark::State& state) { RunFrames(state, platform::GpuBackend::OpenGL); }
 void BM_MatchFrameRecording(benchmark::State& state) { RunFrames(state, platform::GpuBackend::Null); }
 
 BENCHMARK(BM_MatchFrameGl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypicalMatchFrameGl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchFrameCameraMoveGl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandFadeFrameGl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchFrameRecording)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -111,10 +111,11 @@ void GlBackend::FlushHeld(bool whole) {
         } else {
             fromCopy = samePrefix || repair;
         }
-        // Frames the copy does not serve as it is: after a few, one is drawn whole and the copy
-        // taken where the earliest of them first differed.
+        // Frames the copy does not serve as it is, or serves from further back than they differ
+        // (a veil changing over a table that stays): after a few in a row, one is drawn whole and
+        // the copy taken where the earliest of them first differed.
         const size_t at = m.held.PieceStartAfterADraw(firstChange);
-        if (samePrefix) {
+        if (samePrefix && at <= copy.at) {
             m.framesWithoutCopy = 0;
             m.firstChangeSeen = std::numeric_limits<size_t>::max();
         } else if (at == 0) {

@@ -762,8 +762,9 @@ namespace {
 // over the whole screen at an alpha of its own, and a cursor over that.
 struct VeilFrame {
     int veilAlpha;
-    float turn;     // of the lit model under the veil
-    int sends = 0;  // when > 0: the draws the frame sends
+    float turn;          // of the lit model under the veil
+    int sends = 0;       // > 0: the draws the frame sends; 0: drawn whole; < 0: either
+    float spriteX = 200;  // the sprite under the veil
 };
 
 void DrawVeilFrame(Target& t, const VeilFrame& f) {
@@ -774,7 +775,7 @@ void DrawVeilFrame(Target& t, const VeilFrame& f) {
     Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
     LitBox(d, f.turn);
     SpriteStates(d, true);
-    Quad(d, 200, 150, 48, 48, 0.3f, 0xC0FFFFFF, t.sprite.get());
+    Quad(d, f.spriteX, 150, 48, 48, 0.3f, 0xC0FFFFFF, t.sprite.get());
     const Vec4 screen{0, 0, 800, 600};
     d.Clear(1, &screen, kClearZBuffer, 0, 1.0f, 0);
     Quad(d, 0, 0, 800, 600, 0.5f, uint32_t(f.veilAlpha) << 24, nullptr);
@@ -787,12 +788,17 @@ void DrawVeilFrame(Target& t, const VeilFrame& f) {
 // A veil over the whole screen that changes from frame to frame over a table that stays as it
 // was: after a few frames drawn whole, each is put back from a copy of the buffer as the table
 // left it and only the veil and the cursor are sent; a frame whose table changed is drawn whole
-// again. Every frame equals the same frame drawn whole.
+// again. A copy taken further back (a sprite that moved) serves such frames only for a few, then
+// it is taken again under the veil. Every frame equals the same frame drawn whole.
 TEST_F(GlFramesTest, AVeilChangingOverAnUnchangedTableIsDrawnOverACopyOfTheTable) {
     const VeilFrame kFrames[] = {
         {0x10, 0.4f}, {0x20, 0.4f}, {0x30, 0.4f}, {0x40, 0.4f}, {0x50, 0.4f},  // the copy is taken
         {0x60, 0.4f, 2}, {0x70, 0.4f, 2}, {0x00, 0.4f, 2}, {0xFF, 0.4f, 2},
         {0x80, 0.5f}, {0x90, 0.5f}, {0xA0, 0.5f},  // the table turned
+        {0xA0, 0.5f, -1, 210}, {0xA0, 0.5f, -1, 220}, {0xA0, 0.5f, -1, 230}, {0xA0, 0.5f, -1, 240},
+        {0xA0, 0.5f, -1, 250},  // the sprite moves: the copy is taken before it
+        {0xB0, 0.5f, 3, 250}, {0xC0, 0.5f, 3, 250}, {0xD0, 0.5f, 3, 250}, {0xE0, 0.5f, 0, 250},
+        {0xF0, 0.5f, 2, 250}, {0x10, 0.5f, 2, 250},  // under the veil again
     };
     int i = 0;
     for (const VeilFrame& f : kFrames) {
@@ -806,7 +812,7 @@ TEST_F(GlFramesTest, AVeilChangingOverAnUnchangedTableIsDrawnOverACopyOfTheTable
         EXPECT_EQ(PixelDifference(), "") << "frame " << i;
         if (f.sends > 0) {
             EXPECT_EQ(sends, uint64_t(f.sends)) << "frame " << i;
-        } else {
+        } else if (f.sends == 0) {
             EXPECT_GT(sends, 3u) << "frame " << i;
         }
         ++i;
