@@ -51,6 +51,24 @@ protected:
         EXPECT_EQ(h, 600u);
         return px;
     }
+    // Draws the bound texture as an 8x8 sprite, texel for pixel, from the pixel (left, top).
+    void DrawEightByEight(float left, float top) {
+        const SpriteV quad[4] = {{left - 0.5f, top - 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                                 {left + 7.5f, top - 0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                                 {left - 0.5f, top + 7.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                                 {left + 7.5f, top + 7.5f, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+    }
+    // Locks an 8x8 texture and writes each texel as colour(x, y).
+    template <class Colour>
+    static void WriteEightByEight(Texture& tex, Colour colour) {
+        LockedRect lr;
+        EXPECT_TRUE(tex.LockRect(0, &lr));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour(x, y);
+        tex.UnlockRect(0);
+    }
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Adapter> adapter_;
     std::unique_ptr<Device> device_;
@@ -146,13 +164,7 @@ TEST_F(GlDeviceTest, DrawsLargerThanTheStreamBuffersAreDrawn) {
 // One filled when first drawn holds no pixels before, is filled once, and draws the same.
 TEST_F(GlDeviceTest, ATextureWithoutItsCopyDrawsFromGl) {
     auto colour = [](int x, int y) { return 0xFF000000u | (uint32_t(x * 32) << 16) | (uint32_t(y * 32) << 8) | 0x80u; };
-    auto write = [&](Texture& tex) {
-        LockedRect lr;
-        EXPECT_TRUE(tex.LockRect(0, &lr));
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour(x, y);
-        tex.UnlockRect(0);
-    };
+    auto write = [&](Texture& tex) { WriteEightByEight(tex, colour); };
     auto make = [&](bool drop) {
         auto tex = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
         write(*tex);
@@ -177,11 +189,7 @@ TEST_F(GlDeviceTest, ATextureWithoutItsCopyDrawsFromGl) {
         for (const auto* tex : {&dropped, &kept, &filled}) {
             device_->SetTexture(0, tex->get());
             const float left = x + (tex == &kept ? 100.0f : tex == &filled ? 200.0f : 0.0f);
-            const SpriteV quad[4] = {{left - 0.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0},
-                                     {left + 7.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                                     {left - 0.5f, y + 7.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
-                                     {left + 7.5f, y + 7.5f, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
-            ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+            DrawEightByEight(left, y);
         }
         device_->EndScene();
         device_->Present();
@@ -216,14 +224,7 @@ TEST_F(GlDeviceTest, FilledTexturesNotDrawnSinceAPresentAreFilledAgainWhenNextDr
     auto colour = [](int x, int y, int k) {
         return 0xFF000000u | (uint32_t(x * 32) << 16) | (uint32_t(y * 32) << 8) | uint32_t(0x40 * (k + 1));
     };
-    auto write = [&](Texture& tex, int k) {
-        LockedRect lr;
-        EXPECT_TRUE(tex.LockRect(0, &lr));
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour(x, y, k);
-        tex.UnlockRect(0);
-    };
+    auto write = [&](Texture& tex, int k) { WriteEightByEight(tex, [&](int x, int y) { return colour(x, y, k); }); };
     // 0 and 1 are filled when first drawn; 2 drops its copy after its upload.
     std::unique_ptr<Texture> tex[3];
     int fills[2] = {};
@@ -247,11 +248,7 @@ TEST_F(GlDeviceTest, FilledTexturesNotDrawnSinceAPresentAreFilledAgainWhenNextDr
         for (int k : drawn) {
             device_->SetTexture(0, tex[k].get());
             const float left = 10.0f + 100.0f * k;
-            const SpriteV quad[4] = {{left - 0.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0},
-                                     {left + 7.5f, y - 0.5f, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                                     {left - 0.5f, y + 7.5f, 0, 1, 0xFFFFFFFF, 0, 0, 1},
-                                     {left + 7.5f, y + 7.5f, 0, 1, 0xFFFFFFFF, 0, 1, 1}};
-            ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+            DrawEightByEight(left, y);
         }
         device_->EndScene();
         device_->Present();
