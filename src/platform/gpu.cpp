@@ -287,7 +287,7 @@ std::unique_ptr<Device> Adapter::CreateDevice(DeviceType type, SDL_Window* windo
     d->params_ = params;
     d->viewport_ = {0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f};
     ResetStates(d->renderStates_, d->stageStates_);
-    d->backBuffer_.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0);
+    if (!d->gl_) d->backBuffer_.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0);
     return d;
 }
 
@@ -365,7 +365,7 @@ GpuResult Device::Reset(const PresentParams& params) {
     for (auto& e : lightEnabled_) e = false;
     material_ = Material();
     fvf_ = 0;
-    backBuffer_.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0);
+    if (!gl_) backBuffer_.assign(static_cast<size_t>(params.backBufferWidth) * params.backBufferHeight, 0);
     return kGpuOk;
 }
 

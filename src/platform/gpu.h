@@ -500,7 +500,7 @@ private:
     std::vector<uint32_t> deadTextureNames_;  // GL names to delete on the context's thread
     uint64_t presents_ = 0;
 
-    std::vector<uint32_t> backBuffer_;  // null backend: cleared colour only
+    std::vector<uint32_t> backBuffer_;  // the null backend's frame (cleared colour only); empty with OpenGL
     std::unique_ptr<GlBackend> gl_;
 };
 
