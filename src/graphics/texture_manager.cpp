@@ -155,7 +155,7 @@ int TextureManager::Load(const char* path, uint32_t colorKey) {
     if (AddReference(key)) return 1;
     auto bytes = ResourceArchive::GetInstance()->LoadFile(path);
     if (!bytes || bytes->empty()) return 0;
-    return AddImage(key, bytes->data(), bytes->size(), colorKey, 0, false);
+    return AddImage(key, bytes->data(), bytes->size(), colorKey, 0, false, path);
 }
 
 int TextureManager::LoadFromMemory(const char* name, const uint8_t* bytes, size_t count, int level) {
@@ -200,12 +200,12 @@ int TextureManager::LoadDecoded(const char* name, DecodedImage&& decoded, int le
 }
 
 int TextureManager::AddImage(const std::string& key, const uint8_t* bytes, size_t count, uint32_t colorKey, int level,
-                             bool fromMemory) {
-    return AddDecoded(key, Decode(bytes, count), colorKey, level, fromMemory);
+                             bool fromMemory, const char* path) {
+    return AddDecoded(key, Decode(bytes, count), colorKey, level, fromMemory, path);
 }
 
 int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, uint32_t colorKey, int level,
-                               bool fromMemory) {
+                               bool fromMemory, const char* path) {
     TextureEntry& e = entries_[key];
     CopyName(e, key);
     e.refCount = 1;
@@ -231,14 +231,23 @@ int TextureManager::AddDecoded(const std::string& key, DecodedImage&& decoded, u
     // Writes the piece's pixels from the decoded image: now, or (for an image kept encoded) when
     // the piece is first drawn. Either way the piece is filled once and never locked again: its
     // pixels need not stay in memory once they are on the GPU, as a device reset reads the image
-    // again.
+    // again. An image read from a file is read from it again should its GPU copy be given up.
     using Fill = std::function<void(const platform::Image&, Texture*)>;
     std::shared_ptr<const std::vector<uint8_t>> encoded = decoded.encoded;
+    const std::string source = path ? path : "";
     auto fill = [&](Texture* t, Fill write) {
         if (fromMemory && level != 0) t->SetPriority(15);
         if (!encoded) {
             write(*decoded.image, t);
             t->DropCopyAfterUpload();
+            if (!source.empty())
+                t->MakeAgainWith([source, write, w, h](Texture& tex) {
+                    // A file gone or changed meanwhile leaves the piece blank.
+                    const auto bytes = ResourceArchive::GetInstance()->LoadFile(source);
+                    if (!bytes) return;
+                    std::optional<platform::Image> img = platform::DecodeImage(bytes->data(), bytes->size());
+                    if (img && img->width == w && img->height == h) write(*img, &tex);
+                });
             return;
         }
         t->FillWhenFirstDrawn([encoded, write = std::move(write)](Texture& tex) {

@@ -80,9 +80,11 @@ public:
 private:
     bool AddReference(const std::string& key);
     TextureManager() = default;
+    // path: the file the image was read from, read again should its GPU copy be given up.
     int AddImage(const std::string& key, const uint8_t* bytes, size_t count, uint32_t colorKey, int level,
-                 bool fromMemory);
-    int AddDecoded(const std::string& key, DecodedImage&& decoded, uint32_t colorKey, int level, bool fromMemory);
+                 bool fromMemory, const char* path = nullptr);
+    int AddDecoded(const std::string& key, DecodedImage&& decoded, uint32_t colorKey, int level, bool fromMemory,
+                   const char* path = nullptr);
 
     std::map<std::string, TextureEntry> entries_;
 };

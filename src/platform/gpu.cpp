@@ -174,6 +174,12 @@ void Texture::FillWhenFirstDrawn(std::function<void(Texture&)> fill) {
     fill_ = std::move(fill);
 }
 
+void Texture::MakeAgainWith(std::function<void(Texture&)> fill) {
+    std::unique_lock<std::mutex> lock;
+    if (owner_) lock = std::unique_lock<std::mutex>(owner_->resourcesMutex_);
+    refill_ = std::move(fill);
+}
+
 Color Texture::Texel(uint32_t x, uint32_t y) const {
     if (x >= width_ || y >= height_ || bits_.empty()) return 0;
     const uint8_t* p = bits_.data() + static_cast<size_t>(y) * Pitch() + static_cast<size_t>(x) * BytesPerPixel(format_);

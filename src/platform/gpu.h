@@ -218,6 +218,10 @@ public:
     // (Device::ReleaseFilledNotDrawnSince) and made anew at the next draw.
     void FillWhenFirstDrawn(std::function<void(Texture&)> fill);
     bool WaitsForFill() const { return static_cast<bool>(fill_); }
+    // For a texture filled once whose copy is dropped after its upload: how its pixels are made
+    // again (locking and writing the texture), so that its GL copy may be given up as that of a
+    // texture filled when first drawn.
+    void MakeAgainWith(std::function<void(Texture&)> fill);
 
 private:
     friend class Device;
@@ -380,8 +384,8 @@ public:
     GpuResult Present();
     // How many times Present has been called.
     uint64_t Presents() const { return presents_; }
-    // Gives up the GL copies of the textures made by a fill (Texture::FillWhenFirstDrawn) that no
-    // draw has used since the Presents() count given: each is filled again when it is next drawn
+    // Gives up the GL copies of the textures made by a fill (Texture::FillWhenFirstDrawn or
+    // Texture::MakeAgainWith) that no draw has used since the Presents() count given: each is filled again when it is next drawn
     // with, so it draws the same, and until then the driver holds no storage for it. Textures
     // whose pixels cannot be made again keep their copies. Returns how many were given up.
     size_t ReleaseFilledNotDrawnSince(uint64_t presents);

@@ -1,6 +1,9 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +170,41 @@ TEST_F(GlRendererTest, APackedPictureIsDecodedWhenFirstDrawnWithTheSamePixels) {
         renderer_->Present();
         tm->Release("decoded.png");
     }
+}
+
+// An image loaded from a file whose GPU copy is given up is read from its file again when next
+// drawn, with the same pixels; when the file has gone meanwhile it draws nothing.
+TEST_F(GlRendererTest, AnImageFromAFileGivenUpIsReadAgainWhenNextDrawn) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    char tmpl[] = "/tmp/zorv_refill_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::filesystem::current_path(dir);
+    const auto png = PngOf(48, 40, Checker);
+    std::ofstream("loaded.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    TextureManager* tm = TextureManager::GetInstance();
+    ASSERT_EQ(tm->Load("loaded.png", 0), 1);
+    ASSERT_EQ(renderer_->CheckDevice(), 1);
+    auto frame = [&] {
+        Dev()->BeginScene();
+        renderer_->Clear(1);
+        const float src[4] = {0, 0, 48, 40}, dst[4] = {100, 100, 148, 140};
+        EXPECT_EQ(renderer_->sprites.DrawAlphaF(tm->Get("loaded.png"), src, dst, 1.0f, 0, 100, 100), 1);
+        Dev()->EndScene();
+        uint32_t w = 0, h = 0;
+        auto px = Read(&w, &h);
+        renderer_->Present();
+        return px;
+    };
+    const auto first = frame();
+    EXPECT_EQ(first[110 * 800 + 110], Checker(10, 10));
+    EXPECT_EQ(Dev()->ReleaseFilledNotDrawnSince(Dev()->Presents() + 1), 1u);
+    EXPECT_EQ(frame(), first);
+    std::filesystem::remove("loaded.png");
+    EXPECT_EQ(Dev()->ReleaseFilledNotDrawnSince(Dev()->Presents() + 1), 1u);
+    EXPECT_EQ(frame()[110 * 800 + 110], 0xFF000000u);
+    tm->Release("loaded.png");
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(GlRendererTest, LowResolutionBackBufferAndModeSwitch) {
