@@ -43,6 +43,8 @@ private:
     void GiveBackContext();
     bool CreateTargets(uint32_t width, uint32_t height);
     void DestroyTargets();
+    // A framebuffer of an RGBA8 colour and a 24-bit depth renderbuffer, bound; false when incomplete.
+    static bool MakeFramebuffer(uint32_t width, uint32_t height, unsigned* fbo, unsigned* color, unsigned* depth);
     void DeleteDeadTextures(Device& dev);
     void Upload(Texture* texture);  // binds it, uploading its pixels when they changed
     void ApplyState(const FrameState& dev, uint32_t fvf);

@@ -148,17 +148,9 @@ void GlBackend::FlushHeld(bool whole) {
     if (damage.Empty()) {
         drawWhole();
     } else {
-        const bool colorUniform = m.colorUniform, depthUniform = m.depthUniform;
-        const Color uniformColor = m.uniformColor;
-        const float uniformDepth = m.uniformDepth;
-        const CommandList pending = m.pendingDepthDraws;
-        auto restart = [&] {
-            m.colorUniform = colorUniform;
-            m.depthUniform = depthUniform;
-            m.uniformColor = uniformColor;
-            m.uniformDepth = uniformDepth;
-            m.pendingDepthDraws = pending;
-        };
+        const Impl::Known start = m.TakeKnown();
+        const CommandList& pending = start.pendingDepthDraws;
+        auto restart = [&] { m.PutKnown(start); };
         // A draw that cannot reach the rectangle is not sent; what it does to the frame's
         // bookkeeping still happens.
         if (!prefixDamage.Empty()) {
@@ -169,11 +161,7 @@ void GlBackend::FlushHeld(bool whole) {
                 ExecuteCommands(m.held, true, 0, copy.at);
                 SavePrefixCopy(r);
             }
-            copy.colorUniform = m.colorUniform;
-            copy.depthUniform = m.depthUniform;
-            copy.uniformColor = m.uniformColor;
-            copy.uniformDepth = m.uniformDepth;
-            copy.pendingDepthDraws = m.pendingDepthDraws;
+            copy.known = m.TakeKnown();
         }
         for (size_t i = 0; i < damage.rects.size(); ++i) {
             m.scissorOn = true;
@@ -182,11 +170,7 @@ void GlBackend::FlushHeld(bool whole) {
                 // The rectangle as the frame's first commands left it, then the rest of them.
                 RestorePrefixCopy(m.scissor);
                 m.changedSincePresent = true;
-                m.colorUniform = copy.colorUniform;
-                m.depthUniform = copy.depthUniform;
-                m.uniformColor = copy.uniformColor;
-                m.uniformDepth = copy.uniformDepth;
-                m.pendingDepthDraws = copy.pendingDepthDraws;
+                m.PutKnown(copy.known);
                 ExecuteCommands(m.held, true, copy.at);
             } else {
                 // The whole frame again inside the rectangle, from the frame's start.
@@ -222,18 +206,7 @@ void GlBackend::TakePrefixCopy(size_t at) {
     Impl& m = *impl_;
     Impl::PrefixCopy& copy = m.prefix;
     if (!copy.fbo) {
-        glGenFramebuffers(1, &copy.fbo);
-        glGenRenderbuffers(1, &copy.colorBuffer);
-        glGenRenderbuffers(1, &copy.depthBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, copy.colorBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(m.width), static_cast<GLsizei>(m.height));
-        glBindRenderbuffer(GL_RENDERBUFFER, copy.depthBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, static_cast<GLsizei>(m.width),
-                              static_cast<GLsizei>(m.height));
-        glBindFramebuffer(GL_FRAMEBUFFER, copy.fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, copy.colorBuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, copy.depthBuffer);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        const bool complete = MakeFramebuffer(m.width, m.height, &copy.fbo, &copy.colorBuffer, &copy.depthBuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
         if (!complete) {
             DestroyPrefixCopy();
@@ -243,11 +216,7 @@ void GlBackend::TakePrefixCopy(size_t at) {
     SavePrefixCopy(PixelRect{0, 0, static_cast<int>(m.width), static_cast<int>(m.height)});
     copy.valid = true;
     copy.at = at;
-    copy.colorUniform = m.colorUniform;
-    copy.depthUniform = m.depthUniform;
-    copy.uniformColor = m.uniformColor;
-    copy.uniformDepth = m.uniformDepth;
-    copy.pendingDepthDraws = m.pendingDepthDraws;
+    copy.known = m.TakeKnown();
 }
 
 namespace {

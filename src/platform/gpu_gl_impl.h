@@ -58,6 +58,21 @@ struct GlBackend::Impl {
     // way), in a list of their own.
     static constexpr size_t kMaxPendingDepthDraws = 64;
     CommandList pendingDepthDraws;
+    // What is known of the buffer at a point of a frame, to go on from there again.
+    struct Known {
+        bool colorUniform = false, depthUniform = false;
+        Color uniformColor = 0;
+        float uniformDepth = 0.0f;
+        CommandList pendingDepthDraws;
+    };
+    Known TakeKnown() const { return Known{colorUniform, depthUniform, uniformColor, uniformDepth, pendingDepthDraws}; }
+    void PutKnown(const Known& k) {
+        colorUniform = k.colorUniform;
+        depthUniform = k.depthUniform;
+        uniformColor = k.uniformColor;
+        uniformDepth = k.uniformDepth;
+        pendingDepthDraws = k.pendingDepthDraws;
+    }
     // A copy of the back buffer, colour and depth, as it stood after the first `at` commands of
     // the frame it holds (`shown`), with what was known of the buffer then. The small things that
     // change from frame to frame (the cursor, small animations) are drawn late in a frame, over
@@ -68,10 +83,7 @@ struct GlBackend::Impl {
         GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
         bool valid = false;
         size_t at = 0;
-        bool colorUniform = false, depthUniform = false;
-        Color uniformColor = 0;
-        float uniformDepth = 0.0f;
-        CommandList pendingDepthDraws;
+        Known known;
     };
     PrefixCopy prefix;
     static constexpr int kFramesBeforeCopy = 4;
@@ -101,7 +113,7 @@ struct GlBackend::Impl {
     }
     void ForgetPrefix() {
         prefix.valid = false;
-        prefix.pendingDepthDraws.Clear();
+        prefix.known.pendingDepthDraws.Clear();
     }
     // ... and where the frames before differed.
     void ForgetPrefixAndChanges() {
