@@ -368,7 +368,7 @@ GlProgramKey MakeGlProgramKey(uint32_t fvf, const uint32_t* rs, const uint32_t* 
 
 void GlProgramCache::SetModeForTesting(GlProgramMode mode) { testMode.store(mode); }
 
-void GlProgramCache::Create() {
+bool GlProgramCache::Create() {
     mode_ = testMode.load();
     programs_.clear();
     lastKey_ = ~0ull;
@@ -377,12 +377,24 @@ void GlProgramCache::Create() {
     generic_.generic = true;
     genericTried_ = false;
     made_ = 0;
+    // The sprite vertex format under the renderer's fixed state: texture modulated with the
+    // diffuse colour, specular on, alpha tested.
+    uint32_t rs[kRsCount] = {}, ts[kTssCount] = {};
+    rs[kRsSpecularEnable] = rs[kRsAlphaTestEnable] = 1;
+    rs[kRsAlphaFunc] = kCmpGreaterEqual;
+    ts[kTssColorOp] = ts[kTssAlphaOp] = kTopModulate;
+    ts[kTssColorArg1] = ts[kTssAlphaArg1] = kTaTexture;
+    ts[kTssColorArg2] = ts[kTssAlphaArg2] = kTaDiffuse;
+    const uint32_t spriteFvf = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1;
+    return Get(MakeGlProgramKey(spriteFvf, rs, ts, true)).name != 0;
 }
 
 const GlProgram& GlProgramCache::Generic() {
     if (!genericTried_) {
         genericTried_ = true;
-        if (Build(kGenericVertexState, kGenericFragmentState, &generic_)) ++made_;
+        std::string fragmentState = kGenericFragmentState;
+        if (mode_ == GlProgramMode::FailingAll) fragmentState += "#error made to fail for testing\n";
+        if (Build(kGenericVertexState, fragmentState, &generic_)) ++made_;
     }
     return generic_;
 }
@@ -396,7 +408,8 @@ const GlProgram& GlProgramCache::Get(const GlProgramKey& key) {
         GlProgram p;
         // A variant that cannot be made draws with the generic program, which takes every state.
         std::string fragmentState = FragmentState(key);
-        if (mode_ == GlProgramMode::FailingVariants) fragmentState += "#error made to fail for testing\n";
+        if (mode_ == GlProgramMode::FailingVariants || mode_ == GlProgramMode::FailingAll)
+            fragmentState += "#error made to fail for testing\n";
         if (Build(VertexState(key), fragmentState, &p))
             ++made_;
         else

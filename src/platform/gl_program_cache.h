@@ -58,6 +58,7 @@ enum class GlProgramMode {
     Specialised,      // one program per key, the generic one where a key's fails
     GenericOnly,      // the generic program for every draw
     FailingVariants,  // every specialised program fails to compile (the fallback at work)
+    FailingAll,       // no program compiles, the generic one neither (a driver without shaders)
 };
 
 // One program per key, made on first use while the context is current. It lives and dies with
@@ -65,9 +66,11 @@ enum class GlProgramMode {
 // destroyed.
 class GlProgramCache {
 public:
-    // Starts the cache empty, in the mode set for testing when this is called. Nothing is
-    // compiled here: each program, the generic one too, is made when a draw first needs it.
-    void Create();
+    // Starts the cache in the mode set for testing when this is called, holding one program:
+    // that of a textured sprite, which the first pictures of every start are drawn with (the
+    // generic one if it cannot be made). False when neither compiles and links: a driver that
+    // can make no program cannot draw. Every other program is made when a draw first needs it.
+    bool Create();
     // The program for a key; the generic one when the key's program cannot be made (it is not
     // tried again). A generic program that cannot be made either has name 0 and draws nothing.
     const GlProgram& Get(const GlProgramKey& key);

@@ -34,7 +34,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
     m.subBuffer = std::make_unique<GlxSubBufferCopy>(window);
     SDL_GL_SetSwapInterval(params.windowed ? 1 : 0);
 
-    m.programs.Create();
+    if (!m.programs.Create()) return nullptr;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ebo);

@@ -338,8 +338,9 @@ TEST_F(GlProgramCacheTest, AVariantThatFailsDrawsWithTheGenericProgram) {
     EXPECT_EQ(Differences(failing, generic), "");
 }
 
-// Programs are made once per key when a draw first needs them, the generic one too (creating the
-// cache compiles nothing), and a key whose program fails is given the generic one.
+// Creating the cache makes the sprite program alone (or the generic one in its place); every other
+// program is made once per key when a draw first needs it, and a key whose program fails is given
+// the generic one.
 TEST_F(GlProgramCacheTest, OneProgramPerKeyAndTheGenericOneForAFailure) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -353,13 +354,13 @@ TEST_F(GlProgramCacheTest, OneProgramPerKeyAndTheGenericOneForAFailure) {
     const GlProgramKey untextured = MakeGlProgramKey(kSpriteFvf, rs, ts, false);
     const struct {
         GlProgramMode mode;
-        int made;  // after the three draws: one per key, or the generic one alone
-    } cases[] = {{GlProgramMode::Specialised, 2}, {GlProgramMode::GenericOnly, 1}, {GlProgramMode::FailingVariants, 1}};
+        int made;  // after the three draws: the sprite program and one per key, or the generic one alone
+    } cases[] = {{GlProgramMode::Specialised, 3}, {GlProgramMode::GenericOnly, 1}, {GlProgramMode::FailingVariants, 1}};
     for (const auto& [mode, made] : cases) {
         ModeScope scope(mode);
         GlProgramCache cache;
-        cache.Create();
-        EXPECT_EQ(cache.ProgramsMade(), 0) << int(mode);
+        ASSERT_TRUE(cache.Create());
+        EXPECT_EQ(cache.ProgramsMade(), 1) << int(mode);
         const GlProgram a = cache.Get(sprite), b = cache.Get(untextured), again = cache.Get(sprite);
         EXPECT_EQ(cache.ProgramsMade(), made) << int(mode);
         EXPECT_NE(a.name, 0u);
@@ -372,6 +373,23 @@ TEST_F(GlProgramCacheTest, OneProgramPerKeyAndTheGenericOneForAFailure) {
         EXPECT_GE(a.uniforms.viewport, 0);
     }
     SDL_GL_DeleteContext(context);
+}
+
+// A driver that can compile no program cannot draw: creating the device fails, as it does for a
+// driver without the context, so that start-up says so and ends instead of showing black frames.
+// A driver that can make at least the generic program still gets its device.
+TEST_F(GlProgramCacheTest, ADeviceIsMadeOnlyWhereAProgramCompiles) {
+    const struct {
+        GlProgramMode mode;
+        bool created;
+    } cases[] = {{GlProgramMode::Specialised, true},
+                 {GlProgramMode::GenericOnly, true},
+                 {GlProgramMode::FailingVariants, true},
+                 {GlProgramMode::FailingAll, false}};
+    for (const auto& [mode, created] : cases) {
+        ModeScope scope(mode);
+        EXPECT_EQ(MakeDevice() != nullptr, created) << int(mode);
+    }
 }
 
 // States that differ only where the chosen path does not look share a program; states that
