@@ -30,16 +30,24 @@ bench=first_picture
 . "$root/bench/game_under_xvfb.sh"
 prepare_game /tmp/zorv-first-picture-XXXXXX
 times=()
+pictures="$game/zorv-test-pictures.log"
 for _ in $(seq "$rounds"); do
   rm -f "$game"/zorv-test-*.log "$game/zorv000.dat"
-  start=$(date +%s.%N)
+  start=${EPOCHREALTIME/./}
   start_game
-  until grep -qx "first picture 1" "$game/zorv-test-pictures.log" 2>/dev/null; do
+  # The wait shares the game's cores, so it checks with the shell's own commands and sleeps between
+  # checks; the time taken is the note's own (the log's modification time: the splash's note is its
+  # first line), not the moment the wait saw it.
+  lines=()
+  until [ -s "$pictures" ] && mapfile -t lines <"$pictures" && [ "${lines[0]:-}" = "first picture 1" ]; do
     kill -0 "$game_pid" 2>/dev/null || { echo "first_picture: the game ended early" >&2; cat "$game/stderr.txt" >&2; exit 1; }
-    awk -v a="$start" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - a > 15) }' && { echo "first_picture: no picture in 15 s" >&2; exit 1; }
-    sleep 0.003
+    now=${EPOCHREALTIME/./}
+    [ $((10#$now - 10#$start)) -gt 15000000 ] && { echo "first_picture: no picture in 15 s" >&2; exit 1; }
+    sleep 0.02
   done
-  times+=("$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')")
+  [ "${#lines[@]}" -eq 1 ] || { echo "first_picture: a later note came before the splash's was seen" >&2; exit 1; }
+  noted=$(stat -c %.6Y "$pictures")
+  times+=("$(awk -v a="$start" -v b="${noted/./}" 'BEGIN { printf "%.3f", (b - a) / 1e6 }')")
   kill "$game_pid" && wait "$game_pid" 2>/dev/null || true
   game_pid=""
 done
