@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,21 @@ uint64_t SentDrawsOf(D& d) {
         return d.SentDraws();
     else
         return 0;
+}
+
+// Waits until the device has drawn what it was sent. The rasteriser's threads may still be
+// drawing a frame after its present returns, so a timed frame waits for its own draws. compare.sh
+// builds this file also against an older device without a wait that reads nothing; there the
+// whole buffer is read back instead, which costs the read (about 0.8 ms a frame at 800x600).
+template <class D>
+void WaitForDrawingOf(D& d) {
+    if constexpr (requires { d.WaitForDrawing(); }) {
+        d.WaitForDrawing();
+    } else {
+        std::vector<uint32_t> px;
+        uint32_t w = 0, h = 0;
+        d.ReadBackBuffer(&px, &w, &h);
+    }
 }
 
 // Untimed frames drawn on a new device before any is timed, of each kind: enough for every shader
@@ -171,17 +187,28 @@ void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
     MatchGame* match = MatchGame::GetInstance();
     platform::Device* dev = GetDevice();
     uint64_t draws = 0;
+    double untimed = 0;  // the untimed frames' CPU time of the whole process, rasteriser included
     for (auto _ : state) {
-        if (backend == platform::GpuBackend::Null)
+        if (backend == platform::GpuBackend::Null) {
             dev->ClearCalls();
-        else
-            ShowAnotherFrame(state, dev);
+        } else {
+            state.PauseTiming();
+            const double start = ProcessCpuMs();
+            ShowAnotherFrame(dev);
+            WaitForDrawingOf(*dev);
+            untimed += ProcessCpuMs() - start;
+            state.ResumeTiming();
+        }
         const uint64_t before = SentDrawsOf(*dev);
         MatchFrames::RenderTableFrame(*match);
         draws += SentDrawsOf(*dev) - before;
+        // The frame's time holds all of its drawing, none of it left to the untimed frame after.
+        if (backend == platform::GpuBackend::OpenGL) WaitForDrawingOf(*dev);
     }
     if (kCountsDraws<platform::Device> && backend == platform::GpuBackend::OpenGL && state.iterations() > 0)
         state.counters["draws"] = double(draws) / double(state.iterations());  // sent to GL a frame
+    if (backend == platform::GpuBackend::OpenGL && state.iterations() > 0)
+        state.counters["untimed_cpu_ms"] = untimed / double(state.iterations());  // the clear between frames
     if (backend == platform::GpuBackend::OpenGL) Scene::WaitForLastFrame(dev);
 }
 

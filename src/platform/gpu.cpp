@@ -705,6 +705,8 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint
     return true;
 }
 
+bool Device::WaitForDrawing() { return !gl_ || gl_->ReadBack(nullptr, nullptr, nullptr); }
+
 uint64_t Device::WindowUpdates() const { return gl_ ? gl_->WindowUpdates() : 0; }
 uint64_t Device::RedrawnPixels() const { return gl_ ? gl_->RedrawnPixels() : 0; }
 uint64_t Device::SentDraws() const { return gl_ ? gl_->SentDraws() : 0; }

@@ -427,6 +427,9 @@ public:
 
     // The back buffer as 0xAARRGGBB words, row 0 at the top.
     bool ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);
+    // Waits until the frame made so far is in the back buffer, reading none of it: the OpenGL
+    // rasteriser may still be drawing after a present returns. The null device draws at once.
+    bool WaitForDrawing();
     // How many presents reached the window (OpenGL). A present of a frame in which nothing was
     // drawn and nothing cleared to a new value, while the window was neither exposed nor resized,
     // leaves the window as it is and is not counted. The null device counts none.

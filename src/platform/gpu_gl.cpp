@@ -264,6 +264,10 @@ bool GlBackend::ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_
     Impl& m = *impl_;
     // The frame made so far is drawn; the rest of it, if any, is drawn as it comes.
     if (!m.held.commands.empty()) DrawHeldNow(true);
+    if (!pixels) {
+        glFinish();
+        return true;
+    }
     std::vector<uint32_t> rows(static_cast<size_t>(m.width) * m.height);
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

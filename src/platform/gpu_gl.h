@@ -27,6 +27,8 @@ public:
     void Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
               const uint16_t* indices, uint32_t indexCount);
     void Present(Device& dev);
+    // Draws the frame made so far and reads the buffer; with null pixels only waits until
+    // everything sent to GL has been drawn (width and height are then not written).
     bool ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);
     void ReleaseContext();
     uint32_t MaxTextureSize() const { return maxTextureSize_; }
