@@ -237,6 +237,7 @@ private:
     uint64_t uploadedGeneration_ = ~0ull;
     uint64_t uploadId_ = 0;  // which upload of the GL backend the GL texture holds (unique per backend)
     bool dropCopyAfterUpload_ = false;
+    bool glOpaque_ = false;  // every texel of the GL texture has alpha 255
     std::function<void(Texture&)> fill_;
     std::function<void(Texture&)> refill_;  // the fill that made the pixels GL holds
     uint64_t drawnAtPresent_ = 0;           // the device's present count at its last draw

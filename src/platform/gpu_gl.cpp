@@ -220,6 +220,7 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     c.state.Take(dev);
     c.state.texture_ = texture;
     c.state.textureUpload_ = upload;
+    c.state.textureOpaque_ = texture && dev.texture0_->glOpaque_;
     c.type = type;
     c.stride = stride;
     c.vertexCount = vertexCount;

@@ -35,6 +35,8 @@ public:
     uint64_t WindowUpdates() const { return windowUpdates_; }
     uint64_t RedrawnPixels() const { return redrawnPixels_; }
     uint64_t SentDraws() const { return sentDraws_; }
+    // Tests: false draws every draw with its blending and alpha test as set, proven opaque or not.
+    static void SetOpaqueDrawsUnblendedForTesting(bool on);
 
 private:
     struct FrameState;
@@ -49,7 +51,11 @@ private:
     static bool MakeFramebuffer(uint32_t width, uint32_t height, unsigned* fbo, unsigned* color, unsigned* depth);
     void DeleteDeadTextures(Device& dev);
     void Upload(Texture* texture);  // binds it, uploading its pixels when they changed
-    void ApplyState(const FrameState& dev, uint32_t fvf);
+    // opaque: the draw's source alpha is proven to be 1 everywhere (see AlphaIsOne).
+    void ApplyState(const FrameState& dev, uint32_t fvf, bool opaque);
+    // True when every fragment of the draw certainly has alpha 1: then blending by source alpha
+    // and an alpha test that 255 passes change nothing, and are turned off.
+    static bool AlphaIsOne(const FrameState& s, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount);
     void ApplyScissor();
     // Commands of a frame are held until it is presented (or read back), then compared with the
     // frame the back buffer holds: only the pixels where they differ are drawn again.

@@ -27,6 +27,7 @@ struct GlBackend::FrameState {
     uint32_t drawGroup_ = 0;
     GLuint texture_ = 0;
     uint64_t textureUpload_ = 0;
+    bool textureOpaque_ = false;  // that upload's texels all have alpha 255
 
     void Take(const Device& dev) {
         viewport_ = dev.viewport_;

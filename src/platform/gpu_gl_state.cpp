@@ -2,6 +2,7 @@
 // its vertices and indices stream through the backend's buffers.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/gpu_gl_impl.h"
@@ -57,7 +58,76 @@ GLint AddressMode(uint32_t a) {
     return GL_REPEAT;
 }
 
+std::atomic<bool> opaqueUnblended{true};
+
+// Whether the argument of stage 0 has alpha 1: the texture's proven so, the texture factor's
+// read, the diffuse colour's given (the shader's reading of the arguments).
+bool ArgAlphaIsOne(uint32_t arg, bool textureOpaque, uint32_t tFactor, bool diffuseOpaque) {
+    if (arg == kTaTexture) return textureOpaque;
+    if (arg == kTaTFactor) return (tFactor >> 24) == 0xFF;
+    return diffuseOpaque;
+}
+
+// Whether every vertex's colour at byte `at` has alpha 255.
+bool VertexAlphasOpaque(const uint8_t* vertices, uint32_t stride, uint32_t count, size_t at) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (vertices[static_cast<size_t>(i) * stride + at + 3] != 0xFF) return false;
+    return true;
+}
+
+bool AlphaTestPasses255(uint32_t func, uint32_t ref) {
+    ref &= 0xFF;
+    switch (func) {
+        case kCmpNever: return false;
+        case kCmpLess: return 255 < ref;
+        case kCmpEqual: return ref == 255;
+        case kCmpLessEqual: return ref == 255;
+        case kCmpGreater: return ref < 255;
+        case kCmpNotEqual: return ref != 255;
+        case kCmpGreaterEqual: return true;
+        default: return true;
+    }
+}
+
 }  // namespace
+
+void GlBackend::SetOpaqueDrawsUnblendedForTesting(bool on) { opaqueUnblended.store(on); }
+
+bool GlBackend::AlphaIsOne(const FrameState& s, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount) {
+    const uint32_t* rs = s.renderStates_;
+    const uint32_t* ts = s.stageStates_;
+    const uint32_t fvf = s.fvf_;
+    if (!opaqueUnblended.load(std::memory_order_relaxed)) return false;
+    const GlProgramKey key = MakeGlProgramKey(fvf, rs, ts, s.texture_ != 0);
+    // The diffuse colour's alpha: the vertices', or 1 without them; lit, the material's or the
+    // vertices' as the material source says.
+    const size_t diffuseAt = ((fvf & kFvfXyzRhw) ? 16 : 12) + ((fvf & kFvfNormal) ? 12 : 0);
+    bool diffuseOpaque;
+    if (key.lighting) {
+        if (key.diffuseSource == 0)
+            diffuseOpaque = s.material_.diffuse.a == 1.0f;
+        else if (key.diffuseSource == 1)
+            diffuseOpaque = VertexAlphasOpaque(vertices, stride, vertexCount, diffuseAt);
+        else
+            return false;
+    } else {
+        diffuseOpaque = !(fvf & kFvfDiffuse) || VertexAlphasOpaque(vertices, stride, vertexCount, diffuseAt);
+    }
+    // Without a texture the shader reads (1, 1, 1, 1) in its place.
+    const bool textureOpaque = s.texture_ == 0 || s.textureOpaque_;
+    const uint32_t tf = rs[kRsTextureFactor];
+    switch (key.alphaOp) {
+        case kTopDisable: return diffuseOpaque;
+        case kTopSelectArg1: return ArgAlphaIsOne(key.alphaArg1, textureOpaque, tf, diffuseOpaque);
+        case kTopSelectArg2: return ArgAlphaIsOne(key.alphaArg2, textureOpaque, tf, diffuseOpaque);
+        case kTopModulate:
+        case kTopModulate2x:
+        case kTopAdd:  // 1 * 1, min(2 * 1 * 1, 1) and min(1 + 1, 1) are all 1
+            return ArgAlphaIsOne(key.alphaArg1, textureOpaque, tf, diffuseOpaque) &&
+                   ArgAlphaIsOne(key.alphaArg2, textureOpaque, tf, diffuseOpaque);
+        default: return false;
+    }
+}
 
 void GlBackend::ApplyScissor() {
     Impl& m = *impl_;
@@ -69,9 +139,18 @@ void GlBackend::ApplyScissor() {
     glScissor(m.scissor.x1, m.scissor.y1, m.scissor.x2 - m.scissor.x1, m.scissor.y2 - m.scissor.y1);
 }
 
-void GlBackend::ApplyState(const FrameState& dev, uint32_t fvf) {
+void GlBackend::ApplyState(const FrameState& dev, uint32_t fvf, bool opaque) {
     Impl& m = *impl_;
-    const uint32_t* rs = dev.renderStates_;
+    // A source of alpha 1 blended over by its own alpha is the source itself, and an alpha test
+    // that 255 passes keeps every fragment: both are turned off, which draws the same pixels
+    // with less work.
+    uint32_t rs[kRsCount];
+    std::memcpy(rs, dev.renderStates_, sizeof rs);
+    if (opaque) {
+        if (rs[kRsAlphaBlendEnable] && rs[kRsSrcBlend] == kBlendSrcAlpha && rs[kRsDestBlend] == kBlendInvSrcAlpha)
+            rs[kRsAlphaBlendEnable] = 0;
+        if (rs[kRsAlphaTestEnable] && AlphaTestPasses255(rs[kRsAlphaFunc], rs[kRsAlphaRef])) rs[kRsAlphaTestEnable] = 0;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     const Viewport& vp = dev.viewport_;
     glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
@@ -184,7 +263,7 @@ void GlBackend::Submit(const FrameState& s, PrimitiveType type, const uint8_t* v
                        uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
     Impl& m = *impl_;
     const uint32_t fvf = s.fvf_;
-    ApplyState(s, fvf);
+    ApplyState(s, fvf, AlphaIsOne(s, vertices, stride, vertexCount));
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     const size_t bytes = static_cast<size_t>(vertexCount) * stride;

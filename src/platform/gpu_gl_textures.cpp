@@ -8,6 +8,17 @@
 
 namespace platform {
 
+namespace {
+
+// Whether every one of count BGRA texels has alpha 255.
+bool AllOpaque(const uint8_t* bgra, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (bgra[i * 4 + 3] != 0xFF) return false;
+    return true;
+}
+
+}  // namespace
+
 void GlBackend::DeleteDeadTextures(Device& dev) {
     std::vector<uint32_t> names;
     {
@@ -49,6 +60,9 @@ void GlBackend::Upload(Texture* t) {
         }
         if (writes.empty()) return;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Opaque stays known only while every write is opaque too.
+        for (const Texture::TopLeftWrite& w : writes)
+            if (t->format_ != kFmtX8R8G8B8) t->glOpaque_ = t->glOpaque_ && AllOpaque(w.bits.data(), w.bits.size() / 4);
         for (const Texture::TopLeftWrite& w : writes)
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w.width), static_cast<GLsizei>(w.height), GL_BGRA,
                             GL_UNSIGNED_BYTE, w.bits.data());
@@ -60,11 +74,13 @@ void GlBackend::Upload(Texture* t) {
     const GLsizei w = static_cast<GLsizei>(t->width_), h = static_cast<GLsizei>(t->height_);
     if (t->format_ == kFmtA8R8G8B8 || t->format_ == kFmtX8R8G8B8) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, t->bits_.data());
+        t->glOpaque_ = t->format_ == kFmtX8R8G8B8 || AllOpaque(t->bits_.data(), static_cast<size_t>(w) * h);
     } else {
         std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
         for (uint32_t y = 0; y < t->height_; ++y)
             for (uint32_t x = 0; x < t->width_; ++x) argb[static_cast<size_t>(y) * w + x] = t->Texel(x, y);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
+        t->glOpaque_ = AllOpaque(reinterpret_cast<const uint8_t*>(argb.data()), argb.size());
     }
     t->uploadId_ = ++impl_->uploads;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

@@ -12,6 +12,7 @@
 #include "platform/gl_context_check.h"
 #include "platform/gl_test_vertices.h"
 #include "platform/gpu.h"
+#include "platform/gpu_gl.h"
 #include "platform/window.h"
 
 namespace {
@@ -134,6 +135,80 @@ TEST_F(GlDeviceTest, SpriteReadBackPixelByPixel) {
 
 // Draws are drawn whatever their size up to the largest a model sends (65536 vertices of every
 // attribute): one larger than the stream buffers between small ones, each filling its own square.
+// Blended, alpha-tested sprites over a many-coloured background draw the same pixels whether the
+// ones whose alpha is certainly 1 are drawn unblended and untested or as set: textures opaque or
+// with one transparent texel, without alpha channel, vertex alphas 255 or 254, texture or none,
+// filtered and stretched.
+TEST_F(GlDeviceTest, OpaqueDrawsDrawTheSamePixelsUnblended) {
+    auto opaque = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+    auto holed = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+    auto noAlpha = device_->CreateTexture(8, 8, 1, kFmtX8R8G8B8);
+    ASSERT_TRUE(opaque && holed && noAlpha);
+    auto rgb = [](int x, int y) { return uint32_t(x * 32) << 16 | uint32_t(y * 32) << 8 | 0x90u; };
+    WriteEightByEight(*opaque, [&](int x, int y) { return 0xFF000000u | rgb(x, y); });
+    WriteEightByEight(*holed, [&](int x, int y) { return (x == 3 && y == 4 ? 0u : 0xFF000000u) | rgb(x, y); });
+    WriteEightByEight(*noAlpha, [&](int x, int y) { return rgb(y, x); });
+    struct Case {
+        Texture* texture;
+        uint32_t diffuse;
+    };
+    const Case cases[] = {{opaque.get(), 0xFFFFFFFF}, {holed.get(), 0xFFFFFFFF}, {opaque.get(), 0xFEFFFFFF},
+                          {noAlpha.get(), 0xFFC0E0FF}, {nullptr, 0xFF4080C0}, {nullptr, 0xFE4080C0},
+                          {holed.get(), 0xFEFFFFFF}};
+    auto frame = [&](bool unblended) {
+        GlBackend::SetOpaqueDrawsUnblendedForTesting(unblended);
+        // A frame of another colour first, so that the device draws the next one whole.
+        device_->BeginScene();
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, unblended ? 0xFF000001 : 0xFF000002, 1.0f, 0);
+        device_->EndScene();
+        device_->Present();
+        device_->SetVertexShader(kSpriteFvf);
+        EXPECT_EQ(device_->BeginScene(), kGpuOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+        device_->SetRenderState(kRsAlphaBlendEnable, 0);
+        device_->SetRenderState(kRsAlphaTestEnable, 0);
+        device_->SetTexture(0, nullptr);
+        const SpriteV ground[4] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0, 0},
+                                   {800, 0, 0, 1, 0xFF00FF00, 0, 0, 0},
+                                   {0, 600, 0, 1, 0xFF0000FF, 0, 0, 0},
+                                   {800, 600, 0, 1, 0xFFFFFFFF, 0, 0, 0}};
+        device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, ground, sizeof(SpriteV));
+        device_->SetRenderState(kRsAlphaBlendEnable, 1);
+        device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        device_->SetRenderState(kRsAlphaTestEnable, 1);
+        device_->SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
+        device_->SetRenderState(kRsAlphaRef, 1);
+        device_->SetRenderState(kRsSpecularEnable, 1);
+        device_->SetTextureStageState(0, kTssColorOp, kTopModulate);
+        device_->SetTextureStageState(0, kTssColorArg1, kTaTexture);
+        device_->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+        device_->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+        device_->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+        device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+        device_->SetTextureStageState(0, kTssMinFilter, kTexfLinear);
+        device_->SetTextureStageState(0, kTssMagFilter, kTexfLinear);
+        float left = 20;
+        for (const Case& c : cases) {
+            device_->SetTexture(0, c.texture);
+            const SpriteV quad[4] = {{left, 100, 0, 1, c.diffuse, 0xFF101010, 0, 0},
+                                     {left + 90, 100, 0, 1, c.diffuse, 0xFF101010, 1, 0},
+                                     {left, 190, 0, 1, c.diffuse, 0xFF101010, 0, 1},
+                                     {left + 90, 190, 0, 1, c.diffuse, 0xFF101010, 1, 1}};
+            EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+            left += 100;
+        }
+        device_->EndScene();
+        device_->Present();
+        return Read();
+    };
+    const std::vector<uint32_t> asSet = frame(false), unblended = frame(true);
+    ASSERT_EQ(asSet.size(), unblended.size());
+    for (size_t i = 0; i < asSet.size(); ++i)
+        ASSERT_EQ(asSet[i], unblended[i]) << "pixel " << i % 800 << "," << i / 800;
+    EXPECT_NE(asSet[145 * 800 + 65], asSet[145 * 800 + 165]);  // the sprites were drawn
+}
+
 TEST_F(GlDeviceTest, DrawsLargerThanTheStreamBuffersAreDrawn) {
     device_->SetRenderState(kRsLighting, 0);
     ASSERT_EQ(device_->BeginScene(), kGpuOk);
