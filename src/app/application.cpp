@@ -189,7 +189,7 @@ void Application::ReleaseWhenDue() {
     const uint64_t presents = dev->Presents();
     if (releaseAtPresent_ != 0 && presents >= releaseAtPresent_) {
         releaseAtPresent_ = 0;
-        ReleaseUnseenPictures(presents - 1);  // drawn in the last frame presented, or released
+        ReleaseUnseenPictures(guidanceClosedAt_);  // drawn in a frame since it closed, or released
     }
     if (trimHeapAtPresent_ != 0 && presents >= trimHeapAtPresent_) {
         trimHeapAtPresent_ = 0;
@@ -218,10 +218,13 @@ int Application::Update() {
                 ReleaseUnseenPictures(picturesDrawnSince_);
                 if (const platform::Device* dev = GetDevice()) picturesDrawnSince_ = dev->Presents();
             }
-            // The first match's guidance has closed: once a frame without it has been drawn, what
-            // only it drew goes.
+            // The first match's guidance has closed: what no frame has drawn over the second that
+            // follows goes, so that the table's animations and blinking marks keep theirs.
             if (before == MatchGame::kStateGuidanceFirst && match->state != before)
-                if (const platform::Device* dev = GetDevice()) releaseAtPresent_ = dev->Presents() + 1;
+                if (const platform::Device* dev = GetDevice()) {
+                    guidanceClosedAt_ = dev->Presents();
+                    releaseAtPresent_ = guidanceClosedAt_ + kFramesAfterGuidance;
+                }
             break;
         }
         case kScreenGallery: result = GalleryScreen::GetInstance()->Update(); break;

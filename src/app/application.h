@@ -129,13 +129,16 @@ private:
     // Gives up the GPU copies of the pictures no frame has drawn since the present count given
     // (Device::ReleaseFilledNotDrawnSince) and trims the heap kFramesBeforeTrim frames later.
     // At each deal's end: those not drawn since the match began or the last deal ended. When the
-    // first match's guidance has closed: those not drawn in the first frame without it.
+    // first match's guidance has closed: those no frame drew in the kFramesAfterGuidance frames
+    // that followed.
     void ReleaseUnseenPictures(uint64_t since);
     // Runs the release and the trim that are due, by the device's present count.
     void ReleaseWhenDue();
 
     static constexpr uint64_t kFramesBeforeTrim = 30;
     uint64_t picturesDrawnSince_ = 0;  // the present count at the match's start or the last deal's end
+    static constexpr uint64_t kFramesAfterGuidance = 30;  // a second of frames
+    uint64_t guidanceClosedAt_ = 0;    // the present count when the first match's guidance closed
     uint64_t releaseAtPresent_ = 0;    // 0: none due
     uint64_t trimHeapAtPresent_ = 0;   // 0: none due
 

@@ -648,7 +648,7 @@ TEST_F(ApplicationDraw, NothingIsDrawnWhileTheDeviceIsLost) {
 // At the end of each deal the device gives up the pictures it could make again that were drawn
 // in no frame since the match began (the title's and the character select's), and then only
 // those not drawn since the previous deal ended; once the first match's guidance has closed,
-// those the first frame without it did not draw.
+// those no frame drew in the second after it.
 TEST_F(ApplicationDraw, DealsEndsAndTheGuidancesCloseGiveUpThePicturesNotDrawnSince) {
     platform::FakeClock clock(1000);
     Application* app = Application::GetInstance();
@@ -679,21 +679,28 @@ TEST_F(ApplicationDraw, DealsEndsAndTheGuidancesCloseGiveUpThePicturesNotDrawnSi
         EXPECT_EQ(Dev()->Presents(), dealEnds);
     }
     EXPECT_EQ(marks, (std::vector<uint32_t>{static_cast<uint32_t>(matchBegan), static_cast<uint32_t>(matchBegan + 2)}));
-    // The guidance closes (a right click fades it out); the step after the next present gives up
-    // what the frame presented last did not draw.
+    // The guidance closes (a right click fades it out).
     match->state = MatchGame::kStateGuidanceFirst;
     Mouse::GetInstance()->clickRight = true;
     for (int step = 0; step < 100 && match->state == MatchGame::kStateGuidanceFirst; ++step) ASSERT_EQ(app->Update(), 1);
     Mouse::GetInstance()->clickRight = false;
     ASSERT_NE(match->state, MatchGame::kStateGuidanceFirst);
+    // A picture drawn in any of the frames that follow (an animation's next frames, a blinking
+    // mark) is not given up: the release waits a second of frames and gives up only what none of
+    // the frames since the guidance closed drew.
+    const uint64_t closed = Dev()->Presents();
     Dev()->ClearCalls();
+    for (int frame = 0; frame < 29; ++frame) {
+        ASSERT_EQ(app->Update(), 1);
+        Dev()->Present();
+    }
     ASSERT_EQ(app->Update(), 1);
     EXPECT_TRUE(CallsOf(platform::GpuCallKind::ReleaseFilledNotDrawnSince).empty());
     Dev()->Present();
     ASSERT_EQ(app->Update(), 1);
     const auto released = CallsOf(platform::GpuCallKind::ReleaseFilledNotDrawnSince);
     ASSERT_EQ(released.size(), 1u);
-    EXPECT_EQ(released[0].a, static_cast<uint32_t>(Dev()->Presents() - 1));
+    EXPECT_EQ(released[0].a, static_cast<uint32_t>(closed));
     MatchGame::DestroyInstance();
     CharacterSelect::DestroyInstance();
 }
