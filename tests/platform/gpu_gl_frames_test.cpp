@@ -238,6 +238,19 @@ protected:
         d.EndScene();
         d.Present();
     }
+    // One frame drawn and presented by both targets, the second over a scrambled buffer (so
+    // whole); the draws the first sent for it.
+    template <typename DrawFrame>
+    uint64_t DrawOnBoth(int step, DrawFrame draw) {
+        Scramble(b_, step);
+        const uint64_t sent = a_.device->SentDraws();
+        draw(a_);
+        a_.device->Present();
+        const uint64_t sends = a_.device->SentDraws() - sent;
+        draw(b_);
+        b_.device->Present();
+        return sends;
+    }
     std::unique_ptr<Adapter> adapter_;
     Target a_, b_;
 };
@@ -697,15 +710,21 @@ struct CursorFrame {
     int sends = 0;  // when > 0: the draws the partly redrawn frame sends
 };
 
-void DrawCursorFrame(Target& t, const CursorFrame& f) {
+// The table a frame starts with: a whole clear, the background, the lit model and a sprite.
+void DrawTable(Target& t, float turn, float spriteX) {
     Device& d = *t.device;
     d.BeginScene();
     d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
     SpriteStates(d, false);
     Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
-    LitBox(d, 0.4f);
+    LitBox(d, turn);
     SpriteStates(d, true);
-    Quad(d, f.spriteX, 150, 48, 48, 0.3f, 0xC0FFFFFF, t.sprite.get());
+    Quad(d, spriteX, 150, 48, 48, 0.3f, 0xC0FFFFFF, t.sprite.get());
+}
+
+void DrawCursorFrame(Target& t, const CursorFrame& f) {
+    Device& d = *t.device;
+    DrawTable(t, 0.4f, f.spriteX);
     Quad(d, 300, 200, 60, 60, 0.2f, 0x00FFFFFF, nullptr);  // depth only
     if (f.cursorX >= 0) {
         d.SetRenderState(kRsZFunc, kCmpLess);
@@ -737,16 +756,10 @@ TEST_F(GlFramesTest, AFrameRedrawnFromItsFirstDrawsEqualsTheWholeFrame) {
     };
     int i = 0;
     for (const CursorFrame& f : kFrames) {
-        Scramble(b_, i);
         if (f.resetBefore) {
             ASSERT_EQ(a_.device->Reset(a_.device->Params()), kGpuOk);
         }
-        const uint64_t sent = a_.device->SentDraws();
-        DrawCursorFrame(a_, f);
-        a_.device->Present();
-        const uint64_t sends = a_.device->SentDraws() - sent;
-        DrawCursorFrame(b_, f);
-        b_.device->Present();
+        const uint64_t sends = DrawOnBoth(i, [&](Target& t) { DrawCursorFrame(t, f); });
         EXPECT_EQ(PixelDifference(), "") << "frame " << i;
         // The depth-only draw held back, then the cursor.
         if (f.sends > 0) {
@@ -769,13 +782,7 @@ struct VeilFrame {
 
 void DrawVeilFrame(Target& t, const VeilFrame& f) {
     Device& d = *t.device;
-    d.BeginScene();
-    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
-    SpriteStates(d, false);
-    Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
-    LitBox(d, f.turn);
-    SpriteStates(d, true);
-    Quad(d, f.spriteX, 150, 48, 48, 0.3f, 0xC0FFFFFF, t.sprite.get());
+    DrawTable(t, f.turn, f.spriteX);
     const Vec4 screen{0, 0, 800, 600};
     d.Clear(1, &screen, kClearZBuffer, 0, 1.0f, 0);
     Quad(d, 0, 0, 800, 600, 0.5f, uint32_t(f.veilAlpha) << 24, nullptr);
@@ -802,13 +809,7 @@ TEST_F(GlFramesTest, AVeilChangingOverAnUnchangedTableIsDrawnOverACopyOfTheTable
     };
     int i = 0;
     for (const VeilFrame& f : kFrames) {
-        Scramble(b_, i);
-        const uint64_t sent = a_.device->SentDraws();
-        DrawVeilFrame(a_, f);
-        a_.device->Present();
-        const uint64_t sends = a_.device->SentDraws() - sent;
-        DrawVeilFrame(b_, f);
-        b_.device->Present();
+        const uint64_t sends = DrawOnBoth(i, [&](Target& t) { DrawVeilFrame(t, f); });
         EXPECT_EQ(PixelDifference(), "") << "frame " << i;
         if (f.sends > 0) {
             EXPECT_EQ(sends, uint64_t(f.sends)) << "frame " << i;
