@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,46 @@ protected:
                 reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colour(x, y);
         tex.UnlockRect(0);
     }
+    // A frame of draws over a many-coloured ground, blended by source alpha and alpha tested
+    // unless the draws set otherwise; unblended false draws every draw as set, proven opaque or not.
+    std::vector<uint32_t> DrawOverGround(bool unblended, const std::function<void()>& draws) {
+        GlBackend::SetOpaqueDrawsUnblendedForTesting(unblended);
+        // A frame of another colour first, so that the device draws the next one whole.
+        device_->BeginScene();
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, unblended ? 0xFF000001 : 0xFF000002, 1.0f, 0);
+        device_->EndScene();
+        device_->Present();
+        device_->SetVertexShader(kSpriteFvf);
+        EXPECT_EQ(device_->BeginScene(), kGpuOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+        device_->SetRenderState(kRsAlphaBlendEnable, 0);
+        device_->SetRenderState(kRsAlphaTestEnable, 0);
+        device_->SetTexture(0, nullptr);
+        const SpriteV ground[4] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0, 0},
+                                   {800, 0, 0, 1, 0xFF00FF00, 0, 0, 0},
+                                   {0, 600, 0, 1, 0xFF0000FF, 0, 0, 0},
+                                   {800, 600, 0, 1, 0xFFFFFFFF, 0, 0, 0}};
+        device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, ground, sizeof(SpriteV));
+        device_->SetRenderState(kRsAlphaBlendEnable, 1);
+        device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        device_->SetRenderState(kRsAlphaTestEnable, 1);
+        device_->SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
+        device_->SetRenderState(kRsAlphaRef, 1);
+        device_->SetRenderState(kRsSpecularEnable, 1);
+        device_->SetTextureStageState(0, kTssColorOp, kTopModulate);
+        device_->SetTextureStageState(0, kTssColorArg1, kTaTexture);
+        device_->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+        device_->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+        device_->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+        device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+        device_->SetTextureStageState(0, kTssMinFilter, kTexfLinear);
+        device_->SetTextureStageState(0, kTssMagFilter, kTexfLinear);
+        draws();
+        device_->EndScene();
+        device_->Present();
+        return Read();
+    }
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Adapter> adapter_;
     std::unique_ptr<Device> device_;
@@ -133,8 +174,6 @@ TEST_F(GlDeviceTest, SpriteReadBackPixelByPixel) {
     EXPECT_EQ(again[51 * 800 + 101], colour(0, 0));
 }
 
-// Draws are drawn whatever their size up to the largest a model sends (65536 vertices of every
-// attribute): one larger than the stream buffers between small ones, each filling its own square.
 // Blended, alpha-tested sprites over a many-coloured background draw the same pixels whether the
 // ones whose alpha is certainly 1 are drawn unblended and untested or as set: textures opaque or
 // with one transparent texel, without alpha channel, vertex alphas 255 or 254, texture or none,
@@ -156,51 +195,18 @@ TEST_F(GlDeviceTest, OpaqueDrawsDrawTheSamePixelsUnblended) {
                           {noAlpha.get(), 0xFFC0E0FF}, {nullptr, 0xFF4080C0}, {nullptr, 0xFE4080C0},
                           {holed.get(), 0xFEFFFFFF}};
     auto frame = [&](bool unblended) {
-        GlBackend::SetOpaqueDrawsUnblendedForTesting(unblended);
-        // A frame of another colour first, so that the device draws the next one whole.
-        device_->BeginScene();
-        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, unblended ? 0xFF000001 : 0xFF000002, 1.0f, 0);
-        device_->EndScene();
-        device_->Present();
-        device_->SetVertexShader(kSpriteFvf);
-        EXPECT_EQ(device_->BeginScene(), kGpuOk);
-        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
-        device_->SetRenderState(kRsAlphaBlendEnable, 0);
-        device_->SetRenderState(kRsAlphaTestEnable, 0);
-        device_->SetTexture(0, nullptr);
-        const SpriteV ground[4] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0, 0},
-                                   {800, 0, 0, 1, 0xFF00FF00, 0, 0, 0},
-                                   {0, 600, 0, 1, 0xFF0000FF, 0, 0, 0},
-                                   {800, 600, 0, 1, 0xFFFFFFFF, 0, 0, 0}};
-        device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, ground, sizeof(SpriteV));
-        device_->SetRenderState(kRsAlphaBlendEnable, 1);
-        device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-        device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-        device_->SetRenderState(kRsAlphaTestEnable, 1);
-        device_->SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
-        device_->SetRenderState(kRsAlphaRef, 1);
-        device_->SetRenderState(kRsSpecularEnable, 1);
-        device_->SetTextureStageState(0, kTssColorOp, kTopModulate);
-        device_->SetTextureStageState(0, kTssColorArg1, kTaTexture);
-        device_->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-        device_->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-        device_->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-        device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
-        device_->SetTextureStageState(0, kTssMinFilter, kTexfLinear);
-        device_->SetTextureStageState(0, kTssMagFilter, kTexfLinear);
-        float left = 20;
-        for (const Case& c : cases) {
-            device_->SetTexture(0, c.texture);
-            const SpriteV quad[4] = {{left, 100, 0, 1, c.diffuse, 0xFF101010, 0, 0},
-                                     {left + 90, 100, 0, 1, c.diffuse, 0xFF101010, 1, 0},
-                                     {left, 190, 0, 1, c.diffuse, 0xFF101010, 0, 1},
-                                     {left + 90, 190, 0, 1, c.diffuse, 0xFF101010, 1, 1}};
-            EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
-            left += 100;
-        }
-        device_->EndScene();
-        device_->Present();
-        return Read();
+        return DrawOverGround(unblended, [&] {
+            float left = 20;
+            for (const Case& c : cases) {
+                device_->SetTexture(0, c.texture);
+                const SpriteV quad[4] = {{left, 100, 0, 1, c.diffuse, 0xFF101010, 0, 0},
+                                         {left + 90, 100, 0, 1, c.diffuse, 0xFF101010, 1, 0},
+                                         {left, 190, 0, 1, c.diffuse, 0xFF101010, 0, 1},
+                                         {left + 90, 190, 0, 1, c.diffuse, 0xFF101010, 1, 1}};
+                EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+                left += 100;
+            }
+        });
     };
     const std::vector<uint32_t> asSet = frame(false), unblended = frame(true);
     ASSERT_EQ(asSet.size(), unblended.size());
@@ -209,6 +215,103 @@ TEST_F(GlDeviceTest, OpaqueDrawsDrawTheSamePixelsUnblended) {
     EXPECT_NE(asSet[145 * 800 + 65], asSet[145 * 800 + 165]);  // the sprites were drawn
 }
 
+// Lit model draws (the material's diffuse alpha, or the vertices' by the colour-source states) and
+// draws whose alpha comes from the texture factor draw the same pixels unblended as blended.
+TEST_F(GlDeviceTest, LitAndTextureFactorDrawsDrawTheSamePixelsUnblended) {
+    auto opaque = device_->CreateTexture(8, 8, 1, kFmtA8R8G8B8);
+    ASSERT_TRUE(opaque);
+    WriteEightByEight(*opaque, [](int x, int y) { return 0xFF000000u | uint32_t(x * 32) << 16 | uint32_t(y * 32) << 8 | 0x60u; });
+    struct ModelV {
+        float x, y, z, nx, ny, nz;
+        uint32_t diffuse;
+    };
+    struct LitCase {
+        float materialAlpha;
+        bool vertexColour;  // the format has a diffuse colour, the material source is it
+        uint32_t colourVertex;
+        uint32_t diffuse;
+    };
+    const LitCase lit[] = {{1.0f, false, 0, 0}, {0.5f, false, 0, 0}, {1.0f, true, 1, 0xFF80C040},
+                           {1.0f, true, 1, 0x80C0C040}, {0.5f, true, 1, 0xFF80C040}, {0.5f, true, 0, 0xFF80C040}};
+    struct FactorCase {
+        uint32_t alphaOp, arg1, arg2, factor;
+        Texture* texture;
+    };
+    const FactorCase factor[] = {{kTopSelectArg1, kTaTFactor, kTaDiffuse, 0xFF808080, nullptr},
+                                 {kTopSelectArg1, kTaTFactor, kTaDiffuse, 0x80808080, nullptr},
+                                 {kTopSelectArg2, kTaDiffuse, kTaTFactor, 0xFE808080, opaque.get()},
+                                 {kTopModulate, kTaTexture, kTaTFactor, 0xFF204060, opaque.get()},
+                                 {kTopModulate, kTaTexture, kTaTFactor, 0xC0204060, opaque.get()},
+                                 {kTopAdd, kTaTFactor, kTaTexture, 0x40204060, opaque.get()},
+                                 {kTopModulate2x, kTaTFactor, kTaDiffuse, 0x80204060, nullptr}};
+    auto frame = [&](bool unblended) {
+        return DrawOverGround(unblended, [&] {
+            device_->SetTransform(TransformType::World, Matrix::Identity());
+            device_->SetTransform(TransformType::View, Matrix::Identity());
+            device_->SetTransform(TransformType::Projection, Matrix::Identity());
+            device_->SetRenderState(kRsLighting, 1);
+            device_->SetRenderState(kRsSpecularEnable, 0);
+            Light l;
+            l.type = LightType::Directional;
+            l.diffuse = {0.8f, 0.6f, 0.9f, 1};
+            l.direction = Vec3Normalize({0.3f, -0.2f, 1});
+            device_->SetLight(0, l);
+            device_->LightEnable(0, true);
+            device_->SetRenderState(kRsAmbient, 0xFF202020);
+            device_->SetRenderState(kRsCullMode, kCullNone);
+            device_->SetRenderState(kRsZEnable, 0);  // the ground lies at depth 0
+            device_->SetTexture(0, nullptr);
+            float left = -0.95f;
+            for (const LitCase& c : lit) {
+                Material m;
+                m.diffuse = {0.9f, 0.7f, 0.5f, c.materialAlpha};
+                m.ambient = {1, 1, 1, 1};
+                device_->SetMaterial(m);
+                device_->SetRenderState(kRsColorVertex, c.colourVertex);
+                device_->SetRenderState(kRsDiffuseMaterialSource, 1);
+                device_->SetVertexShader(kFvfXyz | kFvfNormal | (c.vertexColour ? kFvfDiffuse : 0));
+                const float r = left + 0.28f;
+                const ModelV quad[4] = {{left, 0.9f, 0.5f, 0, 0, -1, c.diffuse},
+                                        {r, 0.9f, 0.5f, 0, 0, -1, c.diffuse},
+                                        {left, 0.3f, 0.5f, 0, 0, -1, c.diffuse},
+                                        {r, 0.3f, 0.5f, 0, 0, -1, c.diffuse}};
+                if (c.vertexColour) {
+                    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(ModelV)), kGpuOk);
+                } else {
+                    LitV plain[4];
+                    for (int i = 0; i < 4; ++i) plain[i] = {quad[i].x, quad[i].y, quad[i].z, quad[i].nx, quad[i].ny, quad[i].nz};
+                    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, plain, sizeof(LitV)), kGpuOk);
+                }
+                left += 0.32f;
+            }
+            device_->SetRenderState(kRsLighting, 0);
+            device_->SetVertexShader(kSpriteFvf);
+            float x = 20;
+            for (const FactorCase& c : factor) {
+                device_->SetTexture(0, c.texture);
+                device_->SetRenderState(kRsTextureFactor, c.factor);
+                device_->SetTextureStageState(0, kTssAlphaOp, c.alphaOp);
+                device_->SetTextureStageState(0, kTssAlphaArg1, c.arg1);
+                device_->SetTextureStageState(0, kTssAlphaArg2, c.arg2);
+                const SpriteV quad[4] = {{x, 400, 0, 1, 0xFFC08040, 0, 0, 0},
+                                         {x + 90, 400, 0, 1, 0xFFC08040, 0, 1, 0},
+                                         {x, 490, 0, 1, 0xFFC08040, 0, 0, 1},
+                                         {x + 90, 490, 0, 1, 0xFFC08040, 0, 1, 1}};
+                EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+                x += 100;
+            }
+        });
+    };
+    const std::vector<uint32_t> asSet = frame(false), unblended = frame(true);
+    ASSERT_EQ(asSet.size(), unblended.size());
+    for (size_t i = 0; i < asSet.size(); ++i)
+        ASSERT_EQ(asSet[i], unblended[i]) << "pixel " << i % 800 << "," << i / 800;
+    EXPECT_NE(asSet[120 * 800 + 60], asSet[120 * 800 + 190]);  // the lit quads were drawn
+    EXPECT_NE(asSet[445 * 800 + 65], asSet[445 * 800 + 165]);  // the texture factor's
+}
+
+// Draws are drawn whatever their size up to the largest a model sends (65536 vertices of every
+// attribute): one larger than the stream buffers between small ones, each filling its own square.
 TEST_F(GlDeviceTest, DrawsLargerThanTheStreamBuffersAreDrawn) {
     device_->SetRenderState(kRsLighting, 0);
     ASSERT_EQ(device_->BeginScene(), kGpuOk);
