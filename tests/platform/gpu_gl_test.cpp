@@ -310,6 +310,33 @@ TEST_F(GlDeviceTest, LitAndTextureFactorDrawsDrawTheSamePixelsUnblended) {
     EXPECT_NE(asSet[445 * 800 + 65], asSet[445 * 800 + 165]);  // the texture factor's
 }
 
+// An opaque draw under every alpha test function and reference (above 255 too) keeps or loses
+// the same pixels unblended and untested as drawn as set.
+TEST_F(GlDeviceTest, OpaqueDrawsUnderEveryAlphaTestDrawTheSamePixelsUnblended) {
+    const uint32_t refs[] = {0x00, 0x80, 0xFF, 0x1FF};
+    auto frame = [&](bool unblended) {
+        return DrawOverGround(unblended, [&] {
+            device_->SetTexture(0, nullptr);
+            for (uint32_t func = kCmpNever; func <= kCmpAlways; ++func) {
+                for (size_t r = 0; r < std::size(refs); ++r) {
+                    device_->SetRenderState(kRsAlphaFunc, func);
+                    device_->SetRenderState(kRsAlphaRef, refs[r]);
+                    const float x = 20 + 95.0f * float(func - kCmpNever), y = 20 + 95.0f * float(r);
+                    const SpriteV quad[4] = {{x, y, 0, 1, 0xFF4080C0, 0, 0, 0},
+                                             {x + 80, y, 0, 1, 0xFFC08040, 0, 0, 0},
+                                             {x, y + 80, 0, 1, 0xFF80C040, 0, 0, 0},
+                                             {x + 80, y + 80, 0, 1, 0xFF40C080, 0, 0, 0}};
+                    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+                }
+            }
+        });
+    };
+    const std::vector<uint32_t> asSet = frame(false), unblended = frame(true);
+    ASSERT_EQ(asSet.size(), unblended.size());
+    for (size_t i = 0; i < asSet.size(); ++i)
+        ASSERT_EQ(asSet[i], unblended[i]) << "pixel " << i % 800 << "," << i / 800;
+}
+
 // Draws are drawn whatever their size up to the largest a model sends (65536 vertices of every
 // attribute): one larger than the stream buffers between small ones, each filling its own square.
 TEST_F(GlDeviceTest, DrawsLargerThanTheStreamBuffersAreDrawn) {
