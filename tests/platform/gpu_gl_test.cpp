@@ -111,6 +111,27 @@ protected:
         device_->Present();
         return Read();
     }
+    // The frame of draws over the ground drawn as set and then unblended where proven opaque: every
+    // pixel must come out the same. Returns the frame as set.
+    std::vector<uint32_t> DrawnAlikeUnblended(const std::function<void()>& draws) {
+        const std::vector<uint32_t> asSet = DrawOverGround(false, draws), unblended = DrawOverGround(true, draws);
+        EXPECT_EQ(asSet.size(), unblended.size());
+        for (size_t i = 0; i < asSet.size() && i < unblended.size(); ++i)
+            if (asSet[i] != unblended[i]) {
+                ADD_FAILURE() << "pixel " << i % 800 << "," << i / 800;
+                break;
+            }
+        return asSet;
+    }
+    // A square of pretransformed sprite vertices, corners' diffuse colours from the top left
+    // row by row, texture coordinates 0-1.
+    void DrawSquare(float x, float y, float size, const uint32_t (&diffuse)[4], uint32_t specular = 0) {
+        const SpriteV quad[4] = {{x, y, 0, 1, diffuse[0], specular, 0, 0},
+                                 {x + size, y, 0, 1, diffuse[1], specular, 1, 0},
+                                 {x, y + size, 0, 1, diffuse[2], specular, 0, 1},
+                                 {x + size, y + size, 0, 1, diffuse[3], specular, 1, 1}};
+        EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
+    }
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Adapter> adapter_;
     std::unique_ptr<Device> device_;
@@ -194,24 +215,15 @@ TEST_F(GlDeviceTest, OpaqueDrawsDrawTheSamePixelsUnblended) {
     const Case cases[] = {{opaque.get(), 0xFFFFFFFF}, {holed.get(), 0xFFFFFFFF}, {opaque.get(), 0xFEFFFFFF},
                           {noAlpha.get(), 0xFFC0E0FF}, {nullptr, 0xFF4080C0}, {nullptr, 0xFE4080C0},
                           {holed.get(), 0xFEFFFFFF}};
-    auto frame = [&](bool unblended) {
-        return DrawOverGround(unblended, [&] {
-            float left = 20;
-            for (const Case& c : cases) {
-                device_->SetTexture(0, c.texture);
-                const SpriteV quad[4] = {{left, 100, 0, 1, c.diffuse, 0xFF101010, 0, 0},
-                                         {left + 90, 100, 0, 1, c.diffuse, 0xFF101010, 1, 0},
-                                         {left, 190, 0, 1, c.diffuse, 0xFF101010, 0, 1},
-                                         {left + 90, 190, 0, 1, c.diffuse, 0xFF101010, 1, 1}};
-                EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
-                left += 100;
-            }
-        });
-    };
-    const std::vector<uint32_t> asSet = frame(false), unblended = frame(true);
-    ASSERT_EQ(asSet.size(), unblended.size());
-    for (size_t i = 0; i < asSet.size(); ++i)
-        ASSERT_EQ(asSet[i], unblended[i]) << "pixel " << i % 800 << "," << i / 800;
+    const std::vector<uint32_t> asSet = DrawnAlikeUnblended([&] {
+        float left = 20;
+        for (const Case& c : cases) {
+            device_->SetTexture(0, c.texture);
+            DrawSquare(left, 100, 90, {c.diffuse, c.diffuse, c.diffuse, c.diffuse}, 0xFF101010);
+            left += 100;
+        }
+    });
+    ASSERT_EQ(asSet.size(), 800u * 600u);
     EXPECT_NE(asSet[145 * 800 + 65], asSet[145 * 800 + 165]);  // the sprites were drawn
 }
 
@@ -244,68 +256,59 @@ TEST_F(GlDeviceTest, LitAndTextureFactorDrawsDrawTheSamePixelsUnblended) {
                                  {kTopModulate, kTaTexture, kTaTFactor, 0xC0204060, opaque.get()},
                                  {kTopAdd, kTaTFactor, kTaTexture, 0x40204060, opaque.get()},
                                  {kTopModulate2x, kTaTFactor, kTaDiffuse, 0x80204060, nullptr}};
-    auto frame = [&](bool unblended) {
-        return DrawOverGround(unblended, [&] {
-            device_->SetTransform(TransformType::World, Matrix::Identity());
-            device_->SetTransform(TransformType::View, Matrix::Identity());
-            device_->SetTransform(TransformType::Projection, Matrix::Identity());
-            device_->SetRenderState(kRsLighting, 1);
-            device_->SetRenderState(kRsSpecularEnable, 0);
-            Light l;
-            l.type = LightType::Directional;
-            l.diffuse = {0.8f, 0.6f, 0.9f, 1};
-            l.direction = Vec3Normalize({0.3f, -0.2f, 1});
-            device_->SetLight(0, l);
-            device_->LightEnable(0, true);
-            device_->SetRenderState(kRsAmbient, 0xFF202020);
-            device_->SetRenderState(kRsCullMode, kCullNone);
-            device_->SetRenderState(kRsZEnable, 0);  // the ground lies at depth 0
-            device_->SetTexture(0, nullptr);
-            float left = -0.95f;
-            for (const LitCase& c : lit) {
-                Material m;
-                m.diffuse = {0.9f, 0.7f, 0.5f, c.materialAlpha};
-                m.ambient = {1, 1, 1, 1};
-                device_->SetMaterial(m);
-                device_->SetRenderState(kRsColorVertex, c.colourVertex);
-                device_->SetRenderState(kRsDiffuseMaterialSource, 1);
-                device_->SetVertexShader(kFvfXyz | kFvfNormal | (c.vertexColour ? kFvfDiffuse : 0));
-                const float r = left + 0.28f;
-                const ModelV quad[4] = {{left, 0.9f, 0.5f, 0, 0, -1, c.diffuse},
-                                        {r, 0.9f, 0.5f, 0, 0, -1, c.diffuse},
-                                        {left, 0.3f, 0.5f, 0, 0, -1, c.diffuse},
-                                        {r, 0.3f, 0.5f, 0, 0, -1, c.diffuse}};
-                if (c.vertexColour) {
-                    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(ModelV)), kGpuOk);
-                } else {
-                    LitV plain[4];
-                    for (int i = 0; i < 4; ++i) plain[i] = {quad[i].x, quad[i].y, quad[i].z, quad[i].nx, quad[i].ny, quad[i].nz};
-                    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, plain, sizeof(LitV)), kGpuOk);
-                }
-                left += 0.32f;
+    const std::vector<uint32_t> asSet = DrawnAlikeUnblended([&] {
+        device_->SetTransform(TransformType::World, Matrix::Identity());
+        device_->SetTransform(TransformType::View, Matrix::Identity());
+        device_->SetTransform(TransformType::Projection, Matrix::Identity());
+        device_->SetRenderState(kRsLighting, 1);
+        device_->SetRenderState(kRsSpecularEnable, 0);
+        Light l;
+        l.type = LightType::Directional;
+        l.diffuse = {0.8f, 0.6f, 0.9f, 1};
+        l.direction = Vec3Normalize({0.3f, -0.2f, 1});
+        device_->SetLight(0, l);
+        device_->LightEnable(0, true);
+        device_->SetRenderState(kRsAmbient, 0xFF202020);
+        device_->SetRenderState(kRsCullMode, kCullNone);
+        device_->SetRenderState(kRsZEnable, 0);  // the ground lies at depth 0
+        device_->SetTexture(0, nullptr);
+        float left = -0.95f;
+        for (const LitCase& c : lit) {
+            Material m;
+            m.diffuse = {0.9f, 0.7f, 0.5f, c.materialAlpha};
+            m.ambient = {1, 1, 1, 1};
+            device_->SetMaterial(m);
+            device_->SetRenderState(kRsColorVertex, c.colourVertex);
+            device_->SetRenderState(kRsDiffuseMaterialSource, 1);
+            device_->SetVertexShader(kFvfXyz | kFvfNormal | (c.vertexColour ? kFvfDiffuse : 0));
+            const float r = left + 0.28f;
+            const ModelV quad[4] = {{left, 0.9f, 0.5f, 0, 0, -1, c.diffuse},
+                                    {r, 0.9f, 0.5f, 0, 0, -1, c.diffuse},
+                                    {left, 0.3f, 0.5f, 0, 0, -1, c.diffuse},
+                                    {r, 0.3f, 0.5f, 0, 0, -1, c.diffuse}};
+            if (c.vertexColour) {
+                EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(ModelV)), kGpuOk);
+            } else {
+                LitV plain[4];
+                for (int i = 0; i < 4; ++i) plain[i] = {quad[i].x, quad[i].y, quad[i].z, quad[i].nx, quad[i].ny, quad[i].nz};
+                EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, plain, sizeof(LitV)), kGpuOk);
             }
-            device_->SetRenderState(kRsLighting, 0);
-            device_->SetVertexShader(kSpriteFvf);
-            float x = 20;
-            for (const FactorCase& c : factor) {
-                device_->SetTexture(0, c.texture);
-                device_->SetRenderState(kRsTextureFactor, c.factor);
-                device_->SetTextureStageState(0, kTssAlphaOp, c.alphaOp);
-                device_->SetTextureStageState(0, kTssAlphaArg1, c.arg1);
-                device_->SetTextureStageState(0, kTssAlphaArg2, c.arg2);
-                const SpriteV quad[4] = {{x, 400, 0, 1, 0xFFC08040, 0, 0, 0},
-                                         {x + 90, 400, 0, 1, 0xFFC08040, 0, 1, 0},
-                                         {x, 490, 0, 1, 0xFFC08040, 0, 0, 1},
-                                         {x + 90, 490, 0, 1, 0xFFC08040, 0, 1, 1}};
-                EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
-                x += 100;
-            }
-        });
-    };
-    const std::vector<uint32_t> asSet = frame(false), unblended = frame(true);
-    ASSERT_EQ(asSet.size(), unblended.size());
-    for (size_t i = 0; i < asSet.size(); ++i)
-        ASSERT_EQ(asSet[i], unblended[i]) << "pixel " << i % 800 << "," << i / 800;
+            left += 0.32f;
+        }
+        device_->SetRenderState(kRsLighting, 0);
+        device_->SetVertexShader(kSpriteFvf);
+        float x = 20;
+        for (const FactorCase& c : factor) {
+            device_->SetTexture(0, c.texture);
+            device_->SetRenderState(kRsTextureFactor, c.factor);
+            device_->SetTextureStageState(0, kTssAlphaOp, c.alphaOp);
+            device_->SetTextureStageState(0, kTssAlphaArg1, c.arg1);
+            device_->SetTextureStageState(0, kTssAlphaArg2, c.arg2);
+            DrawSquare(x, 400, 90, {0xFFC08040, 0xFFC08040, 0xFFC08040, 0xFFC08040});
+            x += 100;
+        }
+    });
+    ASSERT_EQ(asSet.size(), 800u * 600u);
     EXPECT_NE(asSet[120 * 800 + 60], asSet[120 * 800 + 190]);  // the lit quads were drawn
     EXPECT_NE(asSet[445 * 800 + 65], asSet[445 * 800 + 165]);  // the texture factor's
 }
@@ -314,27 +317,17 @@ TEST_F(GlDeviceTest, LitAndTextureFactorDrawsDrawTheSamePixelsUnblended) {
 // the same pixels unblended and untested as drawn as set.
 TEST_F(GlDeviceTest, OpaqueDrawsUnderEveryAlphaTestDrawTheSamePixelsUnblended) {
     const uint32_t refs[] = {0x00, 0x80, 0xFF, 0x1FF};
-    auto frame = [&](bool unblended) {
-        return DrawOverGround(unblended, [&] {
-            device_->SetTexture(0, nullptr);
-            for (uint32_t func = kCmpNever; func <= kCmpAlways; ++func) {
-                for (size_t r = 0; r < std::size(refs); ++r) {
-                    device_->SetRenderState(kRsAlphaFunc, func);
-                    device_->SetRenderState(kRsAlphaRef, refs[r]);
-                    const float x = 20 + 95.0f * float(func - kCmpNever), y = 20 + 95.0f * float(r);
-                    const SpriteV quad[4] = {{x, y, 0, 1, 0xFF4080C0, 0, 0, 0},
-                                             {x + 80, y, 0, 1, 0xFFC08040, 0, 0, 0},
-                                             {x, y + 80, 0, 1, 0xFF80C040, 0, 0, 0},
-                                             {x + 80, y + 80, 0, 1, 0xFF40C080, 0, 0, 0}};
-                    EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteV)), kGpuOk);
-                }
+    DrawnAlikeUnblended([&] {
+        device_->SetTexture(0, nullptr);
+        for (uint32_t func = kCmpNever; func <= kCmpAlways; ++func) {
+            for (size_t r = 0; r < std::size(refs); ++r) {
+                device_->SetRenderState(kRsAlphaFunc, func);
+                device_->SetRenderState(kRsAlphaRef, refs[r]);
+                const float x = 20 + 95.0f * float(func - kCmpNever), y = 20 + 95.0f * float(r);
+                DrawSquare(x, y, 80, {0xFF4080C0, 0xFFC08040, 0xFF80C040, 0xFF40C080});
             }
-        });
-    };
-    const std::vector<uint32_t> asSet = frame(false), unblended = frame(true);
-    ASSERT_EQ(asSet.size(), unblended.size());
-    for (size_t i = 0; i < asSet.size(); ++i)
-        ASSERT_EQ(asSet[i], unblended[i]) << "pixel " << i % 800 << "," << i / 800;
+        }
+    });
 }
 
 // Draws are drawn whatever their size up to the largest a model sends (65536 vertices of every
