@@ -61,8 +61,9 @@ void GlBackend::Upload(Texture* t) {
         if (writes.empty()) return;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         // Opaque stays known only while every write is opaque too.
-        for (const Texture::TopLeftWrite& w : writes)
-            if (t->format_ != kFmtX8R8G8B8) t->glOpaque_ = t->glOpaque_ && AllOpaque(w.bits.data(), w.bits.size() / 4);
+        if (t->format_ != kFmtX8R8G8B8)
+            for (const Texture::TopLeftWrite& w : writes)
+                if (t->glOpaque_) t->glOpaque_ = AllOpaque(w.bits.data(), w.bits.size() / 4);
         for (const Texture::TopLeftWrite& w : writes)
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w.width), static_cast<GLsizei>(w.height), GL_BGRA,
                             GL_UNSIGNED_BYTE, w.bits.data());
