@@ -53,11 +53,15 @@ int LoadingAnimationThread(std::atomic<int>* runFlag) {
 void RunWithLoadingThread(LoadingThreadProcedure procedure, const std::function<void()>& work) {
     Pg8Cache::GetInstance()->Play(kLoadingAnimation);
     Pg8Cache::GetInstance()->SetLoop(kLoadingAnimation, 1);
-    // The thread draws through the device from its first call on; the calling thread gives the
-    // GL context up and takes it back with its next drawing call after the thread has ended.
+    // The thread draws through the device from its first call on and gives the GL context up at
+    // its end; the calling thread gives it up first and takes it back with its next drawing call
+    // after the thread has ended.
     if (platform::Device* dev = GetDevice()) dev->ReleaseContext();
     std::atomic<int> runFlag{1};
-    std::thread thread([&] { procedure(&runFlag); });
+    std::thread thread([&] {
+        procedure(&runFlag);
+        if (platform::Device* dev = GetDevice()) dev->ReleaseContext();
+    });
     work();
     {
         std::lock_guard<std::mutex> lock(g_wakeMutex);

@@ -5,13 +5,45 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/gl_draw_bounds.h"
 #include "platform/gpu_gl_impl.h"
 #include "platform/window.h"
 
 namespace platform {
+
+namespace {
+
+// The contexts current on this thread: when it ends, one it still holds is given back (a thread
+// hands the context over with ReleaseContext; one that ends without doing so leaves it free too).
+struct ContextsOfThisThread {
+    std::vector<std::weak_ptr<GlContextOwner>> owners;
+    ~ContextsOfThisThread() {
+        for (const std::weak_ptr<GlContextOwner>& w : owners) {
+            const std::shared_ptr<GlContextOwner> o = w.lock();
+            if (!o) continue;
+            std::lock_guard<std::mutex> lock(o->mutex);
+            if (!o->open || o->thread != std::this_thread::get_id()) continue;
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+            o->thread = std::thread::id();
+        }
+    }
+};
+
+}  // namespace
+
+// Called with the owner's lock held (or before anyone else can see it).
+void GlBackend::TakeOwnership(const std::shared_ptr<GlContextOwner>& owner) {
+    thread_local ContextsOfThisThread held;
+    owner->thread = std::this_thread::get_id();
+    std::erase_if(held.owners, [](const std::weak_ptr<GlContextOwner>& w) { return w.expired(); });
+    for (const std::weak_ptr<GlContextOwner>& w : held.owners)
+        if (w.lock() == owner) return;
+    held.owners.push_back(owner);
+}
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentParams& params) {
     if (!window) return nullptr;
@@ -29,7 +61,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     m.context = SDL_GL_CreateContext(window);
     if (!m.context) return nullptr;
-    m.owner = std::this_thread::get_id();
+    TakeOwnership(m.owner);
     if (epoxy_gl_version() < 33) return nullptr;
     m.subBuffer = std::make_unique<GlxSubBufferCopy>(window);
     SDL_GL_SetSwapInterval(params.windowed ? 1 : 0);
@@ -53,6 +85,10 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
 
 GlBackend::~GlBackend() {
     if (!impl_) return;
+    {
+        std::lock_guard<std::mutex> lock(impl_->owner->mutex);
+        impl_->owner->open = false;
+    }
     if (impl_->context) {
         // Deleting the context frees every object in it.
         if (SDL_GL_GetCurrentContext() == impl_->context) SDL_GL_MakeCurrent(impl_->window, nullptr);
@@ -62,19 +98,22 @@ GlBackend::~GlBackend() {
 
 bool GlBackend::MakeCurrent() {
     Impl& m = *impl_;
-    std::lock_guard<std::mutex> lock(m.ownerMutex);
+    std::lock_guard<std::mutex> lock(m.owner->mutex);
     const auto self = std::this_thread::get_id();
-    if (m.owner == self) return true;
-    if (m.owner != std::thread::id()) return false;  // another thread is drawing a frame
+    // The context stays current on its thread between frames, unless the thread made another
+    // device's context current since.
+    if (m.owner->thread == self)
+        return SDL_GL_GetCurrentContext() == m.context || SDL_GL_MakeCurrent(m.window, m.context) == 0;
+    if (m.owner->thread != std::thread::id()) return false;  // another thread is drawing a frame
     if (SDL_GL_MakeCurrent(m.window, m.context) != 0) return false;
-    m.owner = self;
+    TakeOwnership(m.owner);
     return true;
 }
 
 void GlBackend::ReleaseContext() {
     {
-        std::lock_guard<std::mutex> lock(impl_->ownerMutex);
-        if (impl_->owner != std::this_thread::get_id()) return;
+        std::lock_guard<std::mutex> lock(impl_->owner->mutex);
+        if (impl_->owner->thread != std::this_thread::get_id()) return;
     }
     // Another thread may draw next: what this one holds is drawn now, and the rest of its frame
     // as it comes.
@@ -84,10 +123,10 @@ void GlBackend::ReleaseContext() {
 
 void GlBackend::GiveBackContext() {
     Impl& m = *impl_;
-    std::lock_guard<std::mutex> lock(m.ownerMutex);
-    if (m.owner != std::this_thread::get_id()) return;
+    std::lock_guard<std::mutex> lock(m.owner->mutex);
+    if (m.owner->thread != std::this_thread::get_id()) return;
     SDL_GL_MakeCurrent(m.window, nullptr);
-    m.owner = std::thread::id();
+    m.owner->thread = std::thread::id();
 }
 
 bool GlBackend::CreateTargets(uint32_t width, uint32_t height) {
@@ -251,8 +290,8 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
 bool GlBackend::ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {
     bool held;
     {
-        std::lock_guard<std::mutex> lock(impl_->ownerMutex);
-        held = impl_->owner == std::this_thread::get_id();
+        std::lock_guard<std::mutex> lock(impl_->owner->mutex);
+        held = impl_->owner->thread == std::this_thread::get_id();
     }
     if (!MakeCurrent()) return false;
     struct GiveBack {

@@ -15,6 +15,7 @@
 namespace platform {
 
 struct PixelRect;
+struct GlContextOwner;
 
 class GlBackend {
 public:
@@ -44,6 +45,8 @@ private:
     struct CommandList;
     GlBackend() = default;
     bool MakeCurrent();
+    // Notes that the context is current on this thread, which gives it back if it ends so.
+    static void TakeOwnership(const std::shared_ptr<GlContextOwner>& owner);
     void GiveBackContext();
     bool CreateTargets(uint32_t width, uint32_t height);
     void DestroyTargets();

@@ -163,13 +163,21 @@ void GlBackend::FlushHeld(bool whole) {
             }
             copy.known = m.TakeKnown();
         }
+        // Every rectangle is put back before any is drawn in, so that GL need not finish the
+        // draws in one before the copy into the next (the rectangles do not overlap).
+        if (fromCopy) {
+            for (const PixelRect& r : damage.rects) {
+                m.scissorOn = true;
+                m.scissor = r;
+                RestorePrefixCopy(r);
+            }
+            m.changedSincePresent = true;
+        }
         for (size_t i = 0; i < damage.rects.size(); ++i) {
             m.scissorOn = true;
             m.scissor = damage.rects[i];
             if (fromCopy) {
                 // The rectangle as the frame's first commands left it, then the rest of them.
-                RestorePrefixCopy(m.scissor);
-                m.changedSincePresent = true;
                 m.PutKnown(copy.known);
                 ExecuteCommands(m.held, true, copy.at);
             } else {

@@ -18,11 +18,18 @@
 
 namespace platform {
 
+// Which thread the context is current on, shared with the threads that took it: one that ends
+// while the context is current on it gives it back.
+struct GlContextOwner {
+    std::mutex mutex;
+    std::thread::id thread;  // none when the context is free
+    bool open = true;        // false once the context is deleted
+};
+
 struct GlBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    std::mutex ownerMutex;
-    std::thread::id owner;  // the thread the context is current on, or none
+    std::shared_ptr<GlContextOwner> owner = std::make_shared<GlContextOwner>();
     GlProgramCache programs;  // one shader program per drawing state, made on first use
     GLuint vao = 0, vbo = 0, ebo = 0, sampler = 0;
     GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;

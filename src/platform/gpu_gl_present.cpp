@@ -1,71 +1,25 @@
 // Presenting the back buffer: scaled into its letterbox rectangle of the window, whole or, when
 // only part of it changed, only that part.
 
-#include <algorithm>
-#include <numeric>
 #include <vector>
 
+#include "platform/gl_present_part.h"
 #include "platform/gpu_gl_impl.h"
 #include "platform/window.h"
 
 namespace platform {
-
-namespace {
-
-// Part of a present: the back-buffer texels to copy (rows from the top), the letterbox pixels
-// they are copied to, and, inside those, the pixels that are shown.
-struct PresentPart {
-    PixelRect source, blit, shown;
-};
-
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int CeilDiv(int a, int b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
-
-// The damaged texels of the back buffer as whole blocks of the scaling (p texels make q window
-// pixels exactly), so that the part is scaled exactly as in a whole present; the copy reaches a
-// block further each way, so that the filter reads its neighbours as it does there. False when
-// the blocks are large: then the whole is presented.
-bool PartOfPresent(const PixelRect& damage, int width, int height, const PresentRect& r, PresentPart* out) {
-    if (damage.Empty() || r.width <= 0 || r.height <= 0) return false;
-    auto axis = [](int src, int dst, int a1, int a2, int* s1, int* s2, int* b1, int* b2, int* c1, int* c2) {
-        const int g = std::gcd(src, dst), p = src / g, q = dst / g;
-        if (p > 64 || q > 64) return false;
-        if (p != q) {  // a scaled pixel reads the texels around its own
-            a1 -= 1;
-            a2 += 1;
-        }
-        const int k1 = std::max(0, FloorDiv(a1, p)), k2 = std::min(g, CeilDiv(a2, p));
-        if (k2 <= k1) return false;
-        *c1 = k1 * q;
-        *c2 = k2 * q;
-        const int m1 = std::max(0, k1 - 1), m2 = std::min(g, k2 + 1);
-        *s1 = m1 * p;
-        *s2 = m2 * p;
-        *b1 = m1 * q;
-        *b2 = m2 * q;
-        return true;
-    };
-    PresentPart& o = *out;
-    if (!axis(width, r.width, damage.x1, damage.x2, &o.source.x1, &o.source.x2, &o.blit.x1, &o.blit.x2, &o.shown.x1,
-              &o.shown.x2) ||
-        !axis(height, r.height, damage.y1, damage.y2, &o.source.y1, &o.source.y2, &o.blit.y1, &o.blit.y2, &o.shown.y1,
-              &o.shown.y2))
-        return false;
-    return true;
-}
-
-}  // namespace
 
 void GlBackend::Present(Device& dev) {
     Impl& m = *impl_;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m.window, &dw, &dh);
     // Nothing drawn since the last present, the window neither exposed nor resized: the window
-    // still shows this frame, so it is not presented again. When no GL call was needed for the
-    // frame, the context is not even taken. (A thread holding commands holds the context.)
+    // still shows this frame, so it is not presented again, and no GL call is made. (A thread
+    // holding commands holds the context.)
     {
-        std::lock_guard<std::mutex> lock(m.ownerMutex);
-        const bool free = m.owner == std::thread::id();
+        std::lock_guard<std::mutex> lock(m.owner->mutex);
+        const std::thread::id owner = m.owner->thread;
+        const bool free = owner == std::thread::id() || (owner == std::this_thread::get_id() && m.held.commands.empty());
         if (free && !m.changedSincePresent && !m.presentAgain && dw == m.presentedWidth && dh == m.presentedHeight &&
             !PeekWindowRepaint())
             return;
@@ -98,12 +52,18 @@ void GlBackend::Present(Device& dev) {
             shownArea += int64_t(part.shown.x2 - part.shown.x1) * (part.shown.y2 - part.shown.y1);
         }
         if (partial && shownArea * 2 <= int64_t(r.width) * r.height) {
-            // Rows run top-down in the back buffer and bottom-up in the window. Every part is
-            // copied before any is shown, so that one flush serves them all.
-            for (const PresentPart& part : parts)
+            // Rows run top-down in the back buffer and bottom-up in the window. Each part's copy
+            // writes only the pixels it shows. Every part is copied before any is shown, so that
+            // one flush serves them all.
+            glEnable(GL_SCISSOR_TEST);
+            for (const PresentPart& part : parts) {
+                glScissor(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
+                          part.shown.y2 - part.shown.y1);
                 glBlitFramebuffer(part.source.x1, part.source.y1, part.source.x2, part.source.y2, r.x + part.blit.x1,
                                   dh - r.y - part.blit.y1, r.x + part.blit.x2, dh - r.y - part.blit.y2,
                                   GL_COLOR_BUFFER_BIT, filter);
+            }
+            glDisable(GL_SCISSOR_TEST);
             for (const PresentPart& part : parts)
                 m.subBuffer->Copy(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
                                   part.shown.y2 - part.shown.y1);
@@ -127,8 +87,8 @@ void GlBackend::Present(Device& dev) {
     } else if (unchanged) {
         m.presentDamage.Clear();
     }
-    // A frame ends here: another thread may draw the next one.
-    GiveBackContext();
+    // The context stays with this thread, which most likely draws the next frame too (taking it
+    // again would cost every frame); a thread hands it over with ReleaseContext.
 }
 
 }  // namespace platform

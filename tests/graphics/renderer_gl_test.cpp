@@ -245,7 +245,9 @@ namespace {
 
 TEST_F(GlRendererTest, DrawingThreadTakesTheContextForItsFrames) {
     // A loading-screen style thread draws and presents frames, then the main thread draws again.
+    // The main thread hands the context over, the drawing thread keeps it to its end.
     std::atomic<int> presented{0};
+    Dev()->ReleaseContext();
     std::thread t([&] {
         for (int i = 0; i < 3; ++i) {
             if (!renderer_->CheckDevice()) continue;

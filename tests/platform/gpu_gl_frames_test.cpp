@@ -448,7 +448,8 @@ void DrawPart(Target& t, PartsScene& scene, Part part, int step) {
 }
 
 // A frame of every part, its start and its rest drawn by the threads `mode` says: 0 this one,
-// 1 another, 2 this one then another, 3 another then this one (the first gives the context up).
+// 1 another, 2 this one then another, 3 another then this one (this one gives the context up
+// before another draws; another keeps it until it ends).
 // discard: the device copies of the textures are dropped 1 before the frame, 2 inside it.
 void DrawParts(Target& t, PartsScene& scene, const int (&steps)[kPartCount], int mode, int discard = 0) {
     Device& d = *t.device;
@@ -469,7 +470,10 @@ void DrawParts(Target& t, PartsScene& scene, const int (&steps)[kPartCount], int
         d.EndScene();
         d.Present();
     };
-    auto onAnotherThread = [](const auto& f) { std::thread(f).join(); };
+    auto onAnotherThread = [&](const auto& f) {
+        d.ReleaseContext();
+        std::thread(f).join();
+    };
     switch (mode) {
         case 0: start(), rest(); break;
         case 1: onAnotherThread([&] { start(), rest(); }); break;

@@ -1,0 +1,102 @@
+// Presenting part of the back buffer: the window pixels a changed rectangle of texels can reach
+// through the scaling filter are all shown, scaled as a whole present scales them, and few more.
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+#include "platform/gl_present_part.h"
+
+namespace {
+
+using platform::PixelRect;
+using platform::PresentPart;
+using platform::PresentRect;
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The texels window pixel x reads when src texels are shown as dst pixels: the nearest one when
+// the sizes are equal, else the two around x's centre, u = (x + 1/2) src / dst - 1/2.
+void Footprint(int x, int src, int dst, int* first, int* last) {
+    if (src == dst) {
+        *first = *last = x;
+        return;
+    }
+    const int g = std::gcd(src, dst), p = src / g, q = dst / g;
+    const int f = FloorDiv((2 * x + 1) * p - q, 2 * q);
+    *first = std::max(0, f);
+    *last = std::min(src - 1, f + 1);
+}
+
+// One axis of a part, checked against every pixel of the axis.
+std::string CheckAxis(int src, int dst, int a1, int a2, int s1, int s2, int b1, int b2, int c1, int c2) {
+    const int g = std::gcd(src, dst), p = src / g, q = dst / g;
+    if (s1 % p || s2 % p || s1 / p != b1 / q || s2 / p != b2 / q || b1 % q || b2 % q)
+        return "the copy does not run between whole blocks of the scaling";
+    if (!(b1 <= c1 && c1 < c2 && c2 <= b2)) return "the shown pixels lie outside the copy";
+    int reachedFirst = dst, reachedEnd = 0;
+    for (int x = 0; x < dst; ++x) {
+        int f = 0, l = 0;
+        Footprint(x, src, dst, &f, &l);
+        const bool reached = l >= a1 && f < a2;
+        if (reached) {
+            reachedFirst = std::min(reachedFirst, x);
+            reachedEnd = x + 1;
+            if (x < c1 || x >= c2) return "pixel " + std::to_string(x) + " reads a changed texel and is not shown";
+        }
+        // A shown pixel reads only texels inside the copy's source, unless the buffer ends there.
+        if (x >= c1 && x < c2 && ((f < s1 && s1 > 0) || (l >= s2 && s2 < src)))
+            return "shown pixel " + std::to_string(x) + " reads texels outside the copy";
+    }
+    if (c1 < reachedFirst - 1 || c2 > reachedEnd + 1)
+        return "shown " + std::to_string(c1) + ".." + std::to_string(c2) + " for pixels " +
+               std::to_string(reachedFirst) + ".." + std::to_string(reachedEnd) + " reached";
+    return "";
+}
+
+TEST(PresentPartTest, ShowsEveryPixelAChangeReachesScaledAsAWholePresent) {
+    struct Scaling {
+        int width, height;  // the back buffer
+        PresentRect r;      // its letterbox rectangle
+    } scalings[] = {
+        {800, 600, {0, 0, 1024, 768}},   // 25 texels make 32 pixels
+        {800, 600, {160, 0, 960, 720}},  // 5 make 6
+        {800, 600, {0, 0, 800, 600}},    // one to one
+        {800, 600, {0, 0, 600, 450}},    // made smaller, 4 make 3
+        {640, 480, {0, 60, 800, 600}},   // 4 make 5
+    };
+    const PixelRect damages[] = {
+        {330, 254, 366, 275}, {0, 0, 1, 1},     {799, 599, 800, 600}, {398, 298, 435, 335},
+        {24, 17, 26, 19},     {25, 0, 50, 600}, {100, 100, 101, 300}, {0, 590, 800, 600},
+    };
+    for (const Scaling& sc : scalings)
+        for (const PixelRect& d0 : damages) {
+            const PixelRect d = d0.Within({0, 0, sc.width, sc.height});
+            if (d.Empty()) continue;
+            SCOPED_TRACE(std::to_string(sc.width) + "x" + std::to_string(sc.height) + " in " +
+                         std::to_string(sc.r.width) + "x" + std::to_string(sc.r.height) + ", texels " +
+                         std::to_string(d.x1) + "," + std::to_string(d.y1) + "-" + std::to_string(d.x2) + "," +
+                         std::to_string(d.y2));
+            PresentPart part;
+            ASSERT_TRUE(platform::PartOfPresent(d, sc.width, sc.height, sc.r, &part));
+            EXPECT_EQ(CheckAxis(sc.width, sc.r.width, d.x1, d.x2, part.source.x1, part.source.x2, part.blit.x1,
+                                part.blit.x2, part.shown.x1, part.shown.x2),
+                      "")
+                << "across";
+            EXPECT_EQ(CheckAxis(sc.height, sc.r.height, d.y1, d.y2, part.source.y1, part.source.y2, part.blit.y1,
+                                part.blit.y2, part.shown.y1, part.shown.y2),
+                      "")
+                << "down";
+        }
+}
+
+TEST(PresentPartTest, LargeBlocksOrNoChangeMakeNoPart) {
+    PresentPart part;
+    // 800 texels in 799 pixels: one block of the whole width.
+    EXPECT_FALSE(platform::PartOfPresent({10, 10, 20, 20}, 800, 600, {0, 0, 799, 600}, &part));
+    EXPECT_FALSE(platform::PartOfPresent({10, 10, 10, 20}, 800, 600, {0, 0, 1024, 768}, &part));
+    EXPECT_FALSE(platform::PartOfPresent({10, 10, 20, 20}, 800, 600, {0, 0, 0, 0}, &part));
+}
+
+}  // namespace
