@@ -225,12 +225,26 @@ void Translate(const SDL_Event& e) {
     }
 }
 
-// Moves pending window-system events into the queue (main thread).
+// How the window system is asked for its events (tests count the calls).
+void (*g_systemPump)() = SDL_PumpEvents;
+bool g_systemPumped = false;
+uint32_t g_systemPumpedAt = 0;
+
+// Moves pending window-system events into the queue (main thread). The window system itself is
+// asked at most once a millisecond: the main loop looks for messages just before and just after
+// each wait, and asking again at once costs a round of calls on the display connection that
+// finds nothing new. What it gave is taken every time.
 void Pump() {
     if (!VideoReady()) return;
+    const uint32_t now = TimeGetTime();
+    if (!g_systemPumped || now != g_systemPumpedAt) {
+        g_systemPump();
+        g_systemPumped = true;
+        g_systemPumpedAt = now;
+    }
     SDL_Event event;
     uint32_t wake = g_wakeEvent.load();
-    while (SDL_PollEvent(&event) == 1) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (wake != 0 && event.type == wake) continue;
         Translate(event);
     }
@@ -527,6 +541,11 @@ intptr_t DefWindowProc(const Message& msg) {
         default: break;
     }
     return 0;
+}
+
+void SetWindowSystemPumpForTesting(void (*pump)()) {
+    g_systemPump = pump ? pump : SDL_PumpEvents;
+    g_systemPumped = false;
 }
 
 void ResetMessageQueue() {

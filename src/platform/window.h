@@ -146,6 +146,8 @@ intptr_t DispatchMessage(const Message& msg);
 intptr_t DefWindowProc(const Message& msg);
 // Forgets queued messages and a raised quit request (tests).
 void ResetMessageQueue();
+// Tests: the call that asks the window system for its events (null: SDL's own).
+void SetWindowSystemPumpForTesting(void (*pump)());
 
 // The system cursor over the client area, with the Windows display counter: each call adds 1 to
 // show or -1 to hide, and the cursor shows while the counter is 0 or more. Returns the counter.

@@ -327,6 +327,38 @@ TEST_F(WindowTest, TheTimedWaitEndsOnAMessageOrItsTime) {
     EXPECT_EQ(msg.kind, MessageKind::Close);
 }
 
+// The main loop looks for messages just before and just after every wait: the window system is
+// asked once a millisecond at most, and what it gave is taken by every look all the same.
+int g_systemPumps = 0;
+TEST_F(WindowTest, TheWindowSystemIsAskedOnceAMillisecondAndWhatItGaveIsTakenEveryTime) {
+    uint32_t now = 5000;
+    platform::SetClockSource([&] { return now; });
+    platform::SetWindowSystemPumpForTesting([] {
+        ++g_systemPumps;
+        SDL_PumpEvents();
+    });
+    Drain();
+    g_systemPumps = 0;
+    Message msg;
+    EXPECT_FALSE(platform::PeekMessage(&msg));
+    EXPECT_FALSE(platform::PeekMessage(&msg));
+    EXPECT_EQ(g_systemPumps, 0) << "asked again in the millisecond it was asked in";
+    // An event already in SDL's queue is taken without asking the window system again.
+    SDL_Event e = WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_TRUE(platform::PeekMessage(&msg));
+    EXPECT_EQ(msg.kind, MessageKind::Close);
+    EXPECT_EQ(g_systemPumps, 0);
+    Drain();
+    // A millisecond later it is asked again, once.
+    ++now;
+    EXPECT_FALSE(platform::PeekMessage(&msg));
+    EXPECT_FALSE(platform::PeekMessage(&msg));
+    EXPECT_EQ(g_systemPumps, 1);
+    platform::SetWindowSystemPumpForTesting(nullptr);
+    platform::SetClockSource({});
+}
+
 TEST_F(WindowTest, CursorCounterAndImage) {
     EXPECT_TRUE(platform::SystemCursorVisible());
     EXPECT_EQ(platform::ShowCursor(false), -1);
