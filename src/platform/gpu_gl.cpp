@@ -115,9 +115,10 @@ void GlBackend::ReleaseContext() {
         std::lock_guard<std::mutex> lock(impl_->owner->mutex);
         if (impl_->owner->thread != std::this_thread::get_id()) return;
     }
-    // Another thread may draw next: what this one holds is drawn now, and the rest of its frame
-    // as it comes.
-    if (!impl_->held.commands.empty()) DrawHeldNow(false);
+    // Another thread may draw next: what this one holds is drawn now (into this context, which
+    // need not be the one current here if the thread drew on another device since), and the rest
+    // of its frame as it comes.
+    if (!impl_->held.commands.empty() && MakeCurrent()) DrawHeldNow(false);
     GiveBackContext();
 }
 

@@ -507,6 +507,35 @@ TEST_F(GlFramesTest, EveryKindOfCommandMovedInPartEqualsTheWholeFrame) {
     }
 }
 
+// A thread that began a frame on one device and then drew on another hands the first device's
+// context over; another thread ends the frame, ending without giving the context back. The
+// frame's start is drawn into its own device, and the context is free for this thread again.
+TEST_F(GlFramesTest, AFrameHandedOverAfterDrawingOnAnotherDeviceEqualsTheWholeFrame) {
+    auto start = [](Target& t) {
+        Device& d = *t.device;
+        d.BeginScene();
+        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+        SpriteStates(d, false);
+        Quad(d, 0, 0, 800, 600, 0.9f, 0xFFFFFFFF, t.background.get());
+    };
+    auto rest = [](Target& t) {
+        Device& d = *t.device;
+        SpriteStates(d, true);
+        Quad(d, 100, 100, 40, 40, 0.3f, 0xC0FFFFFF, t.sprite.get());
+        d.EndScene();
+        d.Present();
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        start(a_);
+        Scramble(b_, frame + 1);  // the other device's context is current on this thread now
+        a_.device->ReleaseContext();
+        std::thread([&] { rest(a_); }).join();
+        start(b_);
+        rest(b_);
+        EXPECT_EQ(PixelDifference(), "") << "frame " << frame;
+    }
+}
+
 // What a frame drew stays in the buffer through what may come between it and the next frame:
 // a Reset to the same size, a loss, a read, an empty frame. Depth written by fully transparent
 // draws counts as drawn.
