@@ -364,6 +364,7 @@ GpuResult Device::Reset(const PresentParams& params) {
     params_ = params;
     viewport_ = {0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f};
     ResetStates(renderStates_, stageStates_);
+    ++stateGeneration_;
     world_ = view_ = projection_ = Matrix::Identity();
     texture0_ = nullptr;
     stream_ = nullptr;
@@ -472,6 +473,7 @@ GpuResult Device::SetRenderState(uint32_t state, uint32_t value) {
     c.b = value;
     Record(c);
     if (state >= kRsCount) return kGpuInvalidCall;
+    if (renderStates_[state] != value) ++stateGeneration_;
     renderStates_[state] = value;
     return kGpuOk;
 }
@@ -484,7 +486,9 @@ GpuResult Device::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t 
     c.b = value;
     Record(c);
     if (state >= kTssCount) return kGpuInvalidCall;
-    if (stage == 0) stageStates_[state] = value;  // only stage 0 is used
+    if (stage != 0) return kGpuOk;  // only stage 0 is used
+    if (stageStates_[state] != value) ++stateGeneration_;
+    stageStates_[state] = value;
     return kGpuOk;
 }
 
@@ -509,6 +513,7 @@ GpuResult Device::SetLight(uint32_t index, const Light& light) {
     c.light = light;
     Record(c);
     if (index >= 8) return kGpuInvalidCall;
+    if (std::memcmp(&lights_[index], &light, sizeof light) != 0) ++stateGeneration_;
     lights_[index] = light;
     return kGpuOk;
 }
@@ -519,6 +524,7 @@ GpuResult Device::LightEnable(uint32_t index, bool enable) {
     c.b = enable;
     Record(c);
     if (index >= 8) return kGpuInvalidCall;
+    if (lightEnabled_[index] != enable) ++stateGeneration_;
     lightEnabled_[index] = enable;
     return kGpuOk;
 }
@@ -529,6 +535,7 @@ GpuResult Device::SetMaterial(const Material& material) {
     GpuCall c{GpuCallKind::SetMaterial};
     c.material = material;
     Record(c);
+    if (std::memcmp(&material_, &material, sizeof material) != 0) ++stateGeneration_;
     material_ = material;
     return kGpuOk;
 }

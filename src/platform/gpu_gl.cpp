@@ -198,6 +198,7 @@ void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t f
     Command& c = m.held.commands.emplace_back();
     c.clear = true;
     c.state.Take(dev);
+    c.state.block = m.held.BlockFor(dev);
     c.flags = flags;
     c.color = color;
     c.z = z;
@@ -213,6 +214,7 @@ void GlBackend::Clear(Device& dev, uint32_t count, const Vec4* rects, uint32_t f
     } else {
         c.bounds = view;
     }
+    c.boundsKnown = true;
     const bool whole = count == 0 && vp.x == 0 && vp.y == 0 && vp.width >= m.width && vp.height >= m.height;
     if (!m.immediate && !m.frameDrew && whole) {
         if (flags & kClearTarget) m.frameClearedColor = true;
@@ -258,6 +260,7 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     }
     Command& c = m.held.commands.emplace_back();
     c.state.Take(dev);
+    c.state.block = m.held.BlockFor(dev);
     c.state.texture_ = texture;
     c.state.textureUpload_ = upload;
     c.state.textureOpaque_ = texture && dev.texture0_->glOpaque_;
@@ -273,9 +276,7 @@ void GlBackend::Draw(Device& dev, PrimitiveType type, const uint8_t* vertices, u
     std::memcpy(data, vertices, vertexBytes);
     std::memset(data + vertexBytes, 0, indexAt - vertexBytes);
     if (indexBytes) std::memcpy(data + indexAt, indices, indexBytes);
-    c.bounds = DrawBounds(fvf, vertices, stride, vertexCount, indices, indexCount,
-                          ViewportRect(dev.viewport_, m.width, m.height), dev.world_, dev.view_ * dev.projection_,
-                          dev.viewport_);
+    c.bounds = ViewportRect(dev.viewport_, m.width, m.height);  // the draw's own box when first asked for
     if (!m.immediate && !m.frameDrew) {
         m.frameDrew = true;
         // A frame that does not start from a whole clear depends on the one before: it is drawn

@@ -40,9 +40,11 @@ public:
     static void SetOpaqueDrawsUnblendedForTesting(bool on);
 
 private:
+    struct StateBlock;
     struct FrameState;
     struct Command;
     struct CommandList;
+    class CommandMatch;
     GlBackend() = default;
     bool MakeCurrent();
     // Notes that the context is current on this thread, which gives it back if it ends so.
@@ -55,10 +57,11 @@ private:
     void DeleteDeadTextures(Device& dev);
     void Upload(Texture* texture);  // binds it, uploading its pixels when they changed
     // opaque: the draw's source alpha is proven to be 1 everywhere (see AlphaIsOne).
-    void ApplyState(const FrameState& dev, uint32_t fvf, bool opaque);
+    void ApplyState(const FrameState& dev, const StateBlock& block, uint32_t fvf, bool opaque);
     // True when every fragment of the draw certainly has alpha 1: then blending by source alpha
     // and an alpha test that 255 passes change nothing, and are turned off.
-    static bool AlphaIsOne(const FrameState& s, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount);
+    static bool AlphaIsOne(const FrameState& s, const StateBlock& block, const uint8_t* vertices, uint32_t stride,
+                           uint32_t vertexCount);
     void ApplyScissor();
     // Commands of a frame are held until it is presented (or read back), then compared with the
     // frame the back buffer holds: only the pixels where they differ are drawn again.
@@ -81,8 +84,8 @@ private:
     void ExecuteClear(const CommandList& list, const Command& c);
     // visible: false when the draw cannot reach the scissor; its bookkeeping is done all the same.
     void ExecuteDraw(const CommandList& list, const Command& c, bool visible);
-    void Submit(const FrameState& s, PrimitiveType type, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
-                const uint16_t* indices, uint32_t indexCount);
+    void Submit(const FrameState& s, const StateBlock& block, PrimitiveType type, const uint8_t* vertices,
+                uint32_t stride, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
     void FlushDepthDraws();  // needs the context
     // True when the draw cannot change any pixel's colour; depthMayChange tells whether it may
     // still write depth.

@@ -19,8 +19,9 @@ bool Affine(const Matrix& w) { return w.m[0][3] == 0.0f && w.m[1][3] == 0.0f && 
 
 // Whether a held draw (its bounds) may change pixels inside the scissor rectangle it is run
 // under, if any.
-bool InsideScissor(const PixelRect& bounds, bool scissored, const PixelRect& scissor) {
-    return !scissored || !bounds.Within(scissor).Empty();
+template <typename List, typename Command>
+bool InsideScissor(const List& list, const Command& c, bool scissored, const PixelRect& scissor) {
+    return !scissored || !list.Bounds(c).Within(scissor).Empty();
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ void GlBackend::ExecuteCommands(const CommandList& list, bool scissored, size_t 
         if (end - i > 1) {
             ExecuteDrawGroup(list, i, end, scissored);
         } else {
-            ExecuteDraw(list, c, InsideScissor(c.bounds, scissored, m.scissor));
+            ExecuteDraw(list, c, InsideScissor(list, c, scissored, m.scissor));
         }
         i = end;
     }
@@ -58,16 +59,17 @@ void GlBackend::ExecuteDrawGroup(const CommandList& list, size_t first, size_t l
         return !(c.state.fvf_ & kFvfXyzRhw) && c.type == PrimitiveType::TriangleList && c.vertexCount > 0 &&
                c.vertexCount <= 65536 && (c.indexCount > 0 || c.vertexCount % 3 == 0) && Affine(c.state.world_);
     };
-    auto sameState = [](const Command& a, const Command& b) {
+    auto sameState = [&](const Command& a, const Command& b) {
         const FrameState &s = a.state, &t = b.state;
         if (s.fvf_ != t.fvf_ || a.stride != b.stride || s.texture_ != t.texture_ || s.textureUpload_ != t.textureUpload_ ||
-            !SameBytes(s.viewport_, t.viewport_) || !SameBytes(s.view_, t.view_) || !SameBytes(s.projection_, t.projection_) ||
-            !SameBytes(s.material_, t.material_) || std::memcmp(s.renderStates_, t.renderStates_, sizeof s.renderStates_) != 0 ||
-            std::memcmp(s.stageStates_, t.stageStates_, sizeof s.stageStates_) != 0)
+            !SameBytes(s.viewport_, t.viewport_) || !SameBytes(s.view_, t.view_) || !SameBytes(s.projection_, t.projection_))
             return false;
+        if (s.block == t.block) return true;  // one block of the list: the same states
+        const StateBlock &x = list.Block(a), &y = list.Block(b);
+        if (!SameBytes(x.material_, y.material_) || !x.SameStates(y)) return false;
         for (int i = 0; i < 8; ++i) {
-            if (s.lightEnabled_[i] != t.lightEnabled_[i]) return false;
-            if (s.lightEnabled_[i] && !SameBytes(s.lights_[i], t.lights_[i])) return false;
+            if (x.lightEnabled_[i] != y.lightEnabled_[i]) return false;
+            if (x.lightEnabled_[i] && !SameBytes(x.lights_[i], y.lights_[i])) return false;
         }
         return true;
     };
@@ -93,7 +95,7 @@ void GlBackend::ExecuteDrawGroup(const CommandList& list, size_t first, size_t l
     for (const Bucket& b : buckets) {
         if (!b.merge || b.members.size() == 1) {
             for (size_t i : b.members)
-                ExecuteDraw(list, cs[i], InsideScissor(cs[i].bounds, scissored, m.scissor));
+                ExecuteDraw(list, cs[i], InsideScissor(list, cs[i], scissored, m.scissor));
             continue;
         }
         // What any colour draw does to the frame's bookkeeping (model draws always may change colour).
@@ -111,14 +113,14 @@ void GlBackend::ExecuteDrawGroup(const CommandList& list, size_t first, size_t l
         state.world_ = Matrix::Identity();
         auto send = [&] {
             if (indices.empty()) return;
-            Submit(state, PrimitiveType::TriangleList, vertices.data(), stride,
+            Submit(state, list.Block(head), PrimitiveType::TriangleList, vertices.data(), stride,
                    static_cast<uint32_t>(vertices.size() / stride), indices.data(), static_cast<uint32_t>(indices.size()));
             vertices.clear();
             indices.clear();
         };
         for (size_t i : b.members) {
             const Command& c = cs[i];
-            if (!InsideScissor(c.bounds, scissored, m.scissor)) continue;
+            if (!InsideScissor(list, c, scissored, m.scissor)) continue;
             const size_t bytes = static_cast<size_t>(c.vertexCount) * stride;
             size_t base = vertices.size() / stride;
             const size_t indexCount = c.indexCount ? c.indexCount : c.vertexCount;

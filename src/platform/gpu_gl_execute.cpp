@@ -38,6 +38,16 @@ bool AlphaTestPassesZero(uint32_t func, uint32_t ref) {
 
 }  // namespace
 
+const PixelRect& GlBackend::CommandList::Bounds(const Command& c) const {
+    if (!c.boundsKnown) {
+        const FrameState& s = c.state;
+        c.bounds = DrawBounds(s.fvf_, Data(c), c.stride, c.vertexCount, Indices(c), c.indexCount, c.bounds, s.world_,
+                              s.view_ * s.projection_, s.viewport_);
+        c.boundsKnown = true;
+    }
+    return c.bounds;
+}
+
 bool GlBackend::LeavesColourAlone(const uint32_t* rs, const uint32_t* ts, uint32_t fvf, const uint8_t* vertices,
                                   uint32_t stride, uint32_t vertexCount, bool* depthMayChange) {
     if (!(fvf & kFvfXyzRhw) || !(fvf & kFvfDiffuse) || !rs[kRsAlphaBlendEnable] || rs[kRsSrcBlend] != kBlendSrcAlpha ||
@@ -123,19 +133,21 @@ void GlBackend::ExecuteClear(const CommandList& list, const Command& c) {
 void GlBackend::ExecuteDraw(const CommandList& list, const Command& c, bool visible) {
     Impl& m = *impl_;
     const FrameState& s = c.state;
+    const StateBlock& block = list.Block(c);
     const uint8_t* vertices = list.Data(c);
     const uint16_t* indices = list.Indices(c);
     // A draw that cannot change a pixel's colour but may write depth is held back: a whole depth
     // clear that follows makes it pointless (as in a frame of fading sprites at alpha 0); anything
     // else that depends on the depth buffer draws it first.
     bool depthMayChange = true;
-    if (LeavesColourAlone(s.renderStates_, s.stageStates_, s.fvf_, vertices, c.stride, c.vertexCount, &depthMayChange)) {
+    if (LeavesColourAlone(block.renderStates_, block.stageStates_, s.fvf_, vertices, c.stride, c.vertexCount, &depthMayChange)) {
         if (!depthMayChange) return;
         CommandList& pending = m.pendingDepthDraws;
         if (pending.commands.size() < Impl::kMaxPendingDepthDraws) {
             Command& d = pending.commands.emplace_back(c);
             d.state.texture_ = 0;  // its alpha is 0 either way; the alpha test reads only that
             d.state.textureUpload_ = 0;
+            d.state.block = pending.BlockLike(block);
             d.dataAt = pending.bytes.size();
             pending.bytes.insert(pending.bytes.end(), vertices, vertices + c.dataSize);
             return;
@@ -143,13 +155,13 @@ void GlBackend::ExecuteDraw(const CommandList& list, const Command& c, bool visi
         // Too many held back: they and this one are drawn now (the colour stays as it is).
         FlushDepthDraws();
         m.depthUniform = false;
-        if (visible) Submit(s, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
+        if (visible) Submit(s, block, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
         return;
     }
     FlushDepthDraws();
     m.changedSincePresent = true;
     m.colorUniform = m.depthUniform = false;
-    if (visible) Submit(s, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
+    if (visible) Submit(s, block, c.type, vertices, c.stride, c.vertexCount, indices, c.indexCount);
 }
 
 void GlBackend::FlushDepthDraws() {
@@ -163,7 +175,7 @@ void GlBackend::FlushDepthDraws() {
         const uint8_t* vertices = draws.Data(d);
         const uint16_t* indices = draws.Indices(d);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        Submit(d.state, d.type, vertices, d.stride, d.vertexCount, indices, d.indexCount);
+        Submit(d.state, draws.Block(d), d.type, vertices, d.stride, d.vertexCount, indices, d.indexCount);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     draws.Clear();

@@ -13,39 +13,6 @@
 
 namespace platform {
 
-// The device state a command was made with: what drawing reads of the device. The texture is
-// its GL name, uploaded when the command was made, and which upload that was.
-struct GlBackend::FrameState {
-    Viewport viewport_;
-    Matrix world_, view_, projection_;
-    uint32_t renderStates_[kRsCount];
-    uint32_t stageStates_[kTssCount];
-    Light lights_[8];
-    bool lightEnabled_[8];
-    Material material_;
-    uint32_t fvf_ = 0;
-    uint32_t drawGroup_ = 0;
-    GLuint texture_ = 0;
-    uint64_t textureUpload_ = 0;
-    bool textureOpaque_ = false;  // that upload's texels all have alpha 255
-
-    void Take(const Device& dev) {
-        viewport_ = dev.viewport_;
-        world_ = dev.world_;
-        view_ = dev.view_;
-        projection_ = dev.projection_;
-        std::memcpy(renderStates_, dev.renderStates_, sizeof renderStates_);
-        std::memcpy(stageStates_, dev.stageStates_, sizeof stageStates_);
-        for (int i = 0; i < 8; ++i) {
-            lights_[i] = dev.lights_[i];
-            lightEnabled_[i] = dev.lightEnabled_[i];
-        }
-        material_ = dev.material_;
-        fvf_ = dev.fvf_;
-        drawGroup_ = dev.drawGroup_;
-    }
-};
-
 namespace gl_frame {
 
 template <typename T>
@@ -63,6 +30,70 @@ inline bool SameLight(const Light& a, const Light& b) {
 
 }  // namespace gl_frame
 
+// The big, rarely changing part of the device state a draw reads: render and stage states,
+// lights and their enables, the material. Consecutive commands share one, held by their list.
+struct GlBackend::StateBlock {
+    uint32_t renderStates_[kRsCount];
+    uint32_t stageStates_[kTssCount];
+    Light lights_[8];
+    bool lightEnabled_[8];
+    Material material_;
+
+    void Take(const Device& dev) {
+        std::memcpy(renderStates_, dev.renderStates_, sizeof renderStates_);
+        std::memcpy(stageStates_, dev.stageStates_, sizeof stageStates_);
+        for (int i = 0; i < 8; ++i) {
+            lights_[i] = dev.lights_[i];
+            lightEnabled_[i] = dev.lightEnabled_[i];
+        }
+        material_ = dev.material_;
+    }
+    // Whether the device's state is this block's.
+    bool IsStateOf(const Device& dev) const {
+        if (std::memcmp(dev.renderStates_, renderStates_, sizeof renderStates_) != 0 ||
+            std::memcmp(dev.stageStates_, stageStates_, sizeof stageStates_) != 0 ||
+            !gl_frame::SameBytes(dev.material_, material_))
+            return false;
+        for (int i = 0; i < 8; ++i)
+            if (dev.lightEnabled_[i] != lightEnabled_[i] || !gl_frame::SameLight(dev.lights_[i], lights_[i])) return false;
+        return true;
+    }
+    bool SameStates(const StateBlock& o) const {
+        return std::memcmp(renderStates_, o.renderStates_, sizeof renderStates_) == 0 &&
+               std::memcmp(stageStates_, o.stageStates_, sizeof stageStates_) == 0;
+    }
+    // The lights, their enables and the material (what only model draws read).
+    bool SameLighting(const StateBlock& o) const {
+        if (!gl_frame::SameBytes(material_, o.material_)) return false;
+        for (int i = 0; i < 8; ++i)
+            if (lightEnabled_[i] != o.lightEnabled_[i] || !gl_frame::SameLight(lights_[i], o.lights_[i])) return false;
+        return true;
+    }
+    bool Same(const StateBlock& o) const { return SameStates(o) && SameLighting(o); }
+};
+
+// The rest of the device state a command was made with; its block is its list's blocks[block].
+// The texture is its GL name, uploaded when the command was made, and which upload that was.
+struct GlBackend::FrameState {
+    Viewport viewport_;
+    Matrix world_, view_, projection_;
+    uint32_t block = 0;
+    uint32_t fvf_ = 0;
+    uint32_t drawGroup_ = 0;
+    GLuint texture_ = 0;
+    uint64_t textureUpload_ = 0;
+    bool textureOpaque_ = false;  // that upload's texels all have alpha 255
+
+    void Take(const Device& dev) {
+        viewport_ = dev.viewport_;
+        world_ = dev.world_;
+        view_ = dev.view_;
+        projection_ = dev.projection_;
+        fvf_ = dev.fvf_;
+        drawGroup_ = dev.drawGroup_;
+    }
+};
+
 // One clear or draw of a frame, with what it was made with; its data is in its list's bytes.
 struct GlBackend::Command {
     bool clear = false;
@@ -77,7 +108,10 @@ struct GlBackend::Command {
     PrimitiveType type = PrimitiveType::TriangleList;
     uint32_t stride = 0, vertexCount = 0, indexCount = 0;
     size_t dataAt = 0, dataSize = 0;
-    PixelRect bounds;  // the pixels it may change
+    // The pixels it may change (CommandList::Bounds). A draw's are worked out when first asked
+    // for; until then this is its viewport's pixels.
+    mutable PixelRect bounds;
+    mutable bool boundsKnown = false;
 
     static size_t IndexOffset(uint32_t vertexCount, uint32_t stride) {
         return (static_cast<size_t>(vertexCount) * stride + 3) & ~size_t(3);
@@ -87,16 +121,38 @@ struct GlBackend::Command {
 struct GlBackend::CommandList {
     std::vector<Command> commands;
     std::vector<uint8_t> bytes;
+    std::vector<StateBlock> blocks;
+    uint64_t blockGeneration = 0;  // the device's state generation blocks.back() was taken at
 
     void Clear() {
         commands.clear();
         bytes.clear();
+        blocks.clear();
     }
     const uint8_t* Data(const Command& c) const { return bytes.data() + c.dataAt; }
     const uint16_t* Indices(const Command& c) const {
         if (!c.indexCount) return nullptr;
         return reinterpret_cast<const uint16_t*>(Data(c) + Command::IndexOffset(c.vertexCount, c.stride));
     }
+    const StateBlock& Block(const Command& c) const { return blocks[c.state.block]; }
+    // The block of the device's state: the last one when the state has not changed since it was
+    // taken (or changed back), else a new one.
+    uint32_t BlockFor(const Device& dev) {
+        if (!blocks.empty() && (dev.stateGeneration_ == blockGeneration || blocks.back().IsStateOf(dev))) {
+            blockGeneration = dev.stateGeneration_;
+            return static_cast<uint32_t>(blocks.size() - 1);
+        }
+        blocks.emplace_back().Take(dev);
+        blockGeneration = dev.stateGeneration_;
+        return static_cast<uint32_t>(blocks.size() - 1);
+    }
+    // A block equal to b: the last one when it is, else a copy.
+    uint32_t BlockLike(const StateBlock& b) {
+        if (blocks.empty() || !blocks.back().Same(b)) blocks.push_back(b);
+        blockGeneration = ~0ull;  // no longer a device's
+        return static_cast<uint32_t>(blocks.size() - 1);
+    }
+    const PixelRect& Bounds(const Command& c) const;
     // The commands run in pieces: a clear, a draw, or a draw group's run of draws (sent together).
     // Whether a piece starts at k (the end counts).
     bool PieceStartsAt(size_t k) const {
@@ -112,13 +168,16 @@ struct GlBackend::CommandList {
         while (k > firstDraw && !PieceStartsAt(k)) --k;
         return k > firstDraw ? k : 0;
     }
-    bool SameList(const CommandList& other) const {
-        if (commands.size() != other.commands.size()) return false;
-        for (size_t i = 0; i < commands.size(); ++i)
-            if (!Same(commands[i], other, other.commands[i])) return false;
-        return true;
-    }
-    bool Same(const Command& a, const CommandList& other, const Command& b) const {
+    bool SameList(const CommandList& other) const;
+};
+
+// Compares the commands of two lists. Their state blocks are compared by content once for each
+// pair of blocks met in a row (consecutive commands share theirs).
+class GlBackend::CommandMatch {
+public:
+    CommandMatch(const CommandList& a, const CommandList& b) : a_(a), b_(b) {}
+    bool Same(size_t i, size_t j) { return Same(a_.commands[i], b_.commands[j]); }
+    bool Same(const Command& a, const Command& b) {
         if (a.clear != b.clear || a.dataSize != b.dataSize) return false;
         const FrameState &s = a.state, &t = b.state;
         if (!gl_frame::SameBytes(s.viewport_, t.viewport_)) return false;
@@ -127,22 +186,44 @@ struct GlBackend::CommandList {
             if (a.flags != b.flags || a.color != b.color || !gl_frame::SameBytes(a.z, b.z) || a.rectCount != b.rectCount)
                 return false;
         } else {
-            if (s.fvf_ != t.fvf_ || s.drawGroup_ != t.drawGroup_ || s.texture_ != t.texture_ || s.textureUpload_ != t.textureUpload_ ||
-                std::memcmp(s.renderStates_, t.renderStates_, sizeof s.renderStates_) != 0 ||
-                std::memcmp(s.stageStates_, t.stageStates_, sizeof s.stageStates_) != 0)
+            if (s.fvf_ != t.fvf_ || s.drawGroup_ != t.drawGroup_ || s.texture_ != t.texture_ ||
+                s.textureUpload_ != t.textureUpload_ || a.type != b.type || a.stride != b.stride ||
+                a.vertexCount != b.vertexCount || a.indexCount != b.indexCount)
                 return false;
-            if (a.type != b.type || a.stride != b.stride || a.vertexCount != b.vertexCount || a.indexCount != b.indexCount)
-                return false;
+            const Likeness like = BlockLikeness(s.block, t.block);
+            if (like == kDiffer) return false;
+            // Screen-space draws read neither the matrices nor the lighting.
             if (!(s.fvf_ & kFvfXyzRhw)) {
-                if (!gl_frame::SameBytes(s.world_, t.world_) || !gl_frame::SameBytes(s.view_, t.view_) ||
-                    !gl_frame::SameBytes(s.projection_, t.projection_) || !gl_frame::SameBytes(s.material_, t.material_))
+                if (like != kAllSame || !gl_frame::SameBytes(s.world_, t.world_) || !gl_frame::SameBytes(s.view_, t.view_) ||
+                    !gl_frame::SameBytes(s.projection_, t.projection_))
                     return false;
-                for (int i = 0; i < 8; ++i)
-                    if (s.lightEnabled_[i] != t.lightEnabled_[i] || !gl_frame::SameLight(s.lights_[i], t.lights_[i])) return false;
             }
         }
-        return a.dataSize == 0 || std::memcmp(Data(a), other.Data(b), a.dataSize) == 0;
+        return a.dataSize == 0 || std::memcmp(a_.Data(a), b_.Data(b), a.dataSize) == 0;
     }
+
+private:
+    enum Likeness { kDiffer, kStatesSame, kAllSame };  // kStatesSame: all but the lighting
+    Likeness BlockLikeness(uint32_t i, uint32_t j) {
+        if (i != lastA_ || j != lastB_) {
+            const StateBlock &x = a_.blocks[i], &y = b_.blocks[j];
+            lastA_ = i;
+            lastB_ = j;
+            lastLikeness_ = !x.SameStates(y) ? kDiffer : x.SameLighting(y) ? kAllSame : kStatesSame;
+        }
+        return lastLikeness_;
+    }
+    const CommandList &a_, &b_;
+    uint32_t lastA_ = UINT32_MAX, lastB_ = UINT32_MAX;
+    Likeness lastLikeness_ = kDiffer;
 };
+
+inline bool GlBackend::CommandList::SameList(const CommandList& other) const {
+    if (commands.size() != other.commands.size()) return false;
+    CommandMatch match(*this, other);
+    for (size_t i = 0; i < commands.size(); ++i)
+        if (!match.Same(i, i)) return false;
+    return true;
+}
 
 }  // namespace platform

@@ -35,7 +35,10 @@ void GlBackend::FlushHeld(bool whole) {
         // sees the same commands in the same order, so it comes out as the buffer holds it.
         const std::vector<Command>& a = m.shown.commands;
         const std::vector<Command>& b = m.held.commands;
-        auto same = [&](size_t i, size_t j) { return m.shown.Same(a[i], m.held, b[j]); };
+        CommandMatch match(m.shown, m.held);
+        auto same = [&](size_t i, size_t j) { return match.Same(i, j); };
+        auto boundsA = [&](size_t k) { return m.shown.Bounds(a[k]).Within(all); };
+        auto boundsB = [&](size_t k) { return m.held.Bounds(b[k]).Within(all); };
         const size_t common = std::min(a.size(), b.size());
         size_t i = 0;
         while (i < common && same(i, i)) ++i;
@@ -64,13 +67,13 @@ void GlBackend::FlushHeld(bool whole) {
                         found = true;
                     }
                 }
-            for (size_t k = 0; k < skipA; ++k) damage.Add(a[i + k].bounds.Within(all));
-            for (size_t k = 0; k < skipB; ++k) damage.Add(b[j + k].bounds.Within(all));
+            for (size_t k = 0; k < skipA; ++k) damage.Add(boundsA(i + k));
+            for (size_t k = 0; k < skipB; ++k) damage.Add(boundsB(j + k));
             i += skipA;
             j += skipB;
         }
-        for (; i < a.size() && !overHalf(); ++i) damage.Add(a[i].bounds.Within(all));
-        for (; j < b.size() && !overHalf(); ++j) damage.Add(b[j].bounds.Within(all));
+        for (; i < a.size() && !overHalf(); ++i) damage.Add(boundsA(i));
+        for (; j < b.size() && !overHalf(); ++j) damage.Add(boundsB(j));
         // The copy holds this frame's start too when the commands before its place are the same.
         const bool samePrefix = copy.valid && firstChange >= copy.at && m.held.PieceStartsAt(copy.at);
         if (damage.Empty()) {
@@ -87,8 +90,8 @@ void GlBackend::FlushHeld(bool whole) {
             if (copy.at <= a.size() && copy.at <= b.size() && m.held.PieceStartsAt(copy.at)) {
                 for (size_t k = firstChange; k < copy.at; ++k) {
                     if (same(k, k)) continue;
-                    prefixDamage.Add(a[k].bounds.Within(all));
-                    prefixDamage.Add(b[k].bounds.Within(all));
+                    prefixDamage.Add(boundsA(k));
+                    prefixDamage.Add(boundsB(k));
                 }
             }
             repair = !prefixDamage.Empty();

@@ -93,9 +93,10 @@ bool AlphaTestPasses255(uint32_t func, uint32_t ref) {
 
 void GlBackend::SetOpaqueDrawsUnblendedForTesting(bool on) { opaqueUnblended.store(on); }
 
-bool GlBackend::AlphaIsOne(const FrameState& s, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount) {
-    const uint32_t* rs = s.renderStates_;
-    const uint32_t* ts = s.stageStates_;
+bool GlBackend::AlphaIsOne(const FrameState& s, const StateBlock& block, const uint8_t* vertices, uint32_t stride,
+                           uint32_t vertexCount) {
+    const uint32_t* rs = block.renderStates_;
+    const uint32_t* ts = block.stageStates_;
     const uint32_t fvf = s.fvf_;
     if (!opaqueUnblended.load(std::memory_order_relaxed)) return false;
     const GlProgramKey key = MakeGlProgramKey(fvf, rs, ts, s.texture_ != 0);
@@ -105,7 +106,7 @@ bool GlBackend::AlphaIsOne(const FrameState& s, const uint8_t* vertices, uint32_
     bool diffuseOpaque;
     if (key.lighting) {
         if (key.diffuseSource == 0)
-            diffuseOpaque = s.material_.diffuse.a == 1.0f;
+            diffuseOpaque = block.material_.diffuse.a == 1.0f;
         else if (key.diffuseSource == 1)
             diffuseOpaque = VertexAlphasOpaque(vertices, stride, vertexCount, diffuseAt);
         else
@@ -139,13 +140,13 @@ void GlBackend::ApplyScissor() {
     glScissor(m.scissor.x1, m.scissor.y1, m.scissor.x2 - m.scissor.x1, m.scissor.y2 - m.scissor.y1);
 }
 
-void GlBackend::ApplyState(const FrameState& dev, uint32_t fvf, bool opaque) {
+void GlBackend::ApplyState(const FrameState& dev, const StateBlock& block, uint32_t fvf, bool opaque) {
     Impl& m = *impl_;
     // A source of alpha 1 blended over by its own alpha is the source itself, and an alpha test
     // that 255 passes keeps every fragment: both are turned off, which draws the same pixels
     // with less work.
     uint32_t rs[kRsCount];
-    std::memcpy(rs, dev.renderStates_, sizeof rs);
+    std::memcpy(rs, block.renderStates_, sizeof rs);
     if (opaque) {
         if (rs[kRsAlphaBlendEnable] && rs[kRsSrcBlend] == kBlendSrcAlpha && rs[kRsDestBlend] == kBlendInvSrcAlpha)
             rs[kRsAlphaBlendEnable] = 0;
@@ -182,7 +183,7 @@ void GlBackend::ApplyState(const FrameState& dev, uint32_t fvf, bool opaque) {
     }
     glPolygonMode(GL_FRONT_AND_BACK, rs[kRsFillMode] == 2 ? GL_LINE : rs[kRsFillMode] == 1 ? GL_POINT : GL_FILL);
 
-    const uint32_t* ts = dev.stageStates_;
+    const uint32_t* ts = block.stageStates_;
     const GlProgram& program = m.programs.Get(MakeGlProgramKey(fvf, rs, ts, dev.texture_ != 0));
     glUseProgram(program.name);
     const GlProgramUniforms& u = program.uniforms;
@@ -204,7 +205,7 @@ void GlBackend::ApplyState(const FrameState& dev, uint32_t fvf, bool opaque) {
             glUniform4i(u.sources, static_cast<GLint>(rs[kRsDiffuseMaterialSource]),
                         static_cast<GLint>(rs[kRsAmbientMaterialSource]), static_cast<GLint>(rs[kRsEmissiveMaterialSource]),
                         static_cast<GLint>(rs[kRsSpecularMaterialSource]));
-            const Material& mat = dev.material_;
+            const Material& mat = block.material_;
             glUniform4f(u.matDiffuse, mat.diffuse.r, mat.diffuse.g, mat.diffuse.b, mat.diffuse.a);
             glUniform4f(u.matAmbient, mat.ambient.r, mat.ambient.g, mat.ambient.b, mat.ambient.a);
             glUniform4f(u.matEmissive, mat.emissive.r, mat.emissive.g, mat.emissive.b, mat.emissive.a);
@@ -214,8 +215,8 @@ void GlBackend::ApplyState(const FrameState& dev, uint32_t fvf, bool opaque) {
             float dirs[8][3], diffuse[8][4], ambient[8][4];
             int n = 0;
             for (int i = 0; i < 8; ++i) {
-                if (!dev.lightEnabled_[i] || dev.lights_[i].type != LightType::Directional) continue;
-                const Light& l = dev.lights_[i];
+                if (!block.lightEnabled_[i] || block.lights_[i].type != LightType::Directional) continue;
+                const Light& l = block.lights_[i];
                 Vec3 d = Vec3Normalize(l.direction);
                 dirs[n][0] = d.x;
                 dirs[n][1] = d.y;
@@ -259,11 +260,11 @@ void GlBackend::ApplyState(const FrameState& dev, uint32_t fvf, bool opaque) {
     glUniform1f(u.alphaRef, static_cast<float>(rs[kRsAlphaRef] & 0xFF));
 }
 
-void GlBackend::Submit(const FrameState& s, PrimitiveType type, const uint8_t* vertices, uint32_t stride,
-                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
+void GlBackend::Submit(const FrameState& s, const StateBlock& block, PrimitiveType type, const uint8_t* vertices,
+                       uint32_t stride, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
     Impl& m = *impl_;
     const uint32_t fvf = s.fvf_;
-    ApplyState(s, fvf, AlphaIsOne(s, vertices, stride, vertexCount));
+    ApplyState(s, block, fvf, AlphaIsOne(s, block, vertices, stride, vertexCount));
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     const size_t bytes = static_cast<size_t>(vertexCount) * stride;
