@@ -535,7 +535,6 @@ GpuResult Device::SetMaterial(const Material& material) {
     GpuCall c{GpuCallKind::SetMaterial};
     c.material = material;
     Record(c);
-    if (std::memcmp(&material_, &material, sizeof material) != 0) ++stateGeneration_;
     material_ = material;
     return kGpuOk;
 }

@@ -494,8 +494,8 @@ private:
     Light lights_[8];
     bool lightEnabled_[8] = {};
     Material material_;
-    // Bumped whenever a render or stage state, a light, a light's enable or the material takes a
-    // new value, so that the GL backend copies those only when they changed.
+    // Bumped whenever a render or stage state, a light or a light's enable takes a new value, so
+    // that the GL backend copies those only when they changed.
     uint64_t stateGeneration_ = 0;
     uint32_t fvf_ = 0;
     uint32_t drawGroup_ = 0;

@@ -53,6 +53,19 @@ void GlBackend::ExecuteCommands(const CommandList& list, bool scissored, size_t 
 void GlBackend::ExecuteDrawGroup(const CommandList& list, size_t first, size_t last, bool scissored) {
     Impl& m = *impl_;
     const std::vector<Command>& cs = list.commands;
+    // A run of model draws none of which can reach the scissor sends nothing; what each does to
+    // the frame's bookkeeping is the same, in whatever order.
+    if (scissored) {
+        bool sends = false;
+        for (size_t i = first; i < last && !sends; ++i)
+            sends = (cs[i].state.fvf_ & kFvfXyzRhw) || InsideScissor(list, cs[i], scissored, m.scissor);
+        if (!sends) {
+            FlushDepthDraws();
+            m.changedSincePresent = true;
+            m.colorUniform = m.depthUniform = false;
+            return;
+        }
+    }
     // Model triangle lists with an affine world can be merged; anything else keeps a bucket of
     // its own.
     auto mergeable = [&](const Command& c) {
@@ -62,11 +75,12 @@ void GlBackend::ExecuteDrawGroup(const CommandList& list, size_t first, size_t l
     auto sameState = [&](const Command& a, const Command& b) {
         const FrameState &s = a.state, &t = b.state;
         if (s.fvf_ != t.fvf_ || a.stride != b.stride || s.texture_ != t.texture_ || s.textureUpload_ != t.textureUpload_ ||
-            !SameBytes(s.viewport_, t.viewport_) || !SameBytes(s.view_, t.view_) || !SameBytes(s.projection_, t.projection_))
+            !SameBytes(s.viewport_, t.viewport_) || !SameBytes(s.view_, t.view_) || !SameBytes(s.projection_, t.projection_) ||
+            !SameBytes(s.material_, t.material_))
             return false;
         if (s.block == t.block) return true;  // one block of the list: the same states
         const StateBlock &x = list.Block(a), &y = list.Block(b);
-        if (!SameBytes(x.material_, y.material_) || !x.SameStates(y)) return false;
+        if (!x.SameStates(y)) return false;
         for (int i = 0; i < 8; ++i) {
             if (x.lightEnabled_[i] != y.lightEnabled_[i]) return false;
             if (x.lightEnabled_[i] && !SameBytes(x.lights_[i], y.lights_[i])) return false;

@@ -31,13 +31,12 @@ inline bool SameLight(const Light& a, const Light& b) {
 }  // namespace gl_frame
 
 // The big, rarely changing part of the device state a draw reads: render and stage states,
-// lights and their enables, the material. Consecutive commands share one, held by their list.
+// lights and their enables. Commands share one, held by their list.
 struct GlBackend::StateBlock {
     uint32_t renderStates_[kRsCount];
     uint32_t stageStates_[kTssCount];
     Light lights_[8];
     bool lightEnabled_[8];
-    Material material_;
 
     void Take(const Device& dev) {
         std::memcpy(renderStates_, dev.renderStates_, sizeof renderStates_);
@@ -46,13 +45,11 @@ struct GlBackend::StateBlock {
             lights_[i] = dev.lights_[i];
             lightEnabled_[i] = dev.lightEnabled_[i];
         }
-        material_ = dev.material_;
     }
     // Whether the device's state is this block's.
     bool IsStateOf(const Device& dev) const {
         if (std::memcmp(dev.renderStates_, renderStates_, sizeof renderStates_) != 0 ||
-            std::memcmp(dev.stageStates_, stageStates_, sizeof stageStates_) != 0 ||
-            !gl_frame::SameBytes(dev.material_, material_))
+            std::memcmp(dev.stageStates_, stageStates_, sizeof stageStates_) != 0)
             return false;
         for (int i = 0; i < 8; ++i)
             if (dev.lightEnabled_[i] != lightEnabled_[i] || !gl_frame::SameLight(dev.lights_[i], lights_[i])) return false;
@@ -62,9 +59,8 @@ struct GlBackend::StateBlock {
         return std::memcmp(renderStates_, o.renderStates_, sizeof renderStates_) == 0 &&
                std::memcmp(stageStates_, o.stageStates_, sizeof stageStates_) == 0;
     }
-    // The lights, their enables and the material (what only model draws read).
+    // The lights and their enables (what only model draws read).
     bool SameLighting(const StateBlock& o) const {
-        if (!gl_frame::SameBytes(material_, o.material_)) return false;
         for (int i = 0; i < 8; ++i)
             if (lightEnabled_[i] != o.lightEnabled_[i] || !gl_frame::SameLight(lights_[i], o.lights_[i])) return false;
         return true;
@@ -72,11 +68,13 @@ struct GlBackend::StateBlock {
     bool Same(const StateBlock& o) const { return SameStates(o) && SameLighting(o); }
 };
 
-// The rest of the device state a command was made with; its block is its list's blocks[block].
-// The texture is its GL name, uploaded when the command was made, and which upload that was.
+// The rest of the device state a command was made with (the material changes from draw to draw
+// in a frame of models); its block is its list's blocks[block]. The texture is its GL name,
+// uploaded when the command was made, and which upload that was.
 struct GlBackend::FrameState {
     Viewport viewport_;
     Matrix world_, view_, projection_;
+    Material material_;
     uint32_t block = 0;
     uint32_t fvf_ = 0;
     uint32_t drawGroup_ = 0;
@@ -89,6 +87,7 @@ struct GlBackend::FrameState {
         world_ = dev.world_;
         view_ = dev.view_;
         projection_ = dev.projection_;
+        material_ = dev.material_;
         fvf_ = dev.fvf_;
         drawGroup_ = dev.drawGroup_;
     }
@@ -122,12 +121,16 @@ struct GlBackend::CommandList {
     std::vector<Command> commands;
     std::vector<uint8_t> bytes;
     std::vector<StateBlock> blocks;
-    uint64_t blockGeneration = 0;  // the device's state generation blocks.back() was taken at
+    // The block BlockFor gave last, if any, and the device's state generation then.
+    bool haveLastBlock = false;
+    uint32_t lastBlock = 0;
+    uint64_t blockGeneration = 0;
 
     void Clear() {
         commands.clear();
         bytes.clear();
         blocks.clear();
+        haveLastBlock = false;
     }
     const uint8_t* Data(const Command& c) const { return bytes.data() + c.dataAt; }
     const uint16_t* Indices(const Command& c) const {
@@ -135,21 +138,31 @@ struct GlBackend::CommandList {
         return reinterpret_cast<const uint16_t*>(Data(c) + Command::IndexOffset(c.vertexCount, c.stride));
     }
     const StateBlock& Block(const Command& c) const { return blocks[c.state.block]; }
-    // The block of the device's state: the last one when the state has not changed since it was
-    // taken (or changed back), else a new one.
+    // The block of the device's state: the last one taken when the state has not changed since,
+    // else one of the last few when it is the state again (states that go back and forth), else
+    // a new one.
     uint32_t BlockFor(const Device& dev) {
-        if (!blocks.empty() && (dev.stateGeneration_ == blockGeneration || blocks.back().IsStateOf(dev))) {
+        static constexpr size_t kRecent = 4;
+        if (!haveLastBlock || dev.stateGeneration_ != blockGeneration) {
+            haveLastBlock = true;
             blockGeneration = dev.stateGeneration_;
-            return static_cast<uint32_t>(blocks.size() - 1);
+            lastBlock = UINT32_MAX;
+            for (size_t k = blocks.size(); k > 0 && k + kRecent > blocks.size(); --k)
+                if (blocks[k - 1].IsStateOf(dev)) {
+                    lastBlock = static_cast<uint32_t>(k - 1);
+                    break;
+                }
+            if (lastBlock == UINT32_MAX) {
+                lastBlock = static_cast<uint32_t>(blocks.size());
+                blocks.emplace_back().Take(dev);
+            }
         }
-        blocks.emplace_back().Take(dev);
-        blockGeneration = dev.stateGeneration_;
-        return static_cast<uint32_t>(blocks.size() - 1);
+        return lastBlock;
     }
     // A block equal to b: the last one when it is, else a copy.
     uint32_t BlockLike(const StateBlock& b) {
         if (blocks.empty() || !blocks.back().Same(b)) blocks.push_back(b);
-        blockGeneration = ~0ull;  // no longer a device's
+        haveLastBlock = false;
         return static_cast<uint32_t>(blocks.size() - 1);
     }
     const PixelRect& Bounds(const Command& c) const;
@@ -195,27 +208,41 @@ public:
             // Screen-space draws read neither the matrices nor the lighting.
             if (!(s.fvf_ & kFvfXyzRhw)) {
                 if (like != kAllSame || !gl_frame::SameBytes(s.world_, t.world_) || !gl_frame::SameBytes(s.view_, t.view_) ||
-                    !gl_frame::SameBytes(s.projection_, t.projection_))
+                    !gl_frame::SameBytes(s.projection_, t.projection_) || !gl_frame::SameBytes(s.material_, t.material_))
                     return false;
             }
         }
-        return a.dataSize == 0 || std::memcmp(a_.Data(a), b_.Data(b), a.dataSize) == 0;
+        if (a.dataSize != 0 && std::memcmp(a_.Data(a), b_.Data(b), a.dataSize) != 0) return false;
+        // Their pixel boxes are the same too (a box depends only on what is compared above).
+        if (a.boundsKnown != b.boundsKnown) {
+            if (a.boundsKnown)
+                b.bounds = a.bounds;
+            else
+                a.bounds = b.bounds;
+            a.boundsKnown = b.boundsKnown = true;
+        }
+        return true;
     }
 
 private:
-    enum Likeness { kDiffer, kStatesSame, kAllSame };  // kStatesSame: all but the lighting
+    enum Likeness : uint8_t { kDiffer, kStatesSame, kAllSame };  // kStatesSame: all but the lighting
+    // The pairs of blocks compared last (a frame goes back and forth between a few states).
+    static constexpr size_t kPairs = 8;
+    struct Pair {
+        uint32_t a = UINT32_MAX, b = UINT32_MAX;
+        Likeness likeness = kDiffer;
+    };
     Likeness BlockLikeness(uint32_t i, uint32_t j) {
-        if (i != lastA_ || j != lastB_) {
-            const StateBlock &x = a_.blocks[i], &y = b_.blocks[j];
-            lastA_ = i;
-            lastB_ = j;
-            lastLikeness_ = !x.SameStates(y) ? kDiffer : x.SameLighting(y) ? kAllSame : kStatesSame;
-        }
-        return lastLikeness_;
+        for (const Pair& p : pairs_)
+            if (p.a == i && p.b == j) return p.likeness;
+        const StateBlock &x = a_.blocks[i], &y = b_.blocks[j];
+        Pair& p = pairs_[nextPair_++ % kPairs];
+        p = Pair{i, j, !x.SameStates(y) ? kDiffer : x.SameLighting(y) ? kAllSame : kStatesSame};
+        return p.likeness;
     }
     const CommandList &a_, &b_;
-    uint32_t lastA_ = UINT32_MAX, lastB_ = UINT32_MAX;
-    Likeness lastLikeness_ = kDiffer;
+    Pair pairs_[kPairs];
+    size_t nextPair_ = 0;
 };
 
 inline bool GlBackend::CommandList::SameList(const CommandList& other) const {

@@ -106,7 +106,7 @@ bool GlBackend::AlphaIsOne(const FrameState& s, const StateBlock& block, const u
     bool diffuseOpaque;
     if (key.lighting) {
         if (key.diffuseSource == 0)
-            diffuseOpaque = block.material_.diffuse.a == 1.0f;
+            diffuseOpaque = s.material_.diffuse.a == 1.0f;
         else if (key.diffuseSource == 1)
             diffuseOpaque = VertexAlphasOpaque(vertices, stride, vertexCount, diffuseAt);
         else
@@ -205,7 +205,7 @@ void GlBackend::ApplyState(const FrameState& dev, const StateBlock& block, uint3
             glUniform4i(u.sources, static_cast<GLint>(rs[kRsDiffuseMaterialSource]),
                         static_cast<GLint>(rs[kRsAmbientMaterialSource]), static_cast<GLint>(rs[kRsEmissiveMaterialSource]),
                         static_cast<GLint>(rs[kRsSpecularMaterialSource]));
-            const Material& mat = block.material_;
+            const Material& mat = dev.material_;
             glUniform4f(u.matDiffuse, mat.diffuse.r, mat.diffuse.g, mat.diffuse.b, mat.diffuse.a);
             glUniform4f(u.matAmbient, mat.ambient.r, mat.ambient.g, mat.ambient.b, mat.ambient.a);
             glUniform4f(u.matEmissive, mat.emissive.r, mat.emissive.g, mat.emissive.b, mat.emissive.a);
