@@ -852,3 +852,171 @@ TEST_F(GlFramesTest, AVeilChangingOverAnUnchangedTableIsDrawnOverACopyOfTheTable
         ++i;
     }
 }
+
+namespace {
+
+// Sprites coloured by the texture factor (times their vertex colour).
+void FactorStates(Device& d) {
+    SpriteStates(d, false);
+    d.SetTextureStageState(0, kTssColorOp, kTopModulate);
+    d.SetTextureStageState(0, kTssColorArg1, kTaTFactor);
+    d.SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+}
+
+// A lit box of side 1 at x, above the box LitBox draws.
+void BoxAt(Device& d, float x) {
+    LitV box[36];
+    BoxVertices(box);
+    d.SetTransform(TransformType::World, MatrixScaling(0.5f, 0.5f, 0.5f) * MatrixRotationY(0.5f) * MatrixTranslation(x, 1.8f, 0));
+    d.DrawPrimitiveUP(PrimitiveType::TriangleList, 12, box, sizeof(LitV));
+}
+
+Light SecondLight(bool green) {
+    Light l;
+    l.type = LightType::Directional;
+    l.diffuse = green ? ColorValue{0.1f, 0.9f, 0.2f, 1} : ColorValue{0.9f, 0.9f, 0.9f, 1};
+    l.direction = {1, -1, 2};
+    return l;
+}
+
+Material BoxMaterial(bool other) {
+    Material m;
+    m.diffuse = other ? ColorValue{0.3f, 0.5f, 1, 1} : ColorValue{1, 0.8f, 0.6f, 1};
+    m.ambient = {0.2f, 0.2f, 0.2f, 1};
+    return m;
+}
+
+// A state a frame sets one way or the other, and whether model draws read it (else sprites
+// coloured by FactorStates do).
+struct StateSetter {
+    const char* name;
+    bool model;
+    void (*set)(Device& d, bool other);
+};
+
+const StateSetter kStateSetters[] = {
+    {"a render state", false, [](Device& d, bool o) { d.SetRenderState(kRsTextureFactor, o ? 0xFF20E040u : 0xFFE04020u); }},
+    {"a stage state", false, [](Device& d, bool o) { d.SetTextureStageState(0, kTssColorArg1, o ? kTaDiffuse : kTaTFactor); }},
+    {"a light", true, [](Device& d, bool o) { d.SetLight(1, SecondLight(o)); }},
+    {"a light's enable", true, [](Device& d, bool o) { d.LightEnable(1, o); }},
+    {"the material", true, [](Device& d, bool o) { d.SetMaterial(BoxMaterial(o)); }},
+};
+
+}  // namespace
+
+// A state set between two draws of a frame reaches the draw after it, and set back, the one after
+// that: the frame comes out as the same draws made one at a time (after a read of the buffer the
+// device draws each command as it comes).
+TEST_F(GlFramesTest, AStateSetBetweenTheDrawsOfAFrameReachesTheDrawsAfterIt) {
+    for (const StateSetter& s : kStateSetters) {
+        for (Target* t : {&a_, &b_}) {
+            Device& d = *t->device;
+            d.BeginScene();
+            d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+            if (s.model) {
+                LitBox(d, 0.3f);
+                d.SetLight(1, SecondLight(false));
+                d.LightEnable(1, true);
+            } else {
+                FactorStates(d);
+            }
+            for (int k = 0; k < 3; ++k) {
+                s.set(d, k == 1);
+                if (s.model)
+                    BoxAt(d, -2.0f + 2.0f * static_cast<float>(k));
+                else
+                    Quad(d, 100.0f + 220.0f * static_cast<float>(k), 200, 120, 120, 0.5f, 0xFFFFFFFF, nullptr);
+                if (t == &b_ && k == 0) t->Read();
+            }
+            d.EndScene();
+            d.Present();
+        }
+        EXPECT_EQ(PixelDifference(), "") << s.name;
+    }
+}
+
+// A frame that differs from the one before only in a state is drawn again where the draws that
+// read it are: a state only model draws read, changed in a frame of sprites, or a state changed
+// and set back before the draw, draws nothing again.
+TEST_F(GlFramesTest, AFrameThatDiffersOnlyInAStateIsDrawnAgainWhereADrawReadsIt) {
+    struct Step {
+        int setter;        // which of kStateSetters, the other way than before
+        bool model;        // a box drawn after the sprite
+        bool setBack = false;  // the state set the other way and back again before the draws
+    };
+    const Step kSteps[] = {{0, false}, {1, false}, {0, false, true}, {2, false}, {3, false}, {4, false},
+                           {0, true},  {2, true},  {3, true},        {4, true},  {1, true},  {2, true, true}};
+    bool other[std::size(kStateSetters)] = {};
+    auto draw = [&](Target& t, const Step& step) {
+        Device& d = *t.device;
+        d.BeginScene();
+        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0);
+        if (step.setBack) kStateSetters[step.setter].set(d, !other[step.setter]);
+        for (size_t k = 0; k < std::size(kStateSetters); ++k) kStateSetters[k].set(d, other[k]);
+        FactorStates(d);
+        for (size_t k = 0; k < 2; ++k) kStateSetters[k].set(d, other[k]);
+        Quad(d, 100, 100, 120, 120, 0.5f, 0xFFFFFFFF, nullptr);
+        if (step.model) {
+            LitBox(d, 0.3f);
+            for (size_t k = 2; k < std::size(kStateSetters); ++k) kStateSetters[k].set(d, other[k]);
+            BoxAt(d, 2.0f);
+        }
+        d.EndScene();
+    };
+    bool modelBefore = false;
+    DrawOnBoth(0, [&](Target& t) { draw(t, Step{0, modelBefore}); });
+    int i = 1;
+    for (const Step& step : kSteps) {
+        const uint64_t redrawn = a_.device->RedrawnPixels(), updates = a_.device->WindowUpdates();
+        if (!step.setBack) other[step.setter] = !other[step.setter];
+        DrawOnBoth(i, [&](Target& t) { draw(t, step); });
+        EXPECT_EQ(PixelDifference(), "") << "step " << i;
+        const bool read = step.model == modelBefore && !step.setBack &&
+                          (kStateSetters[step.setter].model ? step.model : true);
+        if (step.model != modelBefore) {
+            EXPECT_GT(a_.device->RedrawnPixels(), redrawn) << "step " << i;
+        } else if (read) {
+            EXPECT_GT(a_.device->RedrawnPixels(), redrawn) << "step " << i << ": " << kStateSetters[step.setter].name;
+            EXPECT_LT(a_.device->RedrawnPixels() - redrawn, 800u * 600u / 2) << "step " << i;
+        } else {
+            EXPECT_EQ(a_.device->RedrawnPixels(), redrawn) << "step " << i << ": " << kStateSetters[step.setter].name;
+            EXPECT_EQ(a_.device->WindowUpdates(), updates) << "step " << i;
+        }
+        modelBefore = step.model;
+        ++i;
+    }
+}
+
+// A draw's pixel box is worked out only when a frame differs from the one before, after the frames
+// it was made in were shown: it is the box of the draw as made, whatever the device's matrices and
+// viewport are by then. Frames the same as the one before, then one where a sprite and a box
+// moved, redraw only around where they were and are.
+TEST_F(GlFramesTest, APixelBoxWorkedOutFramesAfterItsDrawIsThatDrawsBox) {
+    auto draw = [&](Target& t, float x, float turn) {
+        Device& d = *t.device;
+        const Viewport full = d.GetViewport();
+        DrawTable(t, turn, x);
+        // What the draws were made with changes after them.
+        d.SetTransform(TransformType::World, MatrixTranslation(40, 0, 0));
+        d.SetTransform(TransformType::View, MatrixLookAtLH({0, 0, -6}, {0, 0, 0}, {0, 1, 0}));
+        d.SetViewport({500, 400, 200, 100, 0.0f, 1.0f});
+        d.EndScene();
+        d.SetViewport(full);
+    };
+    const struct {
+        float x, turn;
+    } kFrames[] = {{200, 0.4f}, {200, 0.4f}, {200, 0.4f}, {213, 0.45f}, {213, 0.45f}, {226, 0.5f}};
+    for (size_t i = 0; i < std::size(kFrames); ++i) {
+        const uint64_t redrawn = a_.device->RedrawnPixels();
+        DrawOnBoth(static_cast<int>(i), [&](Target& t) { draw(t, kFrames[i].x, kFrames[i].turn); });
+        EXPECT_EQ(PixelDifference(), "") << "frame " << i;
+        if (i == 0) continue;
+        const bool same = kFrames[i].x == kFrames[i - 1].x && kFrames[i].turn == kFrames[i - 1].turn;
+        if (same) {
+            EXPECT_EQ(a_.device->RedrawnPixels(), redrawn) << "frame " << i;
+        } else {
+            EXPECT_GT(a_.device->RedrawnPixels(), redrawn) << "frame " << i;
+            EXPECT_LT(a_.device->RedrawnPixels() - redrawn, 800u * 600u / 4) << "frame " << i;
+        }
+    }
+}
