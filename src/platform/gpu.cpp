@@ -434,10 +434,7 @@ GpuResult Device::Present() {
 }
 
 GpuResult Device::SetViewport(const Viewport& vp) {
-    GpuCall c{GpuCallKind::SetViewport};
-    c.a = vp.width;
-    c.b = vp.height;
-    Record(c);
+    Record(GpuCallKind::SetViewport, [&](GpuCall& c) { c.a = vp.width; c.b = vp.height; });
     if (vp.x + vp.width > params_.backBufferWidth || vp.y + vp.height > params_.backBufferHeight)
         return kGpuInvalidCall;
     viewport_ = vp;
@@ -445,10 +442,7 @@ GpuResult Device::SetViewport(const Viewport& vp) {
 }
 
 GpuResult Device::SetTransform(TransformType type, const Matrix& m) {
-    GpuCall c{GpuCallKind::SetTransform};
-    c.a = static_cast<uint32_t>(type);
-    c.matrix = m;
-    Record(c);
+    Record(GpuCallKind::SetTransform, [&](GpuCall& c) { c.a = static_cast<uint32_t>(type); c.matrix = m; });
     switch (type) {
         case TransformType::World: world_ = m; break;
         case TransformType::View: view_ = m; break;
@@ -468,10 +462,7 @@ Matrix Device::GetTransform(TransformType type) const {
 }
 
 GpuResult Device::SetRenderState(uint32_t state, uint32_t value) {
-    GpuCall c{GpuCallKind::SetRenderState};
-    c.a = state;
-    c.b = value;
-    Record(c);
+    Record(GpuCallKind::SetRenderState, [&](GpuCall& c) { c.a = state; c.b = value; });
     if (state >= kRsCount) return kGpuInvalidCall;
     if (renderStates_[state] != value) ++stateGeneration_;
     renderStates_[state] = value;
@@ -481,10 +472,7 @@ GpuResult Device::SetRenderState(uint32_t state, uint32_t value) {
 uint32_t Device::GetRenderState(uint32_t state) const { return state < kRsCount ? renderStates_[state] : 0; }
 
 GpuResult Device::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
-    GpuCall c{GpuCallKind::SetTextureStageState};
-    c.a = state;
-    c.b = value;
-    Record(c);
+    Record(GpuCallKind::SetTextureStageState, [&](GpuCall& c) { c.a = state; c.b = value; });
     if (state >= kTssCount) return kGpuInvalidCall;
     if (stage != 0) return kGpuOk;  // only stage 0 is used
     if (stageStates_[state] != value) ++stateGeneration_;
@@ -497,10 +485,7 @@ uint32_t Device::GetTextureStageState(uint32_t stage, uint32_t state) const {
 }
 
 GpuResult Device::SetTexture(uint32_t stage, Texture* texture) {
-    GpuCall c{GpuCallKind::SetTexture};
-    c.a = stage;
-    c.texture = texture;
-    Record(c);
+    Record(GpuCallKind::SetTexture, [&](GpuCall& c) { c.a = stage; c.texture = texture; });
     if (stage == 0) texture0_ = texture;
     return kGpuOk;
 }
@@ -508,10 +493,7 @@ GpuResult Device::SetTexture(uint32_t stage, Texture* texture) {
 Texture* Device::GetTexture(uint32_t stage) const { return stage == 0 ? texture0_ : nullptr; }
 
 GpuResult Device::SetLight(uint32_t index, const Light& light) {
-    GpuCall c{GpuCallKind::SetLight};
-    c.a = index;
-    c.light = light;
-    Record(c);
+    Record(GpuCallKind::SetLight, [&](GpuCall& c) { c.a = index; c.light = light; });
     if (index >= 8) return kGpuInvalidCall;
     if (std::memcmp(&lights_[index], &light, sizeof light) != 0) ++stateGeneration_;
     lights_[index] = light;
@@ -519,10 +501,7 @@ GpuResult Device::SetLight(uint32_t index, const Light& light) {
 }
 
 GpuResult Device::LightEnable(uint32_t index, bool enable) {
-    GpuCall c{GpuCallKind::LightEnable};
-    c.a = index;
-    c.b = enable;
-    Record(c);
+    Record(GpuCallKind::LightEnable, [&](GpuCall& c) { c.a = index; c.b = enable; });
     if (index >= 8) return kGpuInvalidCall;
     if (lightEnabled_[index] != enable) ++stateGeneration_;
     lightEnabled_[index] = enable;
@@ -532,26 +511,19 @@ GpuResult Device::LightEnable(uint32_t index, bool enable) {
 bool Device::GetLightEnable(uint32_t index) const { return index < 8 && lightEnabled_[index]; }
 
 GpuResult Device::SetMaterial(const Material& material) {
-    GpuCall c{GpuCallKind::SetMaterial};
-    c.material = material;
-    Record(c);
+    Record(GpuCallKind::SetMaterial, [&](GpuCall& c) { c.material = material; });
     material_ = material;
     return kGpuOk;
 }
 
 GpuResult Device::SetVertexShader(uint32_t fvf) {
-    GpuCall c{GpuCallKind::SetVertexShader};
-    c.a = fvf;
-    Record(c);
+    Record(GpuCallKind::SetVertexShader, [&](GpuCall& c) { c.a = fvf; });
     fvf_ = fvf;
     return kGpuOk;
 }
 
 GpuResult Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) {
-    GpuCall c{GpuCallKind::SetStreamSource};
-    c.a = stream;
-    c.b = stride;
-    Record(c);
+    Record(GpuCallKind::SetStreamSource, [&](GpuCall& c) { c.a = stream; c.b = stride; });
     if (stream != 0) return kGpuInvalidCall;
     stream_ = buffer;
     streamStride_ = stride;
@@ -559,9 +531,7 @@ GpuResult Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_
 }
 
 GpuResult Device::SetIndices(IndexBuffer* buffer, uint32_t baseVertex) {
-    GpuCall c{GpuCallKind::SetIndices};
-    c.a = baseVertex;
-    Record(c);
+    Record(GpuCallKind::SetIndices, [&](GpuCall& c) { c.a = baseVertex; });
     indices_ = buffer;
     baseVertex_ = baseVertex;
     return kGpuOk;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/d3dx.h"
@@ -472,6 +473,15 @@ private:
     friend class VertexBuffer;
     Device() = default;
     void Record(GpuCall call);
+    // The same for the calls a frame makes thousands of: the call is made only when it is
+    // recorded, fill writing what it carries.
+    template <typename Fill>
+    void Record(GpuCallKind kind, const Fill& fill) {
+        if (backend_ != GpuBackend::Null || !recording_) return;
+        GpuCall c{kind};
+        fill(c);
+        calls_.push_back(std::move(c));
+    }
     GpuResult Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
                    uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, GpuCallKind kind);
     GpuResult CheckUsable() const;
