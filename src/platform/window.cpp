@@ -225,8 +225,11 @@ void Translate(const SDL_Event& e) {
     }
 }
 
-// How the window system is asked for its events (tests count the calls).
+// How the window system is asked for its events, and the clock that spaces the asks (tests set
+// both). The window system's events come in real time, so the asks are spaced in real time,
+// not by the game's clock, which a test may hold still.
 void (*g_systemPump)() = SDL_PumpEvents;
+uint32_t (*g_systemPumpClock)() = SDL_GetTicks;
 bool g_systemPumped = false;
 uint32_t g_systemPumpedAt = 0;
 
@@ -236,7 +239,7 @@ uint32_t g_systemPumpedAt = 0;
 // finds nothing new. What it gave is taken every time.
 void Pump() {
     if (!VideoReady()) return;
-    const uint32_t now = TimeGetTime();
+    const uint32_t now = g_systemPumpClock();
     if (!g_systemPumped || now != g_systemPumpedAt) {
         g_systemPump();
         g_systemPumped = true;
@@ -543,8 +546,9 @@ intptr_t DefWindowProc(const Message& msg) {
     return 0;
 }
 
-void SetWindowSystemPumpForTesting(void (*pump)()) {
+void SetWindowSystemPumpForTesting(void (*pump)(), uint32_t (*clock)()) {
     g_systemPump = pump ? pump : SDL_PumpEvents;
+    g_systemPumpClock = clock ? clock : SDL_GetTicks;
     g_systemPumped = false;
 }
 

@@ -146,8 +146,9 @@ intptr_t DispatchMessage(const Message& msg);
 intptr_t DefWindowProc(const Message& msg);
 // Forgets queued messages and a raised quit request (tests).
 void ResetMessageQueue();
-// Tests: the call that asks the window system for its events (null: SDL's own).
-void SetWindowSystemPumpForTesting(void (*pump)());
+// Tests: the call that asks the window system for its events and the millisecond clock that
+// spaces those asks (null: SDL's own).
+void SetWindowSystemPumpForTesting(void (*pump)(), uint32_t (*clock)());
 
 // The system cursor over the client area, with the Windows display counter: each call adds 1 to
 // show or -1 to hide, and the cursor shows while the counter is 0 or more. Returns the counter.

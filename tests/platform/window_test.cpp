@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +39,10 @@ protected:
         platform::ResetMessageQueue();
     }
     void TearDown() override {
+        // Whatever a case set, even one that ended early.
+        platform::SetWindowSystemPumpForTesting(nullptr, nullptr);
+        platform::SetClockSource({});
+        platform::SetSleepFunction({});
         platform::DestroyMainWindow();
         platform::ResetMessageQueue();
     }
@@ -330,13 +336,14 @@ TEST_F(WindowTest, TheTimedWaitEndsOnAMessageOrItsTime) {
 // The main loop looks for messages just before and just after every wait: the window system is
 // asked once a millisecond at most, and what it gave is taken by every look all the same.
 int g_systemPumps = 0;
+uint32_t g_systemPumpNow = 5000;
 TEST_F(WindowTest, TheWindowSystemIsAskedOnceAMillisecondAndWhatItGaveIsTakenEveryTime) {
-    uint32_t now = 5000;
-    platform::SetClockSource([&] { return now; });
-    platform::SetWindowSystemPumpForTesting([] {
-        ++g_systemPumps;
-        SDL_PumpEvents();
-    });
+    platform::SetWindowSystemPumpForTesting(
+        [] {
+            ++g_systemPumps;
+            SDL_PumpEvents();
+        },
+        [] { return g_systemPumpNow; });
     Drain();
     g_systemPumps = 0;
     Message msg;
@@ -351,12 +358,28 @@ TEST_F(WindowTest, TheWindowSystemIsAskedOnceAMillisecondAndWhatItGaveIsTakenEve
     EXPECT_EQ(g_systemPumps, 0);
     Drain();
     // A millisecond later it is asked again, once.
-    ++now;
+    ++g_systemPumpNow;
     EXPECT_FALSE(platform::PeekMessage(&msg));
     EXPECT_FALSE(platform::PeekMessage(&msg));
     EXPECT_EQ(g_systemPumps, 1);
-    platform::SetWindowSystemPumpForTesting(nullptr);
-    platform::SetClockSource({});
+}
+
+// The window system's events come in real time: a look finds them even while the game's clock
+// stands still (a test's clock, say). A termination signal becomes a close when SDL is next asked.
+TEST_F(WindowTest, TheWindowSystemIsAskedWhileTheGameClockStandsStill) {
+    struct sigaction handler;
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &handler), 0);
+    ASSERT_NE(handler.sa_handler, SIG_DFL) << "SDL catches the signal";
+    platform::SetClockSource([] { return 5000u; });
+    Drain();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    bool closed = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Message msg;
+    while (!closed && std::chrono::steady_clock::now() < until) {
+        if (platform::PeekMessage(&msg)) closed = platform::GetMessage(&msg) && msg.kind == MessageKind::Close;
+    }
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(WindowTest, CursorCounterAndImage) {
