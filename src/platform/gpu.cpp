@@ -331,7 +331,7 @@ void Device::Forget(IndexBuffer* buffer) {
 }
 
 void Device::Record(GpuCall call) {
-    if (backend_ == GpuBackend::Null && recording_) calls_.push_back(std::move(call));
+    if (Recording()) calls_.push_back(std::move(call));
 }
 
 GpuResult Device::CheckUsable() const {

@@ -477,11 +477,12 @@ private:
     // recorded, fill writing what it carries.
     template <typename Fill>
     void Record(GpuCallKind kind, const Fill& fill) {
-        if (backend_ != GpuBackend::Null || !recording_) return;
+        if (!Recording()) return;
         GpuCall c{kind};
         fill(c);
         calls_.push_back(std::move(c));
     }
+    bool Recording() const { return backend_ == GpuBackend::Null && recording_; }
     GpuResult Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
                    uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, GpuCallKind kind);
     GpuResult CheckUsable() const;
