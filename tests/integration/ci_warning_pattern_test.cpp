@@ -1,0 +1,61 @@
+// The pattern .ci/run fails a build on: every form a compiler or linker prints a warning in, wherever
+// the checkout lies, and none of the other lines a build or a test run prints.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// True when the pattern matches the line (grep -E, as .ci/run uses it).
+bool IsBuildWarning(const std::string& line) {
+    const fs::path sample = fs::path(testing::TempDir()) / "build-warning-line.txt";
+    std::ofstream(sample) << line << "\n";
+    const std::string command = std::string("bash -c '. \"") + ZORV_SOURCE_DIR +
+                                "/.ci/build-warning\" && grep -Eq \"$build_warning\" \"$0\"' '" + sample.string() + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1) << command;
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(CiBuildWarning, MatchesTheCompilersAndLinkersFormsWhereverTheCheckoutLies) {
+    const char* warnings[] = {
+        "src/app/a.cpp:1:13: warning: unused variable 'x' [-Wunused-variable]",
+        "/work/main/src/app/a.cpp:12: warning: no newline at end of file",
+        "a b/w.cpp:1:13: warning: unused variable",
+        "/home/dev/my games/zorv/src/platform/window.h:40:5: warning: 'int f()' declared 'static'",
+        "/usr/bin/ld: warning: libfoo.so.1, needed by libbar.so, not found",
+        "/usr/bin/ld: /work/a b/build/x.o: warning: relocation in read-only section",
+        "/usr/bin/ld.gold: warning: hidden symbol",
+        "/work/a b/build/x.o:(.text+0x1c): warning: the use of `tmpnam' is dangerous",
+        "libzorv_base.a(files.cpp.o):(.text+0x10): warning: gets is dangerous",
+        "collect2: warning: something",
+        "lto-wrapper: warning: using serial compilation of 3 LTRANS jobs",
+        "c++: warning: argument unused during compilation",
+        "clang++-14: warning: argument unused during compilation: '-pthread'",
+    };
+    for (const char* line : warnings) EXPECT_TRUE(IsBuildWarning(line)) << line;
+}
+
+TEST(CiBuildWarning, LeavesOtherProgramsLinesAlone) {
+    const char* others[] = {
+        "libEGL warning: DRI2: failed to authenticate",
+        "W: some package tool warning: nothing to do",
+        "  a.cpp:1:13: warning: quoted in a test's own output",
+        "[ 12%] Building CXX object src/app/CMakeFiles/zorv_app.dir/a b.cpp.o",
+        "In file included from /work/a b/src/app/a.cpp:3:",
+        "/work/a b/src/app/a.cpp:3:10: error: 'x' was not declared",
+        "12/300 Test #12: WarningTest.Something ............   Passed    0.01 sec",
+        "warning: a line of its own",
+    };
+    for (const char* line : others) EXPECT_FALSE(IsBuildWarning(line)) << line;
+}
+
+}  // namespace
