@@ -14,6 +14,7 @@
 #include "platform/random.h"
 #include "platform/text_encoding.h"
 #include "rules/table_state.h"
+#include "screens/scroll_arrow.h"
 #include "screens/scrolling_background.h"
 
 namespace {
@@ -312,11 +313,8 @@ void CharacterSelect::Draw(float alpha) {
 
 void CharacterSelect::DrawCarousel(float alpha) {
     if (currentCard.character != 0 && alpha >= 1.0f) DrawProfileCard(currentCard);
-    const char* atlas = ResourceAtlas();
-    if (upArrowHovered) Sprite(atlas, 72, 128, 108, 148, 74, 8, 110, 28, alpha);
-    else Sprite(atlas, 0, 128, 36, 148, 74, 8, 110, 28, alpha);
-    if (downArrowHovered) Sprite(atlas, 108, 128, 144, 148, 74, 572, 110, 592, alpha);
-    else Sprite(atlas, 36, 128, 72, 148, 74, 572, 110, 592, alpha);
+    DrawScrollArrow(false, upArrowHovered != 0, 74, 8, alpha);
+    DrawScrollArrow(true, downArrowHovered != 0, 74, 572, alpha);
     const bool scrolling = state == kScrollUp || state == kScrollDown;
     const float offset = scrolling ? scrollOffset : 0.0f;
     const float incoming = (offset + kSlotPitch) / kSlotPitch;

@@ -12,6 +12,7 @@
 #include "options/config.h"
 #include "platform/gpu.h"
 #include "screens/gallery_picture.h"
+#include "screens/scroll_arrow.h"
 #include "screens/screen_music.h"
 #include "screens/scrolling_background.h"
 
@@ -42,14 +43,6 @@ void DrawImage(const char* name, const float source[4], const float destination[
     TextureEntry* entry = TextureManager::GetInstance()->Get(name);
     if (!entry) return;
     Renderer::GetInstance()->sprites.DrawAlphaF(entry, source, destination, std::min(alpha, 1.0f), 0, 100, 100);
-}
-
-// An arrow from the character-select atlas, hovered or normal.
-void DrawArrow(bool up, bool hovered, float left, float top, float alpha) {
-    const float sx = (up ? 0.0f : 36.0f) + (hovered ? 72.0f : 0.0f);
-    const float source[4] = {sx, 128, sx + 36, 148};
-    const float destination[4] = {left, top, left + 36, top + 20};
-    DrawImage(GalleryScreen::kAtlas, source, destination, alpha);
 }
 
 }  // namespace
@@ -417,8 +410,8 @@ void GalleryScreen::DrawCarousel(float a) {
         const platform::Vec2 position{88.0f, 88.0f + scrollOffset + 104.0f * static_cast<float>(i)};
         registry->PlayAnimation(carousel[i], -1, &position, alpha, nullptr);
     }
-    DrawArrow(true, upArrowHovered != 0, 74, 8, a);
-    DrawArrow(false, downArrowHovered != 0, 74, 572, a);
+    DrawScrollArrow(false, upArrowHovered != 0, 74, 8, a);
+    DrawScrollArrow(true, downArrowHovered != 0, 74, 572, a);
 }
 
 void GalleryScreen::DrawTitles(float a) {
@@ -442,6 +435,6 @@ void GalleryScreen::DrawTitles(float a) {
             top += e.y;
         }
     }
-    DrawArrow(true, listUpHovered != 0, 350, 100, a);
-    DrawArrow(false, listDownHovered != 0, 350, 388, a);
+    DrawScrollArrow(false, listUpHovered != 0, 350, 100, a);
+    DrawScrollArrow(true, listDownHovered != 0, 350, 388, a);
 }

@@ -18,7 +18,6 @@ public:
     static constexpr const char* kIntro = "zrv_gallery01.pg8";
     static constexpr const char* kOutro = "zrv_gallery01b.pg8";
     static constexpr const char* kLoading = "nowload.pg8";
-    static constexpr const char* kAtlas = "キャラセレクト用リソース.png";
     static constexpr const char* kTitleTexture = "TEXTURE512_256";
     static constexpr int kRows = 8;
     static constexpr int kMaxItems = 256;

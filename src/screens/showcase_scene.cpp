@@ -14,6 +14,7 @@
 #include "platform/gpu.h"
 #include "screens/gallery_picture.h"
 #include "screens/screen_music.h"
+#include "screens/scroll_arrow.h"
 #include "screens/scrolling_background.h"
 
 namespace {
@@ -376,13 +377,8 @@ void ShowcaseScene::DrawItemList(float a) {
             top += e.y;
         }
     }
-    for (int k = 0; k < 2; ++k) {
-        const float sx = (k == 0 ? 0.0f : 36.0f) + (arrowHover[k] ? 72.0f : 0.0f);
-        const float source[4] = {sx, 128, sx + 36, 148};
-        const float top = k == 0 ? 100.0f : 388.0f;
-        const float destination[4] = {350, top, 386, top + 20};
-        DrawImage(kAtlas, source, destination, a);
-    }
+    DrawScrollArrow(false, arrowHover[0] != 0, 350, 100, a);
+    DrawScrollArrow(true, arrowHover[1] != 0, 350, 388, a);
 }
 
 void ShowcaseScene::Render(float a) {

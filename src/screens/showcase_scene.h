@@ -33,7 +33,6 @@ public:
     static constexpr const char* kIntro = "zrv_showcase01.pg8";
     static constexpr const char* kOutro = "zrv_showcase01b.pg8";
     static constexpr const char* kExit = "zrv_exit.pg8";
-    static constexpr const char* kAtlas = "キャラセレクト用リソース.png";
     static constexpr const char* kListTexture = "MESSAGETEXTURE";
     static constexpr const char* kMusic = "singlecircle.ogg";
     static constexpr int kRows = 8;

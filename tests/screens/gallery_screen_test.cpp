@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <climits>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "input/mouse.h"
 #include "options/config.h"
 #include "platform/clock.h"
+#include "screens/character_select.h"
 #include "screens/screen_music.h"
 
 namespace {
@@ -134,6 +138,50 @@ TEST_F(GalleryScreenTest, TheCarouselRotatesThroughTheCharacters) {
     Step(0, 0, false, false, 1);
     for (int i = 0; i < 9; ++i) Step(0, 0);
     EXPECT_EQ(gallery->carousel, (std::deque<int>{0, 1, 2}));
+}
+
+// The carousel's arrows, and the list's beside its rows, are drawn from the character select's
+// atlas over the triangles they are hit-tested with, in their hovered form under the cursor.
+TEST_F(GalleryScreenTest, EveryArrowIsDrawnOverItsHitAreaHoveredUnderTheCursor) {
+    const std::vector<uint8_t> png = SolidPng(256, 256);
+    TextureManager* textures = TextureManager::GetInstance();
+    ASSERT_TRUE(textures->LoadFromMemory(CharacterSelect::ResourceAtlas(), png.data(), png.size(), 0));
+    const platform::Texture* atlas = textures->Get(CharacterSelect::ResourceAtlas())->pieces[0].texture.get();
+    CharactersWithPictures({10, 1});
+    Enter();
+    // Left, top and the source's left edge of each arrow drawn.
+    using Arrows = std::set<std::array<int, 3>>;
+    const auto drawn = [&](int x, int y) {
+        Dev()->ClearCalls();
+        Step(x, y);
+        Arrows out;
+        for (const platform::GpuCall& c : Dev()->Calls()) {
+            if (c.texture != atlas || c.vertices.empty()) continue;
+            const std::vector<SpriteVertex> v = Vertices(c);
+            SpriteVertex corner = v[0];
+            for (const SpriteVertex& p : v)
+                if (p.x + p.y < corner.x + corner.y) corner = p;
+            // Sprites are drawn from half-unit corners.
+            out.insert({static_cast<int>(std::floor(corner.x)), static_cast<int>(std::floor(corner.y)),
+                        static_cast<int>(std::lround(corner.u * 256))});
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        int x, y;
+        Arrows arrows;
+    } cases[] = {
+        {"browsing", 400, 300, {{74, 8, 0}, {74, 572, 36}, {350, 100, 0}, {350, 388, 36}}},
+        {"on the carousel's down arrow", 92, 585, {{74, 8, 0}, {74, 572, 108}, {350, 100, 0}, {350, 388, 36}}},
+        {"on the carousel's up arrow", 92, 20, {{74, 8, 72}, {74, 572, 36}, {350, 100, 0}, {350, 388, 36}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(drawn(c.x, c.y), c.arrows) << c.what;
+    // The first character's ten pictures: its list scrolls down.
+    Step(88, 88);
+    Step(88, 88, true);
+    ASSERT_EQ(gallery->state, 5);
+    EXPECT_EQ(drawn(368, 400), (Arrows{{74, 8, 0}, {74, 572, 36}, {350, 100, 0}, {350, 388, 108}}));
 }
 
 TEST_F(GalleryScreenTest, TheListScrollsWithinItsItemsAndReadsOnlyThoseThatExist) {
