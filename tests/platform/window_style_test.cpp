@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/gpu.h"
@@ -355,6 +358,128 @@ TEST_F(WindowPresentTest, AScaledOrBarredPartlyChangedFrameShowsWhatAWholePresen
                 if (whole[p] != partly[p] && differing++ == 0) first = p;
             EXPECT_EQ(differing, 0u) << what << ", frame " << i << ": first at (" << first % ww << ", " << first / ww
                                      << ") of " << ww << "x" << wh;
+        }
+    }
+}
+
+// The colours of a band along each edge of the back buffer.
+struct EdgeColours {
+    uint32_t left, right, top, bottom;
+};
+constexpr int kEdgeBand = 8;
+// A frame of a band along each edge (the rows' bands over the columns') around grey, with the
+// rectangle changed, when there is one, filled with the colour changed.
+void DrawEdgeBands(Device& d, uint32_t width, uint32_t height, const EdgeColours& c, const Vec4* changed,
+                   uint32_t changedColour) {
+    const float w = float(width), h = float(height), b = float(kEdgeBand);
+    const Vec4 left{0, 0, b, h}, right{w - b, 0, w, h}, top{0, 0, w, b}, bottom{0, h - b, w, h};
+    d.BeginScene();
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF404040, 1.0f, 0);
+    d.Clear(1, &left, kClearTarget, c.left, 1.0f, 0);
+    d.Clear(1, &right, kClearTarget, c.right, 1.0f, 0);
+    d.Clear(1, &top, kClearTarget, c.top, 1.0f, 0);
+    d.Clear(1, &bottom, kClearTarget, c.bottom, 1.0f, 0);
+    if (changed) d.Clear(1, changed, kClearTarget, changedColour, 1.0f, 0);
+    d.EndScene();
+}
+
+// The picture's four edge lines in the window (the letterbox rectangle r of a width x height
+// back buffer) against the back buffer's edge texels: each window pixel on an edge must show the
+// colour of the edge texel it maps to, away from the corners and from where the colour changes
+// along the edge (there the filter blends two). Returns the first that does not, as text.
+std::string EdgesAgainstBackBuffer(const std::vector<uint32_t>& window, int ww, const PresentRect& r,
+                                   const std::vector<uint32_t>& back, int bw, int bh) {
+    const auto texel = [&](int x, int y) { return back[static_cast<size_t>(y) * bw + x] & 0xFFFFFF; };
+    const auto pixel = [&](int x, int y) { return window[static_cast<size_t>(y) * ww + x]; };
+    // The texel a pixel's centre maps to along an axis of n texels shown as m pixels.
+    const auto mapTo = [](int p, int n, int m) { return std::clamp(int((p + 0.5) * n / m), 0, n - 1); };
+    struct Edge {
+        const char* name;
+        bool vertical;  // a column of the window
+        int windowLine, texelLine;
+    } edges[] = {{"left", true, r.x, 0},
+                 {"right", true, r.x + r.width - 1, bw - 1},
+                 {"top", false, r.y, 0},
+                 {"bottom", false, r.y + r.height - 1, bh - 1}};
+    for (const Edge& e : edges) {
+        const int pixels = e.vertical ? r.height : r.width, texels = e.vertical ? bh : bw;
+        for (int p = 0; p < pixels; ++p) {
+            const int t = mapTo(p, texels, pixels);
+            if (t < kEdgeBand + 2 || t >= texels - kEdgeBand - 2) continue;
+            const auto along = [&](int k) { return e.vertical ? texel(e.texelLine, k) : texel(k, e.texelLine); };
+            // Where the edge changes colour nearby, the filter blends the two.
+            if (along(t - 2) != along(t) || along(t + 2) != along(t)) continue;
+            const int x = e.vertical ? e.windowLine : r.x + p, y = e.vertical ? r.y + p : e.windowLine;
+            if (pixel(x, y) != along(t)) {
+                char text[160];
+                std::snprintf(text, sizeof text, "%s edge: (%d, %d) shows %06X, its edge texel holds %06X", e.name, x, y,
+                              pixel(x, y), along(t));
+                return text;
+            }
+        }
+    }
+    return std::string();
+}
+
+// A scaled or one-to-one picture covers the whole window: its edge rows and columns show the
+// back buffer's edge texels, whether the frame was presented whole or only a part of it that
+// touches an edge was.
+TEST_F(WindowPresentTest, ThePictureReachesEveryEdgeOfTheWindowWholeAndInPart) {
+    const struct {
+        bool windowed;
+        uint32_t width, height;
+        int windowWidth, windowHeight;  // the window made this size after the device, or 0
+        bool inPart;                    // a small change is presented by copying only its part
+    } kSetups[] = {{false, 800, 600, 0, 0, true},      // 25 texels make 32 pixels
+                   {false, 640, 480, 0, 0, true},      // 5 make 8
+                   {true, 800, 600, 0, 0, true},       // one to one
+                   {true, 800, 600, 917, 688, false},  // no small whole ratio: presented whole
+                   {true, 640, 480, 800, 600, true}};
+    const EdgeColours colours{0xFFE02010, 0xFF1020E0, 0xFF20D040, 0xFFE0D020};
+    for (const auto& setup : kSetups) {
+        const std::string what = std::to_string(setup.width) + (setup.windowed ? " in a window " : " full screen ") +
+                                 std::to_string(setup.windowWidth) + "x" + std::to_string(setup.windowHeight);
+        ASSERT_TRUE(CreateDevice(setup.windowed, setup.width, setup.height)) << SDL_GetError();
+        if (setup.windowWidth) SDL_SetWindowSize(MainSdlWindow(), setup.windowWidth, setup.windowHeight);
+        ShowWindow();
+        Device& d = *device_;
+        const float w = float(setup.width), h = float(setup.height), b = float(kEdgeBand);
+        // Stretches of each edge, and a corner, changed alone in a frame.
+        const Vec4 changes[] = {{0, 100, b, 160}, {w - b, 200, w, 260}, {300, 0, 360, b}, {100, h - b, 170, h}, {0, 0, 40, 30}};
+        // The first present may reach the window before it has its new size; the second is whole.
+        for (int i = 0; i < 2; ++i) {
+            DrawEdgeBands(d, setup.width, setup.height, colours, nullptr, 0);
+            ShowMainWindow(true);
+            ASSERT_EQ(d.Present(), kGpuOk);
+        }
+        for (size_t i = 0; i <= std::size(changes); ++i) {
+            const bool whole = i == 0;
+            int ww = 0, wh = 0;
+            WindowPixels(&ww, &wh);
+            const PresentRect r = LetterboxRect(ww, wh, int(setup.width), int(setup.height));
+            // A mark X paints in the middle stays where only a part is copied.
+            const bool inPart = !whole && setup.inPart && CanCopyPartOfTheBackBuffer();
+            if (inPart) PaintWindow(r.x + r.width / 2, r.y + r.height / 2, 2, 2, 0x00FF00);
+            if (!whole) DrawEdgeBands(d, setup.width, setup.height, colours, &changes[i - 1], 0xFFFF00FF);
+            ASSERT_EQ(d.Present(), kGpuOk);
+            std::vector<uint32_t> back;
+            uint32_t bw = 0, bh = 0;
+            ASSERT_TRUE(d.ReadBackBuffer(&back, &bw, &bh));
+            const std::vector<uint32_t> window = WindowPixels(&ww, &wh);
+            ASSERT_EQ(window.size(), size_t(ww) * wh) << what;
+            if (setup.windowWidth) {
+                ASSERT_EQ(std::make_pair(ww, wh), std::make_pair(setup.windowWidth, setup.windowHeight)) << what;
+            }
+            const std::string frame = what + (whole ? ", whole" : ", change " + std::to_string(i));
+            if (inPart) {
+                EXPECT_EQ(window[size_t(r.y + r.height / 2) * ww + r.x + r.width / 2], 0x00FF00u)
+                    << frame << ": presented whole";
+            }
+            EXPECT_EQ(EdgesAgainstBackBuffer(window, ww, r, back, int(bw), int(bh)), "") << frame;
+            // Back to the bands, shown whole.
+            DrawEdgeBands(d, setup.width, setup.height, colours, nullptr, 0);
+            ShowMainWindow(true);
+            ASSERT_EQ(d.Present(), kGpuOk);
         }
     }
 }
