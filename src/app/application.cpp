@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "options/config.h"
@@ -378,27 +379,48 @@ bool Application::SaveSystemFile() {
     char name[kSystemFileNameBytes] = {};
     UserManager::GetInstance()->GetLastUserName(name, sizeof(name));
     std::memcpy(payload.data() + kSystemFileWordBytes, name, sizeof(name));
+    const std::string path = platform::JoinPath(platform::ExecutableDir(), kSystemFileName);
+    if (systemReadError_ != 0) {
+        // The file could not be read at start: it is not replaced while it still cannot be.
+        int error = 0;
+        if (LzssPacker::GetInstance()->ReadPackedFileAt(path, nullptr, &error) == PackedFileRead::Unreadable) {
+            systemReadError_ = error;
+            ReportSaveFailure(path, error);
+            return false;
+        }
+        systemReadError_ = 0;
+    }
     if (LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size())) return true;
-    const int error = errno;  // read before the path is built, which may change it
-    ReportSaveFailure(platform::JoinPath(platform::ExecutableDir(), kSystemFileName), error);
+    ReportSaveFailure(path, errno);
     return false;
 }
 
 void Application::LoadSystemFile() {
-    auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, kSystemFileName, nullptr);
+    const std::string path = platform::JoinPath(platform::ExecutableDir(), kSystemFileName);
+    std::vector<uint8_t> read;
+    int error = 0;
+    systemReadError_ = 0;
+    const PackedFileRead outcome = LzssPacker::GetInstance()->ReadPackedFileAt(path, &read, &error);
+    if (outcome == PackedFileRead::Unreadable) {
+        // There but unreadable: the defaults, nobody logged in, and the file stays as it is.
+        systemReadError_ = error;
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        ReportReadFailure(path, error, "このファイルの設定と前回のユーザーは今回は使われず、初期設定で始めます。");
+        return;
+    }
     // A payload too short for its record is a damaged or foreign file: as if there were none.
-    if (!payload.has_value() || payload->size() < kSystemFileSize) {
+    if (outcome != PackedFileRead::Read || read.size() < kSystemFileSize) {
         Config::GetInstance()->LoadSystemOptions(nullptr);
         return;
     }
     uint32_t words[kOptionWordCount];
     for (int i = 0; i < kOptionWordCount; ++i) {
-        const uint8_t* b = payload->data() + 4 * i;
+        const uint8_t* b = read.data() + 4 * i;
         words[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     }
     Config::GetInstance()->LoadSystemOptions(words);
     // The user named here logs in again (an empty or unknown name leaves nobody logged in).
     char name[kSystemFileNameBytes] = {};
-    std::memcpy(name, payload->data() + kSystemFileWordBytes, kSystemFileNameBytes - 1);
+    std::memcpy(name, read.data() + kSystemFileWordBytes, kSystemFileNameBytes - 1);
     UserManager::GetInstance()->RestoreLastUser(name);
 }

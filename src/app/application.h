@@ -113,7 +113,9 @@ public:
     // The system file "zorv000.dat" beside the executable: the committed option words and the name
     // of the user logged in. Saving writes them (false, with the player told, when the file
     // cannot be written); loading sets both option sets from the file (the defaults without one)
-    // and logs the named user in again.
+    // and logs the named user in again. A file that is there but cannot be read gives the
+    // defaults, is told once, and is not replaced: each save reads it again first, and fails and
+    // is told while it still cannot be read.
     bool SaveSystemFile();
     void LoadSystemFile();
 
@@ -141,6 +143,7 @@ private:
     uint64_t guidanceClosedAt_ = 0;    // the present count when the first match's guidance closed
     uint64_t releaseAtPresent_ = 0;    // 0: none due
     uint64_t trimHeapAtPresent_ = 0;   // 0: none due
+    int systemReadError_ = 0;  // why the system file could not be read at start, or 0
 
     static Application* instance_;
 };

@@ -366,6 +366,7 @@ int RunMessageLoop() {
 void ResetShutdownSequence() {
     g_shutdownDone = false;
     g_framesPresented = 0;
+    SetSavesAtQuit(false);
 }
 
 void RunShutdownSequence() {
@@ -375,7 +376,9 @@ void RunShutdownSequence() {
 #if defined(ZORV_TEST_HOOKS)
     TestTrace(("frames presented " + std::to_string(g_framesPresented)).c_str());
 #endif
-    // The user file first: the system file names one of its users.
+    // The user file first: the system file names one of its users. These saves are the run's
+    // last: what they cannot write is lost.
+    SetSavesAtQuit(true);
     SaveUserAndSystemFiles();
     // Later steps that write files make the packer again.
     LzssPacker::DestroyInstance();

@@ -64,6 +64,9 @@ auto CallFields(R& r) {
 }
 
 void (*g_afterSave)() = nullptr;
+bool g_savesAtQuit = false;
+int g_saveHolds = 0;      // SaveHolds alive
+bool g_saveHeld = false;  // an operation saved while one was
 
 }  // namespace
 
@@ -179,23 +182,52 @@ UserManager* UserManager::GetInstance() {
     return instance_.get();
 }
 
+namespace {
+
+// A box of the texts below: what happened, the file, the reason when there is one, and what it
+// means for the player.
+void ReportFileTrouble(std::string_view whatUtf8, const std::string& path, std::string_view reasonUtf8,
+                       std::string_view meaningUtf8) {
+    std::string text(whatUtf8);
+    text += '\n';
+    text += path;
+    if (!reasonUtf8.empty()) {
+        text += '\n';
+        text += reasonUtf8;
+    }
+    text += "\n\n";
+    text += meaningUtf8;
+    platform::MessageBox(platform::Utf8ToCp932(text), "ZRV-ERROR", platform::kMbOk | platform::kMbIconError);
+}
+
+}  // namespace
+
 void ReportSaveFailure(const std::string& path, int error) { ReportSaveFailureReason(path, std::strerror(error)); }
 
 void ReportSaveFailureReason(const std::string& path, std::string_view reasonUtf8) {
-    std::string text = "ファイルを保存できませんでした。\n";
-    text += path;
-    text += '\n';
-    text += reasonUtf8;
-    text += "\n\n内容はゲームの中に残っています。次の保存のときにもう一度書き込みます。";
-    platform::MessageBox(platform::Utf8ToCp932(text), "ZRV-ERROR", platform::kMbOk | platform::kMbIconError);
+    ReportFileTrouble("ファイルを保存できませんでした。", path, reasonUtf8,
+                      g_savesAtQuit ? "ゲームを終了するため、保存できなかった内容は失われます。"
+                                    : "内容はゲームの中に残っています。次の保存のときにもう一度書き込みます。");
+}
+
+void SetSavesAtQuit(bool atQuit) { g_savesAtQuit = atQuit; }
+
+void ReportReadFailure(const std::string& path, int error, std::string_view notUsedUtf8) {
+    std::string meaning(notUsedUtf8);
+    meaning += "ファイルはそのまま残しておきます。";
+    ReportFileTrouble("ファイルを読み込めませんでした。", path, std::strerror(error), meaning);
 }
 
 void UserManager::DestroyInstance() {
     if (!instance_) return;
     // The shutdown saves every file first; a payload that was tried then is not tried (nor told
-    // about) twice.
-    if (BuildUserFilePayload(instance_->users_, instance_->bestTotal_) != instance_->lastTried_)
+    // about) twice. This save is the run's last.
+    if (BuildUserFilePayload(instance_->users_, instance_->bestTotal_) != instance_->lastTried_) {
+        const bool atQuit = g_savesAtQuit;
+        SetSavesAtQuit(true);
         instance_->SaveFile();
+        SetSavesAtQuit(atQuit);
+    }
     instance_.reset();
 }
 
@@ -208,30 +240,26 @@ UnlockHooks& UserManager::Unlocks() {
 
 void UserManager::SetAfterSaveHook(void (*hook)()) { g_afterSave = hook; }
 
+UserManager::SaveHold::SaveHold() { ++g_saveHolds; }
+
+UserManager::SaveHold::~SaveHold() {
+    if (--g_saveHolds > 0 || !g_saveHeld) return;
+    g_saveHeld = false;
+    if (instance_) instance_->SaveAll();
+}
+
 std::string UserManager::FolderPath() const { return platform::JoinPath(platform::ExecutableDir(), kFolder); }
 std::string UserManager::FilePath() const { return platform::JoinPath(FolderPath(), kFileName); }
 
-namespace {
-
-// A read that failed because no file lies at the path (a folder there is no user file either).
-// Any other reason, a folder that refuses the search among them, may hide a file that is there.
-bool NoFileThere(int error) { return error == ENOENT || error == ENOTDIR || error == EISDIR; }
-
-}  // namespace
-
 UserManager::FileRead UserManager::ReadUserFile(UserFileContents* contents, int* error) const {
-    errno = 0;
-    auto image = platform::ReadWholeFile(FilePath(), PackedFileHeader::kMaxFileSize);
-    if (!image) {
-        const int reason = errno;
-        if (NoFileThere(reason)) return FileRead::Missing;
-        if (reason == EFBIG) return FileRead::Invalid;  // too large to be a user file
-        *error = reason != 0 ? reason : EIO;
-        return FileRead::Unreadable;
+    std::vector<uint8_t> payload;
+    switch (LzssPacker::GetInstance()->ReadPackedFileAt(FilePath(), &payload, error)) {
+        case PackedFileRead::Missing: return FileRead::Missing;
+        case PackedFileRead::Unreadable: return FileRead::Unreadable;
+        case PackedFileRead::Invalid: return FileRead::Invalid;
+        case PackedFileRead::Read: break;
     }
-    auto payload = LzssPacker::GetInstance()->ParsePackedFile(image->data(), image->size());
-    std::optional<UserFileContents> parsed;
-    if (payload) parsed = ParseUserFilePayload(payload->data(), payload->size());
+    std::optional<UserFileContents> parsed = ParseUserFilePayload(payload.data(), payload.size());
     if (!parsed) return FileRead::Invalid;
     *contents = std::move(*parsed);
     return FileRead::Read;
@@ -249,14 +277,26 @@ void UserManager::LoadFile() {
             users_.clear();
             current_ = -1;
             readError_ = error;
-            ReportSaveFailure(FilePath(), error);
+            ReportReadFailure(FilePath(), error, "このファイルのユーザーは今回は表示されません。");
             return;
-        case FileRead::Invalid:
-            // Damaged or foreign: no users, and the file waits for a backup before it is replaced.
+        case FileRead::Invalid: {
+            // Damaged or foreign: no users, and the file waits for a backup before it is replaced
+            // (at the first save, under the name told here).
             users_.clear();
             current_ = -1;
             fileInvalid_ = true;
+            auto bytes = platform::ReadWholeFile(FilePath());
+            bool kept = false;
+            const std::string backup = bytes ? BackupNameFor(*bytes, &kept) : std::string();
+            std::string meaning = "このファイルのユーザーは表示されません。";
+            if (backup.empty()) {
+                meaning += "ファイルはそのまま残しておきます。";
+            } else {
+                meaning += "壊れたファイルは同じフォルダに「" + backup + "」という名前で残しておきます。";
+            }
+            ReportFileTrouble("ファイルが壊れていて読み込めませんでした。", FilePath(), "", meaning);
             return;
+        }
         case FileRead::Read: break;
     }
     users_ = std::move(contents.users);
@@ -297,32 +337,42 @@ bool UserManager::RetryUnreadableFile() {
     return true;
 }
 
-void UserManager::KeepBackupOfInvalidFile() {
-    auto bytes = platform::ReadWholeFile(FilePath());
-    if (!bytes) {
-        // Gone meanwhile: nothing left to keep. Unreadable now: it stays, with errno telling why.
-        const int error = errno;
-        if (NoFileThere(error)) fileInvalid_ = false;
-        errno = error;
-        return;
-    }
+std::string UserManager::BackupNameFor(const std::vector<uint8_t>& bytes, bool* kept) const {
     // An earlier backup is never overwritten: the file goes under the first free backup name,
     // unless a backup already holds these very bytes.
+    *kept = false;
     for (int n = 1; n <= kMaxBackups; ++n) {
         std::string name = kBackupFileName;
         if (n > 1) name += std::to_string(n);
         const std::string path = platform::JoinPath(FolderPath(), name);
         if (platform::FileExists(path) || platform::DirectoryExists(path)) {
             if (platform::ReadWholeFile(path) == bytes) {
-                fileInvalid_ = false;
-                return;
+                *kept = true;
+                return name;
             }
             continue;
         }
-        if (platform::WriteFileAtomic(path, *bytes)) fileInvalid_ = false;
+        return name;
+    }
+    return std::string();
+}
+
+void UserManager::KeepBackupOfInvalidFile() {
+    auto bytes = platform::ReadWholeFile(FilePath());
+    if (!bytes) {
+        // Gone meanwhile: nothing left to keep. Unreadable now: it stays, with errno telling why.
+        const int error = errno;
+        if (platform::IsNoFileError(error)) fileInvalid_ = false;
+        errno = error;
         return;
     }
-    errno = EEXIST;  // every backup name is taken: the damaged file stays where it is
+    bool kept = false;
+    const std::string name = BackupNameFor(*bytes, &kept);
+    if (name.empty()) {
+        errno = EEXIST;  // every backup name is taken: the damaged file stays where it is
+        return;
+    }
+    if (kept || platform::WriteFileAtomic(platform::JoinPath(FolderPath(), name), *bytes)) fileInvalid_ = false;
 }
 
 bool UserManager::SaveFile() {
@@ -346,6 +396,10 @@ bool UserManager::SaveFile() {
 }
 
 void UserManager::SaveAll() {
+    if (g_saveHolds > 0) {
+        g_saveHeld = true;  // saved once when the action ends
+        return;
+    }
     SaveFile();
     if (g_afterSave) g_afterSave();
 }

@@ -92,9 +92,15 @@ std::optional<UserFileContents> ParseUserFilePayload(const uint8_t* data, size_t
 
 // Tells the player that a file could not be saved: a message box naming the file (a native
 // path) and the reason (an errno value, or a text), and that what it holds stays in the game
-// until the next save.
+// until the next save; at quit, that what could not be written is lost.
 void ReportSaveFailure(const std::string& path, int error);
 void ReportSaveFailureReason(const std::string& path, std::string_view reasonUtf8);
+// Marks the saves from now on as the last ones of the run (the shutdown's), or not.
+void SetSavesAtQuit(bool atQuit);
+// Tells the player that a file that is there could not be read: a message box naming the file
+// and the reason, what of it the game goes without this time (a text), and that the file is left
+// as it is.
+void ReportReadFailure(const std::string& path, int error, std::string_view notUsedUtf8);
 
 class UserManager {
 public:
@@ -118,12 +124,24 @@ public:
     // Runs after every user operation has saved the user file (the shell saves the system file).
     static void SetAfterSaveHook(void (*hook)());
 
+    // One player action that makes several user operations (create and log in, delete and log
+    // out) makes one save point: while a hold lives the operations' saves wait, and when the
+    // last hold ends the files are saved once if any operation saved meanwhile.
+    class SaveHold {
+    public:
+        SaveHold();
+        ~SaveHold();
+        SaveHold(const SaveHold&) = delete;
+        SaveHold& operator=(const SaveHold&) = delete;
+    };
+
     // --- the file ---
-    // Reads the user file. Missing: no users. Invalid or damaged: no users, and the file is kept
-    // as a backup ("zorv.usr.bad", or the next free backup name when that one holds another
-    // file) before anything overwrites it. A file that exists but cannot be read (permissions,
-    // an I/O error): no users, the player is told once (ReportSaveFailure), and the file is
-    // neither replaced nor removed until it can be read again.
+    // Reads the user file. Missing: no users. Invalid or damaged: no users, the player is told
+    // once, and the file is kept as a backup ("zorv.usr.bad", or the next free backup name when
+    // that one holds another file; the box names it) before anything overwrites it. A file that
+    // exists but cannot be read (permissions, an I/O error): no users, the player is told once
+    // (ReportReadFailure), and the file is neither replaced nor removed until it can be read
+    // again.
     void LoadFile();
     // Writes the user file whole (temporary file and rename). When it cannot be written the
     // player is told (ReportSaveFailure), everything stays in memory, and false is returned; the
@@ -189,6 +207,10 @@ private:
     std::string FolderPath() const;
     std::string FilePath() const;
     void KeepBackupOfInvalidFile();
+    // The backup name (in the user folder) that keeps these damaged bytes: the one that holds
+    // them already, or the first free one; empty when every backup name holds another file.
+    // kept tells which of the two it is.
+    std::string BackupNameFor(const std::vector<uint8_t>& bytes, bool* kept) const;
     enum class FileRead { Missing, Unreadable, Invalid, Read };
     // Reads the user file; error receives the reason when it is unreadable.
     FileRead ReadUserFile(UserFileContents* contents, int* error) const;

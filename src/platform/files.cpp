@@ -149,6 +149,8 @@ int64_t FileSize(const std::string& path) {
 
 void SetReadFaultHook(ReadFaultHook hook) { g_readFault.store(hook); }
 
+bool IsNoFileError(int error) { return error == ENOENT || error == ENOTDIR || error == EISDIR; }
+
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, uint64_t limit) {
     std::string real = ResolvePath(path);
     int fd = OpenForReading(real);

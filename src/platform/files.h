@@ -33,6 +33,10 @@ int64_t FileSize(const std::string& path);
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
                                                   uint64_t limit = 1ull << 30);
 
+// Whether a read that failed with this errno found no file at the path (nothing there, or a
+// folder). Any other reason, a folder that refuses the search among them, may hide a file.
+bool IsNoFileError(int error);
+
 // A read fault tests can put on files: when set and it returns an errno value for a path (as
 // resolved), opening that file for reading (ReadWholeFile, ReadOnlyFile) fails with it. Zero or a
 // null hook reads as usual.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
@@ -290,6 +291,22 @@ std::optional<std::vector<uint8_t>> LzssPacker::ParsePackedFile(const uint8_t* i
     // A stated size the stream could never fill is refused before anything is allocated.
     if (!lzss::StatedSizeFits(header_.unpacked_size, header_.packed_size)) return std::nullopt;
     return DecodeLzssBuffer(image + PackedFileHeader::kSize, header_.unpacked_size, header_.packed_size);
+}
+
+PackedFileRead LzssPacker::ReadPackedFileAt(const std::string& path, std::vector<uint8_t>* payload, int* error) {
+    errno = 0;
+    auto image = platform::ReadWholeFile(path, PackedFileHeader::kMaxFileSize);
+    if (!image) {
+        const int reason = errno;
+        if (platform::IsNoFileError(reason)) return PackedFileRead::Missing;
+        if (reason == EFBIG) return PackedFileRead::Invalid;  // too large to be a packed file
+        if (error != nullptr) *error = reason != 0 ? reason : EIO;
+        return PackedFileRead::Unreadable;
+    }
+    auto data = ParsePackedFile(image->data(), image->size());
+    if (!data) return PackedFileRead::Invalid;
+    if (payload != nullptr) *payload = std::move(*data);
+    return PackedFileRead::Read;
 }
 
 std::optional<std::vector<uint8_t>> LzssPacker::LoadPackedFile(const char* folder, std::string_view file_name,

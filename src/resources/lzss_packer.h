@@ -40,6 +40,15 @@ struct PackedFileHeader {
     static PackedFileHeader Read(const uint8_t* in);
 };
 
+// How reading one of the game's own packed files went.
+enum class PackedFileRead {
+    Missing,     // no file lies there (nothing, or a folder)
+    Unreadable,  // a file may lie there but cannot be read (permissions, an I/O error, a folder
+                 // that refuses the search)
+    Invalid,     // too large to be a packed file, or not a packed file
+    Read,
+};
+
 class LzssPacker {
 public:
     static LzssPacker* GetInstance();
@@ -59,6 +68,10 @@ public:
     std::optional<std::vector<uint8_t>> LoadPackedFile(const char* folder, std::string_view file_name,
                                                        uint64_t* file_size, uint32_t* unpacked_size = nullptr);
 
+    // Reads and decodes the packed file at a native path, telling why when it is not read:
+    // payload receives the payload when it is read, error the reason (an errno value) when it
+    // cannot be read.
+    PackedFileRead ReadPackedFileAt(const std::string& path, std::vector<uint8_t>* payload, int* error);
     // The whole packed-file image for data (header and stream).
     std::vector<uint8_t> BuildPackedFile(std::string_view file_name, const void* data, size_t size);
 

@@ -129,9 +129,13 @@ bool LoginScreen::TryCreateTypedUser() {
     UserManager* users = UserManager::GetInstance();
     const std::string name = TypedName();
     if (!users->IsValidNewName(name.c_str())) return false;
-    if (!users->CreateUser(name.c_str())) return false;
-    chosenUser = users->UserCount() - 1;
-    users->SelectAt(chosenUser);
+    {
+        // Creating and logging in the new user is one save point.
+        UserManager::SaveHold hold;
+        if (!users->CreateUser(name.c_str())) return false;
+        chosenUser = users->UserCount() - 1;
+        users->SelectAt(chosenUser);
+    }
     RefreshNames();
     state = 2;
     return true;
@@ -218,9 +222,12 @@ int LoginScreen::HandleMouse() {
             return 1;
         }
         if (InButton(kDelete) && count >= 1 && chosenUser >= 0 && chosenUser < count) {
-            users->DeleteAt(chosenUser);
-            chosenUser = -1;
-            users->Logout();
+            {
+                UserManager::SaveHold hold;  // deleting and logging out is one save point
+                users->DeleteAt(chosenUser);
+                chosenUser = -1;
+                users->Logout();
+            }
             RefreshNames();
         }
         if (InButton(kCancel)) {

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "characters/file_box_texts.h"
 #include "characters/user_manager.h"
 #include "graphics/pg8_cache.h"
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -522,6 +524,80 @@ TEST_F(SystemFile, KeepsNamingTheLastUserWhileTheUserFileCannotBeRead) {
     platform::SetReadFaultHook(nullptr);
     platform::SetMessageBoxHook(nullptr);
     UserManager::DiscardInstance();
+}
+
+// A system file that is there but cannot be read is told at start with the file and the reason:
+// the defaults are used, nobody is logged in, and the file is left as it is. Every save point
+// reads it again first and, while it still cannot be read, fails and is told; a second start
+// finds the same file and says the same. Once it reads again a save point writes it.
+int g_systemFileFault = 0;
+int FaultOnSystemFile(const std::string& path) {
+    return path.size() >= 11 && path.compare(path.size() - 11, 11, "zorv000.dat") == 0 ? g_systemFileFault : 0;
+}
+TEST_F(SystemFile, OneThatCannotBeReadIsToldAtStartAndNotReplacedWhileItCannotBe) {
+    const std::string systemPath = platform::JoinPath(dir_, "zorv000.dat");
+    struct Hooks {
+        Hooks() {
+            platform::SetMessageBoxHook(RecordBox);
+            platform::SetReadFaultHook(FaultOnSystemFile);
+            // Every user operation saves the system file after the user file, as the shell connects it.
+            UserManager::SetAfterSaveHook([] { Application::GetInstance()->SaveSystemFile(); });
+        }
+        ~Hooks() {
+            platform::SetReadFaultHook(nullptr);
+            platform::SetMessageBoxHook(nullptr);
+            UserManager::SetAfterSaveHook(nullptr);
+            UserManager::DiscardInstance();
+        }
+    } hooks;
+    for (int error : {EACCES, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        g_systemFileFault = 0;
+        UserManager::DiscardInstance();
+        ASSERT_TRUE(UserManager::GetInstance()->CreateUser("alice"));
+        UserManager::GetInstance()->SelectAt(0);
+        config_->committedWords[0] = 0x000B0052;
+        SaveUserAndSystemFiles();
+        const auto before = platform::ReadWholeFile(systemPath);
+        ASSERT_TRUE(before.has_value());
+        g_systemFileFault = error;
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            g_boxes.clear();
+            UserManager::DiscardInstance();
+            UserManager* users = UserManager::GetInstance();
+            users->LoadFile();
+            Config::DestroyInstance();
+            config_ = Config::GetInstance();
+            Application::GetInstance()->LoadSystemFile();
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_EQ(g_boxes[0], file_boxes::SystemFileUnreadable(systemPath, error));
+            ExpectBothSets(kDefaultOptionWords);
+            EXPECT_EQ(users->CurrentUser(), nullptr);
+            users->SelectAt(0);        // a save point
+            SaveUserAndSystemFiles();  // another
+            ASSERT_EQ(g_boxes.size(), 3u);
+            EXPECT_EQ(g_boxes[1], file_boxes::SaveFailed(systemPath, error));
+            EXPECT_EQ(g_boxes[2], file_boxes::SaveFailed(systemPath, error));
+            g_systemFileFault = 0;
+            EXPECT_EQ(platform::ReadWholeFile(systemPath), before);
+            g_systemFileFault = error;
+        }
+        g_systemFileFault = 0;
+        SaveUserAndSystemFiles();
+        EXPECT_EQ(g_boxes.size(), 3u);
+        auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+        ASSERT_TRUE(payload.has_value());
+        EXPECT_STREQ(reinterpret_cast<const char*>(payload->data() + 20), "alice");
+        std::filesystem::remove_all(platform::JoinPath(dir_, "UserData"));
+    }
+    // No file at all is the first start: nothing to tell.
+    std::filesystem::remove(systemPath);
+    g_boxes.clear();
+    Application::GetInstance()->LoadSystemFile();
+    SaveUserAndSystemFiles();
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(platform::FileExists(systemPath));
 }
 
 // A name field without its NUL is read as at most 255 bytes.

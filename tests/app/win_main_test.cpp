@@ -19,6 +19,7 @@
 #include "app/application.h"
 #include "app/loading_screen_thread.h"
 #include "app/main_window.h"
+#include "characters/file_box_texts.h"
 #include "characters/user_manager.h"
 #include "resources/archive_writer.h"
 #include "resources/lzss_packer.h"
@@ -33,6 +34,7 @@
 #include "platform/image.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/text_encoding.h"
 #include "platform/window.h"
 
 namespace {
@@ -470,6 +472,52 @@ TEST_F(StartupDisplayMode, ACursorThatCannotBeReadFallsBackToTheSystemPointer) {
     Pa8Cache::DestroyInstance();
     Mouse::DestroyInstance();
     Mouse::CursorHooks() = MouseCursorHooks();
+}
+
+// The shutdown's saves are the run's last: each file they cannot write is told once, saying that
+// what could not be written is lost (not that a later save will write it). The saves of a run
+// after it say the content stays in the game again.
+std::vector<std::string> g_shutdownBoxes;
+int RecordShutdownBox(std::string_view text, std::string_view caption, uint32_t) {
+    g_shutdownBoxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
+    return platform::kIdOk;
+}
+TEST(Shutdown, SavesThatCannotWriteSayWhatCouldNotBeWrittenIsLost) {
+    ExecutableFolder folder;
+    const std::string userPath = platform::JoinPath(folder.Path(), "UserData/zorv.usr");
+    const std::string systemPath = platform::JoinPath(folder.Path(), "zorv000.dat");
+    g_shutdownBoxes.clear();
+    struct Hooks {
+        Hooks() {
+            platform::SetMessageBoxHook(RecordShutdownBox);
+            ConnectUserManager();
+        }
+        ~Hooks() {
+            platform::SetMessageBoxHook(nullptr);
+            ResetShutdownSequence();
+            DisconnectUserManager();
+        }
+    } hooks;
+    UserManager::DiscardInstance();
+    UserManager* users = UserManager::GetInstance();
+    ASSERT_TRUE(users->CreateUser("alice"));
+    ASSERT_TRUE(g_shutdownBoxes.empty());
+    ASSERT_EQ(::chmod(userPath.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(systemPath.c_str(), 0444), 0);
+    ASSERT_TRUE(users->CreateUser("bob"));  // made in this run, never written
+    ResetShutdownSequence();
+    RunShutdownSequence();
+    ResetShutdownSequence();
+    users = UserManager::GetInstance();
+    users->LoadFile();
+    ASSERT_TRUE(users->CreateUser("carol"));
+    ASSERT_EQ(g_shutdownBoxes.size(), 6u);
+    const std::string expected[] = {
+        file_boxes::SaveFailed(userPath, EACCES),       file_boxes::SaveFailed(systemPath, EACCES),
+        file_boxes::SaveFailedAtQuit(userPath, EACCES), file_boxes::SaveFailedAtQuit(systemPath, EACCES),
+        file_boxes::SaveFailed(userPath, EACCES),       file_boxes::SaveFailed(systemPath, EACCES),
+    };
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(g_shutdownBoxes[i], expected[i]) << i;
 }
 
 // The roads out of the message loop each run in a process of their own: the shutdown runs once// The roads out of the message loop each run in a process of their own: the shutdown runs once

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/file_box_texts.h"
 #include "characters/user_manager.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -181,7 +182,9 @@ TEST_F(UnreadableUserFile, AReadRefusedWhereNoFileShowsIsNeverTakenAsMissing) {
             g_fault = EACCES;
         }
         UserManager* m = Fresh();
-        EXPECT_EQ(g_boxes.size(), damagedAtStart ? 0u : 1u);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0], damagedAtStart ? file_boxes::UserFileDamaged(UserFile(), "zorv.usr.bad")
+                                             : file_boxes::UserFileUnreadable(UserFile(), EACCES));
         if (damagedAtStart) {
             std::filesystem::remove(UserFile());
             g_fault = EACCES;
@@ -263,17 +266,93 @@ TEST_F(UnreadableUserFile, ADamagedFileThatCannotBeReadAtTheSaveStays) {
     const std::vector<uint8_t> damaged(300, 0x5A);
     ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), damaged));
     UserManager* m = Fresh();
-    EXPECT_TRUE(g_boxes.empty());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], file_boxes::UserFileDamaged(UserFile(), "zorv.usr.bad"));
     g_fault = EACCES;
     ASSERT_TRUE(m->CreateUser("new"));
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_TRUE(ToldAbout(0, EACCES)) << g_boxes[0];
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_TRUE(ToldAbout(1, EACCES)) << g_boxes[1];
     g_fault = 0;
     EXPECT_EQ(platform::ReadWholeFile(UserFile()), damaged);
     EXPECT_EQ(Folder(), (std::vector<std::string>{"zorv.usr"}));
     EXPECT_TRUE(m->SaveFile());  // readable again: backed up, then written
     EXPECT_EQ(platform::ReadWholeFile(UserFile() + ".bad"), damaged);
     EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new"}));
+}
+
+// At start a file that is there but cannot be read says so, with the file and the reason: its
+// users are not shown this time and the file is left as it is (nothing was saved). A second
+// start says the same, the file untouched by the first run's saves; the saves say they failed.
+TEST_F(UnreadableUserFile, AtStartTheBoxSaysTheFileCouldNotBeReadAndIsLeftAsItIs) {
+    for (int error : {EACCES, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        g_fault = 0;
+        WriteUsers({"old1"});
+        const auto before = platform::ReadWholeFile(UserFile());
+        g_fault = error;
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            g_boxes.clear();
+            UserManager* m = Fresh();
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_EQ(g_boxes[0], file_boxes::UserFileUnreadable(UserFile(), error));
+            ASSERT_TRUE(m->CreateUser("new"));
+            ASSERT_EQ(g_boxes.size(), 2u);
+            EXPECT_EQ(g_boxes[1], file_boxes::SaveFailed(UserFile(), error));
+            UserManager::DiscardInstance();
+        }
+        g_fault = 0;
+        EXPECT_EQ(platform::ReadWholeFile(UserFile()), before);
+    }
+}
+
+// A damaged file (cut short, random bytes, empty, a foreign payload) is told once at start: it
+// was damaged, its users are not shown, and it is kept under the backup name the box gives,
+// which the first save then holds. The next start finds a sound file and says nothing.
+TEST_F(UnreadableUserFile, ADamagedFileIsToldOnceAtStartWithTheNameItIsKeptUnder) {
+    std::vector<uint8_t> sound;
+    {
+        WriteUsers({"old1", "old2"});
+        sound = *platform::ReadWholeFile(UserFile());
+    }
+    std::vector<uint8_t> random(5000);
+    uint32_t x = 12345;
+    for (uint8_t& b : random) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    std::vector<uint8_t> foreign(400, 0);
+    foreign = LzssPacker::GetInstance()->BuildPackedFile("zorv.usr", foreign.data(), foreign.size());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> earlierBackup;  // already in the folder as "zorv.usr.bad" when not empty
+        const char* backupName;
+    } cases[] = {
+        {"cut short", std::vector<uint8_t>(sound.begin(), sound.begin() + sound.size() / 2), {}, "zorv.usr.bad"},
+        {"random bytes", random, {}, "zorv.usr.bad"},
+        {"empty", {}, {}, "zorv.usr.bad"},
+        {"a foreign payload", foreign, {}, "zorv.usr.bad"},
+        {"an earlier backup of other bytes", random, {1, 2, 3}, "zorv.usr.bad2"},
+        {"an earlier backup of the same bytes", random, random, "zorv.usr.bad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_ + "/UserData");
+        platform::CreateDirectory(dir_ + "/UserData");
+        if (!c.earlierBackup.empty()) {
+            ASSERT_TRUE(platform::WriteFileAtomic(UserFile() + ".bad", c.earlierBackup));
+        }
+        ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), c.bytes));
+        g_boxes.clear();
+        UserManager* m = Fresh();
+        EXPECT_EQ(m->UserCount(), 0);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0], file_boxes::UserFileDamaged(UserFile(), c.backupName));
+        ASSERT_TRUE(m->CreateUser("new"));
+        EXPECT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(platform::ReadWholeFile(dir_ + "/UserData/" + c.backupName), c.bytes);
+        EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new"}));
+        Fresh();
+        EXPECT_EQ(g_boxes.size(), 1u);
+    }
 }
 
 }  // namespace

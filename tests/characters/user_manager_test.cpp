@@ -1,4 +1,5 @@
 #include "characters/user_manager.h"
+#include "characters/file_box_texts.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -418,23 +419,47 @@ TEST_F(UserManagerTest, FailedSavesAreToldKeptInMemoryAndTriedAgain) {
     EXPECT_EQ(g_boxes.size(), 3u);
 }
 
+// A save while the game runs says the content stays and is written at the next save; the
+// manager's own save at its destruction is the run's last and says what it could not write is
+// lost. The saves of the next run say the first again.
+TEST_F(UserManagerTest, TheLastSaveOfTheRunSaysWhatItCouldNotWriteIsLost) {
+    UserManager* m = Fresh();
+    ASSERT_TRUE(m->CreateUser("first"));
+    ASSERT_EQ(::chmod(UserFile().c_str(), 0444), 0);
+    ASSERT_TRUE(m->CreateUser("second"));
+    m->UserAt(0)->handsPlayed = 5;  // changed since the save that failed: tried again at the end
+    UserManager::DestroyInstance();
+    m = Fresh();
+    ASSERT_TRUE(m->CreateUser("third"));
+    ASSERT_EQ(::chmod(UserFile().c_str(), 0644), 0);
+    ASSERT_EQ(g_boxes.size(), 3u);
+    EXPECT_EQ(g_boxes[0], file_boxes::SaveFailed(UserFile(), EACCES));
+    EXPECT_EQ(g_boxes[1], file_boxes::SaveFailedAtQuit(UserFile(), EACCES));
+    EXPECT_EQ(g_boxes[2], file_boxes::SaveFailed(UserFile(), EACCES));
+    EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"first"}));
+}
+
 // Each damaged file is kept: a later one goes under the next free backup name and never over an
 // earlier backup; the same damaged bytes are kept once.
 TEST_F(UserManagerTest, ALaterDamagedFileDoesNotOverwriteAnEarlierBackup) {
     const std::vector<uint8_t> damaged[] = {std::vector<uint8_t>(400, 0x33), std::vector<uint8_t>(500, 0x44),
                                             std::vector<uint8_t>(500, 0x44)};
     platform::CreateDirectory(dir_ + "/UserData");
-    for (const auto& bytes : damaged) {
-        ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), bytes));
+    const char* const told[] = {"zorv.usr.bad", "zorv.usr.bad2", "zorv.usr.bad2"};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), damaged[i]));
+        g_boxes.clear();
         UserManager* m = Fresh();
         ASSERT_EQ(m->UserCount(), 0);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0], file_boxes::UserFileDamaged(UserFile(), told[i]));
         ASSERT_TRUE(m->CreateUser("new"));
+        EXPECT_EQ(g_boxes.size(), 1u);
     }
     EXPECT_EQ(platform::ReadWholeFile(BackupFile()), damaged[0]);
     EXPECT_EQ(platform::ReadWholeFile(BackupFile() + "2"), damaged[1]);
     EXPECT_FALSE(platform::FileExists(BackupFile() + "3"));
     EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new"}));
-    EXPECT_TRUE(g_boxes.empty());
 }
 
 // A save killed at any moment leaves the old file or the new one, never a damaged one.

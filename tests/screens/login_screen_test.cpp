@@ -1,9 +1,17 @@
 #include "screens/login_screen.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "screens/screen_fixture.h"
+#include "characters/file_box_texts.h"
 #include "platform/text_encoding.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -130,6 +138,81 @@ TEST_F(LoginScreenTest, DeletingTheChosenUserLogsOut) {
     EXPECT_EQ(Users()->CurrentUser(), nullptr);
     EXPECT_EQ(s->chosenUser, -1);
     EXPECT_EQ(s->state, 2);
+}
+
+// One action on the screen is one save point: creating a user with Return (which creates and
+// logs in) or deleting one (which deletes and logs out) tells each file that cannot be written
+// once, and what it did is saved once the file can be written again.
+std::vector<std::string> g_boxes;
+int RecordBox(std::string_view text, std::string_view caption, uint32_t) {
+    g_boxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
+    return platform::kIdOk;
+}
+std::string g_otherFile;  // a second file saved after the user file, which cannot be written
+int g_afterSaves = 0;
+TEST_F(LoginScreenTest, OneActionTellsEachFileThatCannotBeWrittenOnce) {
+    struct Case {
+        const char* what;
+        bool create;  // else delete
+        bool otherFails;
+        int usersAfter;
+    } cases[] = {
+        {"create, the user file fails", true, false, 4},
+        {"create, both files fail", true, true, 4},
+        {"delete, the user file fails", false, false, 2},
+        {"delete, both files fail", false, true, 2},
+    };
+    const std::string userFile = dir_ + "/UserData/zorv.usr";
+    g_otherFile = dir_ + "/zorv000.dat";
+    struct Hooks {
+        Hooks() { platform::SetMessageBoxHook(RecordBox); }
+        ~Hooks() {
+            UserManager::SetAfterSaveHook(nullptr);
+            platform::SetMessageBoxHook(nullptr);
+        }
+    } hooks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserManager::DiscardInstance();
+        std::system(("rm -rf '" + dir_ + "/UserData'").c_str());
+        UserManager::SetAfterSaveHook(nullptr);
+        AddUsers(3, true);
+        if (c.otherFails) {
+            UserManager::SetAfterSaveHook([] {
+                ++g_afterSaves;
+                ReportSaveFailure(g_otherFile, EACCES);
+            });
+        } else {
+            UserManager::SetAfterSaveHook([] { ++g_afterSaves; });
+        }
+        ASSERT_EQ(::chmod(userFile.c_str(), 0444), 0);
+        LoginScreen* s = Open();
+        if (!c.create) Step(s, 400, 110, true);  // choose row 1 (a save point of its own)
+        g_boxes.clear();
+        g_afterSaves = 0;
+        if (c.create) {
+            Step(s, 466, 416, true);
+            ASSERT_EQ(s->state, 3);
+            Type(s, "newbie\r");
+            ASSERT_EQ(s->state, 2);
+            EXPECT_EQ(Users()->CurrentUser(), Users()->UserAt(3));
+        } else {
+            Step(s, 334, 464, true);
+            EXPECT_EQ(Users()->CurrentUser(), nullptr);
+        }
+        EXPECT_EQ(Users()->UserCount(), c.usersAfter);
+        EXPECT_EQ(g_afterSaves, 1);
+        ASSERT_EQ(g_boxes.size(), c.otherFails ? 2u : 1u);
+        EXPECT_EQ(g_boxes[0], file_boxes::SaveFailed(userFile, EACCES));
+        if (c.otherFails) {
+            EXPECT_EQ(g_boxes[1], file_boxes::SaveFailed(g_otherFile, EACCES));
+        }
+        ASSERT_EQ(::chmod(userFile.c_str(), 0644), 0);
+        Users()->SaveFile();
+        UserManager::DiscardInstance();
+        Users()->LoadFile();
+        EXPECT_EQ(Users()->UserCount(), c.usersAfter);
+    }
 }
 
 TEST_F(LoginScreenTest, TypedNames) {
