@@ -15,6 +15,8 @@ int CeilDiv(int a, int b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
 bool Axis(int src, int dst, int a1, int a2, int* s1, int* s2, int* b1, int* b2, int* c1, int* c2) {
     const int g = std::gcd(src, dst), p = src / g, q = dst / g;
     if (p > 64 || q > 64) return false;
+    // The pixels before texel 1's centre show texel 1, where texel 0's would be.
+    if (a1 == 1) a1 = 0;
     const bool scaled = p != q;
     // A scaled pixel reads the texels around its own.
     const int k1 = std::max(0, FloorDiv(scaled ? a1 - 1 : a1, p));
@@ -47,6 +49,11 @@ bool PartOfPresent(const PixelRect& damage, int width, int height, const Present
                 &o.shown.x1, &o.shown.x2) &&
            Axis(height, r.height, damage.y1, damage.y2, &o.source.y1, &o.source.y2, &o.blit.y1, &o.blit.y2,
                 &o.shown.y1, &o.shown.y2);
+}
+
+int PixelsShowingTexelOne(int texels, int pixels) {
+    // Pixel x's centre lies at texel (x + 1/2) texels / pixels; texel 1's centre at 3/2.
+    return texels > 1 && pixels > 0 ? std::clamp(CeilDiv(3 * pixels - texels, 2 * texels), 0, pixels) : 0;
 }
 
 }  // namespace platform

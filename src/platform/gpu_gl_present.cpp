@@ -9,6 +9,26 @@
 
 namespace platform {
 
+namespace {
+
+// After the back buffer was copied into r (the window's drawable dh pixels high), shows texel
+// column and row 1 where the copy read before their centres (sprites never draw row and column
+// 0): each such window column from texel column 1 alone, scaled down the window as the copy
+// scales it, each such row from texel row 1, and the corner from texel (1, 1). Under a scissor,
+// only the pixels inside it change, exactly as they would without one.
+void ShowTexelOneAtTheEdges(const PresentRect& r, int width, int height, int dh, GLenum filter) {
+    const int columns = PixelsShowingTexelOne(width, r.width), rows = PixelsShowingTexelOne(height, r.height);
+    const int top = dh - r.y;
+    for (int x = 0; x < columns; ++x)
+        glBlitFramebuffer(1, 0, 2, height, r.x + x, top, r.x + x + 1, top - r.height, GL_COLOR_BUFFER_BIT, filter);
+    for (int y = 0; y < rows; ++y)
+        glBlitFramebuffer(0, 1, width, 2, r.x, top - y, r.x + r.width, top - y - 1, GL_COLOR_BUFFER_BIT, filter);
+    if (columns > 0 && rows > 0)
+        glBlitFramebuffer(1, 1, 2, 2, r.x, top, r.x + columns, top - rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+}  // namespace
+
 void GlBackend::Present(Device& dev) {
     Impl& m = *impl_;
     int dw = 0, dh = 0;
@@ -56,12 +76,16 @@ void GlBackend::Present(Device& dev) {
             // writes only the pixels it shows. Every part is copied before any is shown, so that
             // one flush serves them all.
             glEnable(GL_SCISSOR_TEST);
+            const int columns = PixelsShowingTexelOne(static_cast<int>(m.width), r.width);
+            const int rows = PixelsShowingTexelOne(static_cast<int>(m.height), r.height);
             for (const PresentPart& part : parts) {
                 glScissor(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
                           part.shown.y2 - part.shown.y1);
                 glBlitFramebuffer(part.source.x1, part.source.y1, part.source.x2, part.source.y2, r.x + part.blit.x1,
                                   dh - r.y - part.blit.y1, r.x + part.blit.x2, dh - r.y - part.blit.y2,
                                   GL_COLOR_BUFFER_BIT, filter);
+                if (part.shown.x1 < columns || part.shown.y1 < rows)
+                    ShowTexelOneAtTheEdges(r, static_cast<int>(m.width), static_cast<int>(m.height), dh, filter);
             }
             glDisable(GL_SCISSOR_TEST);
             for (const PresentPart& part : parts)
@@ -75,6 +99,7 @@ void GlBackend::Present(Device& dev) {
             }
             glBlitFramebuffer(0, 0, static_cast<GLint>(m.width), static_cast<GLint>(m.height), r.x, dh - r.y,
                               r.x + r.width, dh - r.y - r.height, GL_COLOR_BUFFER_BIT, filter);
+            ShowTexelOneAtTheEdges(r, static_cast<int>(m.width), static_cast<int>(m.height), dh, filter);
             SDL_GL_SwapWindow(m.window);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);

@@ -1,8 +1,10 @@
 // Presenting part of the back buffer: the window pixels a changed rectangle of texels can reach
-// through the scaling filter are all shown, scaled as a whole present scales them, and few more.
+// through the scaling filter are all shown, scaled as a whole present scales them, and few more;
+// the pixels before texel 1's centre show texel 1.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -17,15 +19,20 @@ using platform::PresentRect;
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The texels window pixel x reads when src texels are shown as dst pixels: the nearest one when
-// the sizes are equal, else the two around x's centre, u = (x + 1/2) src / dst - 1/2.
+// the sizes are equal, else the two around x's centre, u = (x + 1/2) src / dst - 1/2; nothing
+// before texel 1's centre is read, so a pixel there reads texel 1 alone.
 void Footprint(int x, int src, int dst, int* first, int* last) {
     if (src == dst) {
-        *first = *last = x;
+        *first = *last = std::max(x, 1);
         return;
     }
     const int g = std::gcd(src, dst), p = src / g, q = dst / g;
+    if ((2 * x + 1) * p - q <= 2 * q) {
+        *first = *last = 1;
+        return;
+    }
     const int f = FloorDiv((2 * x + 1) * p - q, 2 * q);
-    *first = std::max(0, f);
+    *first = f;
     *last = std::min(src - 1, f + 1);
 }
 
@@ -49,6 +56,8 @@ std::string CheckAxis(int src, int dst, int a1, int a2, int s1, int s2, int b1, 
         if (x >= c1 && x < c2 && ((f < s1 && s1 > 0) || (l >= s2 && s2 < src)))
             return "shown pixel " + std::to_string(x) + " reads texels outside the copy";
     }
+    // Texel 0 alone changed, which no pixel reads: a few pixels at most are shown.
+    if (reachedEnd == 0) return c1 == 0 && c2 <= 3 ? "" : "shown " + std::to_string(c1) + ".." + std::to_string(c2);
     if (c1 < reachedFirst - 1 || c2 > reachedEnd + 1)
         return "shown " + std::to_string(c1) + ".." + std::to_string(c2) + " for pixels " +
                std::to_string(reachedFirst) + ".." + std::to_string(reachedEnd) + " reached";
@@ -69,6 +78,7 @@ TEST(PresentPartTest, ShowsEveryPixelAChangeReachesScaledAsAWholePresent) {
     const PixelRect damages[] = {
         {330, 254, 366, 275}, {0, 0, 1, 1},     {799, 599, 800, 600}, {398, 298, 435, 335},
         {24, 17, 26, 19},     {25, 0, 50, 600}, {100, 100, 101, 300}, {0, 590, 800, 600},
+        {1, 1, 2, 2},         {1, 40, 9, 60},   {300, 1, 360, 8},     {2, 2, 5, 5},
     };
     for (const Scaling& sc : scalings)
         for (const PixelRect& d0 : damages) {
@@ -89,6 +99,22 @@ TEST(PresentPartTest, ShowsEveryPixelAChangeReachesScaledAsAWholePresent) {
                       "")
                 << "down";
         }
+}
+
+// The window pixels before texel 1's centre, which show texel 1 alone.
+TEST(PresentPartTest, PixelsBeforeTexelOnesCentre) {
+    const struct {
+        int texels, pixels, showingTexelOne;
+    } cases[] = {{800, 800, 1}, {800, 1024, 2}, {640, 1024, 2}, {800, 640, 1}, {600, 450, 1},
+                 {800, 2400, 4}, {800, 3200, 6}, {800, 200, 0}, {800, 0, 0}, {0, 600, 0}, {1, 600, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::PixelsShowingTexelOne(c.texels, c.pixels), c.showingTexelOne)
+            << c.texels << " texels in " << c.pixels << " pixels";
+        // Against the pixels' centres one by one.
+        int before = 0;
+        while (before < c.pixels && c.texels > 1 && (before + 0.5) * c.texels / c.pixels < 1.5) ++before;
+        EXPECT_EQ(platform::PixelsShowingTexelOne(c.texels, c.pixels), before) << c.texels << " in " << c.pixels;
+    }
 }
 
 TEST(PresentPartTest, LargeBlocksOrNoChangeMakeNoPart) {

@@ -234,6 +234,8 @@ protected:
         }
     }
     // The first pixel where the window differs from the back buffer, as text; empty when none.
+    // The window's row and column 0 show the back buffer's row and column 1 (sprites never draw
+    // row and column 0).
     std::string WindowAgainstBackBuffer() {
         std::vector<uint32_t> back;
         uint32_t bw = 0, bh = 0;
@@ -241,10 +243,12 @@ protected:
         int ww = 0, wh = 0;
         const std::vector<uint32_t> window = WindowPixels(&ww, &wh);
         if (window.empty() || ww != int(bw) || wh != int(bh)) return "window " + std::to_string(ww) + "x" + std::to_string(wh);
-        for (size_t i = 0; i < back.size(); ++i)
-            if ((back[i] & 0xFFFFFF) != window[i])
+        for (size_t i = 0; i < back.size(); ++i) {
+            const uint32_t want = back[std::max<size_t>(i / bw, 1) * bw + std::max<size_t>(i % bw, 1)] & 0xFFFFFF;
+            if (want != window[i])
                 return "(" + std::to_string(i % bw) + ", " + std::to_string(i / bw) + ") shows " + std::to_string(window[i]) +
-                       ", the back buffer holds " + std::to_string(back[i] & 0xFFFFFF);
+                       ", the back buffer holds " + std::to_string(want);
+        }
         return std::string();
     }
 };
@@ -312,7 +316,8 @@ TEST_F(WindowPresentTest, AfterTheWindowIsResizedItShowsTheBackBufferBetweenBars
         size_t differing = 0, first = 0;
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 900; ++x) {
-                const uint32_t want = x < 50 || x >= 850 ? 0u : back[static_cast<size_t>(y) * 800 + x - 50] & 0xFFFFFF;
+                const uint32_t want =
+                    x < 50 || x >= 850 ? 0u : back[size_t(std::max(y, 1)) * 800 + size_t(std::max(x - 50, 1))] & 0xFFFFFF;
                 if (window[static_cast<size_t>(y) * 900 + x] != want && differing++ == 0) first = static_cast<size_t>(y) * 900 + x;
             }
         EXPECT_EQ(differing, 0u) << "frame " << frame << ": first at (" << first % 900 << ", " << first / 900 << ")";
@@ -367,14 +372,17 @@ struct EdgeColours {
     uint32_t left, right, top, bottom;
 };
 constexpr int kEdgeBand = 8;
-// A frame of a band along each edge (the rows' bands over the columns') around grey, with the
+constexpr uint32_t kClearColour = 0xFF000000;
+// A frame of a band along each edge (the rows' bands over the columns') around grey, from row and
+// column `from` on (before them the clear colour stays, as where sprites never reach), with the
 // rectangle changed, when there is one, filled with the colour changed.
 void DrawEdgeBands(Device& d, uint32_t width, uint32_t height, const EdgeColours& c, const Vec4* changed,
-                   uint32_t changedColour) {
-    const float w = float(width), h = float(height), b = float(kEdgeBand);
-    const Vec4 left{0, 0, b, h}, right{w - b, 0, w, h}, top{0, 0, w, b}, bottom{0, h - b, w, h};
+                   uint32_t changedColour, int from = 0) {
+    const float w = float(width), h = float(height), b = float(kEdgeBand), f = float(from);
+    const Vec4 picture{f, f, w, h}, left{f, f, b, h}, right{w - b, f, w, h}, top{f, f, w, b}, bottom{f, h - b, w, h};
     d.BeginScene();
-    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF404040, 1.0f, 0);
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, kClearColour, 1.0f, 0);
+    d.Clear(1, &picture, kClearTarget, 0xFF404040, 1.0f, 0);
     d.Clear(1, &left, kClearTarget, c.left, 1.0f, 0);
     d.Clear(1, &right, kClearTarget, c.right, 1.0f, 0);
     d.Clear(1, &top, kClearTarget, c.top, 1.0f, 0);
@@ -384,11 +392,12 @@ void DrawEdgeBands(Device& d, uint32_t width, uint32_t height, const EdgeColours
 }
 
 // The picture's four edge lines in the window (the letterbox rectangle r of a width x height
-// back buffer) against the back buffer's edge texels: each window pixel on an edge must show the
-// colour of the edge texel it maps to, away from the corners and from where the colour changes
-// along the edge (there the filter blends two). Returns the first that does not, as text.
+// back buffer) against the back buffer's edge texels (the left and top ones in column and row
+// `from`): each window pixel on an edge must show the colour of the edge texel it maps to, away
+// from the corners and from where the colour changes along the edge (there the filter blends
+// two). Returns the first that does not, as text.
 std::string EdgesAgainstBackBuffer(const std::vector<uint32_t>& window, int ww, const PresentRect& r,
-                                   const std::vector<uint32_t>& back, int bw, int bh) {
+                                   const std::vector<uint32_t>& back, int bw, int bh, int from) {
     const auto texel = [&](int x, int y) { return back[static_cast<size_t>(y) * bw + x] & 0xFFFFFF; };
     const auto pixel = [&](int x, int y) { return window[static_cast<size_t>(y) * ww + x]; };
     // The texel a pixel's centre maps to along an axis of n texels shown as m pixels.
@@ -397,9 +406,9 @@ std::string EdgesAgainstBackBuffer(const std::vector<uint32_t>& window, int ww, 
         const char* name;
         bool vertical;  // a column of the window
         int windowLine, texelLine;
-    } edges[] = {{"left", true, r.x, 0},
+    } edges[] = {{"left", true, r.x, from},
                  {"right", true, r.x + r.width - 1, bw - 1},
-                 {"top", false, r.y, 0},
+                 {"top", false, r.y, from},
                  {"bottom", false, r.y + r.height - 1, bh - 1}};
     for (const Edge& e : edges) {
         const int pixels = e.vertical ? r.height : r.width, texels = e.vertical ? bh : bw;
@@ -421,9 +430,61 @@ std::string EdgesAgainstBackBuffer(const std::vector<uint32_t>& window, int ww, 
     return std::string();
 }
 
+// The texels a window pixel's filter reads along an axis of n texels shown as m pixels, [*first,
+// *last]: the present reads nothing before texel 1's centre (sprites never reach row and column
+// 0), so the pixels before it show texel 1 alone.
+void PresentedTexels(int p, int n, int m, int* first, int* last) {
+    if (n == m) {
+        *first = *last = std::max(p, 1);
+        return;
+    }
+    // Twice m times the texel coordinate of the pixel's centre, texel centres on whole numbers.
+    const int64_t u = int64_t(2 * p + 1) * n - m;
+    if (u <= 2 * m) {
+        *first = *last = 1;
+        return;
+    }
+    *first = std::min(int(u / (2 * m)), n - 1);
+    *last = std::min(u % (2 * m) ? *first + 1 : *first, n - 1);
+}
+
+// The two outermost lines along each edge of the picture in the window, corners and all: each
+// pixel must lie, channel by channel, between the texels its filter reads (so no pixel on an
+// edge shows the clear colour of row and column 0, nor a blend with it). Returns the first that
+// does not, as text.
+std::string EdgesShowOnlyThePicture(const std::vector<uint32_t>& window, int ww, const PresentRect& r,
+                                    const std::vector<uint32_t>& back, int bw, int bh) {
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            if (x >= 2 && x < r.width - 2 && y >= 2 && y < r.height - 2) continue;
+            int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            PresentedTexels(x, bw, r.width, &x1, &x2);
+            PresentedTexels(y, bh, r.height, &y1, &y2);
+            const uint32_t shown = window[static_cast<size_t>(r.y + y) * ww + r.x + x];
+            for (int shift = 0; shift < 24; shift += 8) {
+                int low = 255, high = 0;
+                for (int ty = y1; ty <= y2; ++ty)
+                    for (int tx = x1; tx <= x2; ++tx) {
+                        const int v = int(back[static_cast<size_t>(ty) * bw + tx] >> shift & 0xFF);
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                const int v = int(shown >> shift & 0xFF);
+                if (v < low || v > high) {
+                    char text[200];
+                    std::snprintf(text, sizeof text, "(%d, %d) shows %06X, its filter reads texels %d..%d, %d..%d",
+                                  r.x + x, r.y + y, shown, x1, x2, y1, y2);
+                    return text;
+                }
+            }
+        }
+    return std::string();
+}
+
 // A scaled or one-to-one picture covers the whole window: its edge rows and columns show the
 // back buffer's edge texels, whether the frame was presented whole or only a part of it that
-// touches an edge was.
+// touches an edge was. A picture drawn from row and column 1 on (row and column 0 left in the
+// clear colour, as sprites leave them) reaches the window's edges too.
 TEST_F(WindowPresentTest, ThePictureReachesEveryEdgeOfTheWindowWholeAndInPart) {
     const struct {
         bool windowed;
@@ -436,52 +497,55 @@ TEST_F(WindowPresentTest, ThePictureReachesEveryEdgeOfTheWindowWholeAndInPart) {
                    {true, 800, 600, 917, 688, false},  // no small whole ratio: presented whole
                    {true, 640, 480, 800, 600, true}};
     const EdgeColours colours{0xFFE02010, 0xFF1020E0, 0xFF20D040, 0xFFE0D020};
-    for (const auto& setup : kSetups) {
-        const std::string what = std::to_string(setup.width) + (setup.windowed ? " in a window " : " full screen ") +
-                                 std::to_string(setup.windowWidth) + "x" + std::to_string(setup.windowHeight);
-        ASSERT_TRUE(CreateDevice(setup.windowed, setup.width, setup.height)) << SDL_GetError();
-        if (setup.windowWidth) SDL_SetWindowSize(MainSdlWindow(), setup.windowWidth, setup.windowHeight);
-        ShowWindow();
-        Device& d = *device_;
-        const float w = float(setup.width), h = float(setup.height), b = float(kEdgeBand);
-        // Stretches of each edge, and a corner, changed alone in a frame.
-        const Vec4 changes[] = {{0, 100, b, 160}, {w - b, 200, w, 260}, {300, 0, 360, b}, {100, h - b, 170, h}, {0, 0, 40, 30}};
-        // The first present may reach the window before it has its new size; the second is whole.
-        for (int i = 0; i < 2; ++i) {
-            DrawEdgeBands(d, setup.width, setup.height, colours, nullptr, 0);
-            ShowMainWindow(true);
-            ASSERT_EQ(d.Present(), kGpuOk);
-        }
-        for (size_t i = 0; i <= std::size(changes); ++i) {
-            const bool whole = i == 0;
-            int ww = 0, wh = 0;
-            WindowPixels(&ww, &wh);
-            const PresentRect r = LetterboxRect(ww, wh, int(setup.width), int(setup.height));
-            // A mark X paints in the middle stays where only a part is copied.
-            const bool inPart = !whole && setup.inPart && CanCopyPartOfTheBackBuffer();
-            if (inPart) PaintWindow(r.x + r.width / 2, r.y + r.height / 2, 2, 2, 0x00FF00);
-            if (!whole) DrawEdgeBands(d, setup.width, setup.height, colours, &changes[i - 1], 0xFFFF00FF);
-            ASSERT_EQ(d.Present(), kGpuOk);
-            std::vector<uint32_t> back;
-            uint32_t bw = 0, bh = 0;
-            ASSERT_TRUE(d.ReadBackBuffer(&back, &bw, &bh));
-            const std::vector<uint32_t> window = WindowPixels(&ww, &wh);
-            ASSERT_EQ(window.size(), size_t(ww) * wh) << what;
-            if (setup.windowWidth) {
-                ASSERT_EQ(std::make_pair(ww, wh), std::make_pair(setup.windowWidth, setup.windowHeight)) << what;
+    for (const auto& setup : kSetups)
+        for (const int from : {0, 1}) {
+            const std::string what = std::to_string(setup.width) + (setup.windowed ? " in a window " : " full screen ") +
+                                     std::to_string(setup.windowWidth) + "x" + std::to_string(setup.windowHeight) +
+                                     ", the picture from " + std::to_string(from);
+            ASSERT_TRUE(CreateDevice(setup.windowed, setup.width, setup.height)) << SDL_GetError();
+            if (setup.windowWidth) SDL_SetWindowSize(MainSdlWindow(), setup.windowWidth, setup.windowHeight);
+            ShowWindow();
+            Device& d = *device_;
+            const float w = float(setup.width), h = float(setup.height), b = float(kEdgeBand), f = float(from);
+            // Stretches of each edge, and a corner, changed alone in a frame.
+            const Vec4 changes[] = {{f, 100, b, 160}, {w - b, 200, w, 260}, {300, f, 360, b}, {100, h - b, 170, h}, {f, f, 40, 30}};
+            // The first present may reach the window before it has its new size; the second is whole.
+            for (int i = 0; i < 2; ++i) {
+                DrawEdgeBands(d, setup.width, setup.height, colours, nullptr, 0, from);
+                ShowMainWindow(true);
+                ASSERT_EQ(d.Present(), kGpuOk);
             }
-            const std::string frame = what + (whole ? ", whole" : ", change " + std::to_string(i));
-            if (inPart) {
-                EXPECT_EQ(window[size_t(r.y + r.height / 2) * ww + r.x + r.width / 2], 0x00FF00u)
-                    << frame << ": presented whole";
+            for (size_t i = 0; i <= std::size(changes); ++i) {
+                const bool whole = i == 0;
+                int ww = 0, wh = 0;
+                WindowPixels(&ww, &wh);
+                const PresentRect r = LetterboxRect(ww, wh, int(setup.width), int(setup.height));
+                // A mark X paints in the middle stays where only a part is copied.
+                const bool inPart = !whole && setup.inPart && CanCopyPartOfTheBackBuffer();
+                if (inPart) PaintWindow(r.x + r.width / 2, r.y + r.height / 2, 2, 2, 0x00FF00);
+                if (!whole) DrawEdgeBands(d, setup.width, setup.height, colours, &changes[i - 1], 0xFFFF00FF, from);
+                ASSERT_EQ(d.Present(), kGpuOk);
+                std::vector<uint32_t> back;
+                uint32_t bw = 0, bh = 0;
+                ASSERT_TRUE(d.ReadBackBuffer(&back, &bw, &bh));
+                const std::vector<uint32_t> window = WindowPixels(&ww, &wh);
+                ASSERT_EQ(window.size(), size_t(ww) * wh) << what;
+                if (setup.windowWidth) {
+                    ASSERT_EQ(std::make_pair(ww, wh), std::make_pair(setup.windowWidth, setup.windowHeight)) << what;
+                }
+                const std::string frame = what + (whole ? ", whole" : ", change " + std::to_string(i));
+                if (inPart) {
+                    EXPECT_EQ(window[size_t(r.y + r.height / 2) * ww + r.x + r.width / 2], 0x00FF00u)
+                        << frame << ": presented whole";
+                }
+                EXPECT_EQ(EdgesAgainstBackBuffer(window, ww, r, back, int(bw), int(bh), from), "") << frame;
+                EXPECT_EQ(EdgesShowOnlyThePicture(window, ww, r, back, int(bw), int(bh)), "") << frame;
+                // Back to the bands, shown whole.
+                DrawEdgeBands(d, setup.width, setup.height, colours, nullptr, 0, from);
+                ShowMainWindow(true);
+                ASSERT_EQ(d.Present(), kGpuOk);
             }
-            EXPECT_EQ(EdgesAgainstBackBuffer(window, ww, r, back, int(bw), int(bh)), "") << frame;
-            // Back to the bands, shown whole.
-            DrawEdgeBands(d, setup.width, setup.height, colours, nullptr, 0);
-            ShowMainWindow(true);
-            ASSERT_EQ(d.Present(), kGpuOk);
         }
-    }
 }
 
 // The top-level window named title, found through a connection of its own; 0 when none is mapped.
