@@ -193,7 +193,7 @@ private:
     // and state 9 follow.
     void OpenActionBar(int mode, int newReturnState);
     void ReopenActionBar();
-    // Pass: furiten by a passed ron in riichi, the ron offer dropped, the call options cleared.
+    // Pass: furiten by a passed ron, the ron offer dropped, the call options cleared.
     void PassOffer();
     void ClearDiscardOffers(Player& p);
     void MakeWinner(Player& p);

@@ -266,7 +266,7 @@ void MatchGame::ReopenActionBar() { OpenActionBar(0, returnState); }
 
 void MatchGame::PassOffer() {
     Player& h = players[kHumanPlayer];
-    h.SetRiichiFuriten();
+    h.SetPassedRonFuriten();
     // A passed ron is neither scored later nor counted as the human's win.
     h.ronFlag = 0;
     h.ResetCallOptions();

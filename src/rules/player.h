@@ -125,7 +125,9 @@ public:
     // --- flags and state ---
     int IsRiichi() const { return riichi; }
     int GetScore() const { return points; }
-    void SetRiichiFuriten();
+    // A ron on offer that the seat lets pass makes it furiten: outside riichi until its own next
+    // live draw or discard (both clear the flag there), in riichi for the rest of the hand.
+    void SetPassedRonFuriten();
     void ClearFuriten() { furiten = 0; }
     void ResetCallOptions();
     void ClearCallOptions() { ResetCallOptions(); }

@@ -255,8 +255,8 @@ void Player::SetRelativeSeat(int humanWind, int ownWind) {
 // ---------------------------------------------------------------------------------------------
 // Flags and state
 
-void Player::SetRiichiFuriten() {
-    if (ronFlag && riichi) furiten = 1;
+void Player::SetPassedRonFuriten() {
+    if (ronFlag) furiten = 1;
 }
 
 void Player::ResetCallOptions() {

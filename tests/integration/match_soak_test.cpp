@@ -9,13 +9,17 @@
 // draw, from the nagashi discards and the tenpai seats). Every match ends within a tick budget.
 //
 // Furiten is judged here apart from the rules' own test, from the discards seen tick by tick and
-// the order they were made in. Every ron the rules evaluate with a completed hand is checked: a
-// penalty result (offered to the human, taken by it, or a computer seat's refused ron) only where
-// a wait of the seat is among its own discards or among the other seats' discards let pass since
-// its own last discard (in riichi: since its riichi declaration, and a joker it drew and discarded
-// was a win let pass too); a win only where no wait is among its own discards and, outside riichi,
-// none is another seat's last discard made after the own last discard, the current discard itself
-// aside (a thirteen-sided thirteen orphans wait counts its own discards only).
+// the order they were made in, and from the rons the human was offered and passed. Every ron the
+// rules evaluate with a completed hand is checked: a penalty result (offered to the human, taken
+// by it, or a computer seat's refused ron) only where a wait of the seat is among its own discards
+// or among the other seats' discards let pass since its own last discard (in riichi: since its
+// riichi declaration, and a joker it drew and discarded was a win let pass too); a win only where
+// the seat passed no ron since its own last discard (in riichi: since its declaration), no wait is
+// among its own discards and, outside riichi, none is another seat's last discard made after the
+// own last discard, the current discard itself aside (a thirteen-sided thirteen orphans wait counts
+// its own discards only). From a passed ron to the human's next live draw or discard (in riichi:
+// to the end of the hand) the human is furiten between turns. In one option set the human passes
+// half the rons it is offered.
 //
 // In the patient option sets the human now and then waits without input: a state that waits
 // for a click stays, and a computer seat's thinking pause then ends only on its timer; the
@@ -52,6 +56,8 @@ struct MatchSoakSetting {
     SoakSetting rules;
     int idlePercent = 0;
     int animationSteps = 0;
+    // Of the rons offered to the human, the percentage it passes (besides the passes of any set).
+    int ronPassPercent = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -182,6 +188,8 @@ struct SoakTotals {
     int ronsJudged = 0;    // ron evaluations with a completed hand, judged for furiten
     int furitenPenalties = 0;  // of these, penalty results (offers and refused computer rons)
     int humanPenaltiesPaid = 0;
+    int ronsPassed = 0;  // rons offered to the human and passed
+    int ronsAfterAPass = 0;  // rons judged of a seat furiten by a ron it passed
     int violations = 0;
 };
 
@@ -308,6 +316,10 @@ protected:
             return 8;
         }
         if (e[7]) return 5;
+        if (e[8] && pct(rng_) < setting_->ronPassPercent) {
+            ++totals_.passes;
+            return 8;
+        }
         if (e[8]) return 6;
         if (e[6]) return 4;
         if (e[5] && r < 50) return 3;
@@ -539,7 +551,8 @@ protected:
         for (int i = 0; i < 4; ++i) emptied = emptied || match->players[i].CountDiscards() < rowSeen_[i];
         if (emptied) {
             seen_.clear();
-            rowSeen_ = lastOrder_ = riichiOrder_ = std::array<int, 4>{};
+            rowSeen_ = lastOrder_ = riichiOrder_ = passedRonOrder_ = std::array<int, 4>{};
+            passedRonOpen_ = false;
         }
         int made = 0;
         for (int i = 0; i < 4; ++i) {
@@ -549,6 +562,9 @@ protected:
                 const TileCode t = p.discards[rowSeen_[i]];
                 seen_.push_back({i, TileCodeToIndex(TileIdentity(t)), order, (t & kTileJoker) != 0});
                 lastOrder_[i] = order;
+                // The human's discard ends the furiten of a ron it passed, unless it was in riichi
+                // before (the declaration's discard ends it too).
+                if (i == 0 && riichiOrder_[i] == 0) passedRonOpen_ = false;
                 // The riichi declaration's discard is the first made in riichi.
                 if (p.riichi && riichiOrder_[i] == 0) riichiOrder_[i] = order;
                 ++made;
@@ -564,15 +580,18 @@ protected:
         bool riichi = false;
         bool wide = false;    // a wait among the own discards or let pass
         bool strict = false;  // a wait among the own discards or the last discards that count
+        bool afterPassedRon = false;  // the seat passed a ron since its own last discard or riichi
     };
 
     int PlayerIndex(const Player& p) const { return static_cast<int>(&p - &match->players[0]); }
 
-    // Seat `i` is furiten for the current discard (the last one seen, by `d`): with `strict`, by
-    // its own discards and the other seats' last discards made after its own last discard; else
-    // by every tile let pass since its own last discard, or since its riichi.
+    // Seat `i` is furiten for the current discard (the last one seen, by `d`): by a ron it passed
+    // since its own last discard (in riichi: since its declaration); with `strict`, by its own
+    // discards and the other seats' last discards made after its own last discard; else by every
+    // tile let pass since its own last discard, or since its riichi.
     bool JudgedFuriten(int i, int d, bool strict, const std::vector<int>& waits) const {
         const Player& p = match->players[i];
+        if (passedRonOrder_[i] > (p.riichi ? riichiOrder_[i] : lastOrder_[i])) return true;
         auto isWait = [&](int k) { return std::find(waits.begin(), waits.end(), k) != waits.end(); };
         const int current = seen_.empty() ? 0 : seen_.back().order;
         const int currentKind = seen_.empty() ? -1 : seen_.back().kind;
@@ -623,6 +642,7 @@ protected:
         const bool penalty = r[kWordFuritenMark] != 0;
         if (!penalty && r[kWordHan] <= 0) return;
         ++totals_.ronsJudged;
+        if (j.afterPassedRon) ++totals_.ronsAfterAPass;
         const std::string who = std::string(what) + ": player " + std::to_string(PlayerIndex(p));
         if (penalty) {
             ++totals_.furitenPenalties;
@@ -636,6 +656,7 @@ protected:
         Judgement j;
         j.waits = Waits(match->players[i]);
         j.riichi = match->players[i].riichi != 0;
+        j.afterPassedRon = passedRonOrder_[i] > (j.riichi ? riichiOrder_[i] : lastOrder_[i]);
         j.wide = JudgedFuriten(i, PlayerIndex(discarder), false, j.waits);
         j.strict = JudgedFuriten(i, PlayerIndex(discarder), true, j.waits);
         return j;
@@ -664,7 +685,8 @@ protected:
         std::shuffle(winds, winds + 4, rng_);
         BeginMatch(chars, winds);
         seen_.clear();
-        rowSeen_ = lastOrder_ = riichiOrder_ = std::array<int, 4>{};
+        rowSeen_ = lastOrder_ = riichiOrder_ = passedRonOrder_ = std::array<int, 4>{};
+        passedRonOpen_ = false;
         guidanceSeen = m % 7 == 0 ? 0 : 1;
         const int start = PointsOnTable();
         ++totals_.matches;
@@ -680,7 +702,16 @@ protected:
                      " tick " + std::to_string(tick);
             const int before = match->state;
             const bool wasOpen = Bar()->open != 0;
-            if (Bar()->open && Bar()->slidIn && pendingCode_ == 0 && idleTicks_ == 0) PressBar(ChooseBarCode());
+            if (Bar()->open && Bar()->slidIn && pendingCode_ == 0 && idleTicks_ == 0) {
+                const int code = ChooseBarCode();
+                // A pass while the bar offers a ron lets that ron pass.
+                if (code == 8 && Bar()->mode == 0 && Bar()->enable[8] && !seen_.empty()) {
+                    passedRonOrder_[0] = seen_.back().order;
+                    passedRonOpen_ = true;
+                    ++totals_.ronsPassed;
+                }
+                PressBar(code);
+            }
             bool left = false, right = false;
             Drive(left, right);
             // The tick is idle when neither the driver nor a pending bar press gives input.
@@ -795,7 +826,17 @@ protected:
                     const int expected = lastDiscarder ? (lastDiscarder->seatIndex + 1) % 4 : 0;
                     if (seat != expected) Violation("drawer seat " + std::to_string(seat));
                     if (drawer == 0) ++humanSeatDrawn;
+                    // The human's live draw ends the furiten of a ron it passed, but in riichi.
+                    if (drawer == 0 && !match->Human().riichi) passedRonOpen_ = false;
                 }
+            }
+            // From the pass (once the bar has handled it) to its end the human is furiten.
+            const bool betweenTurns = s == MatchGame::kStateTurnStart || s == MatchGame::kStateClaims ||
+                                      s == MatchGame::kStateCpuThink || s == MatchGame::kStateCpuDiscard ||
+                                      s == MatchGame::kStateHumanDraw;
+            if (passedRonOpen_ && betweenTurns && match->Human().furiten == 0) {
+                Violation("the human passed a ron and is not furiten; " + Describe(Judge(0, match->Human())));
+                passedRonOpen_ = false;
             }
             if (PointsOnTable() != start) Violation("points " + std::to_string(PointsOnTable() - start));
             if (HandInPlay(s) && s != MatchGame::kStateDeal) CheckTiles();
@@ -856,16 +897,19 @@ protected:
     std::array<int, 4> rowSeen_{};      // row tiles of each player seen so far
     std::array<int, 4> lastOrder_{};    // order of each player's last discard, 0 before its first
     std::array<int, 4> riichiOrder_{};  // order of each player's riichi declaration discard
+    std::array<int, 4> passedRonOrder_{};  // order of the last discard on which a player passed a ron
+    bool passedRonOpen_ = false;           // the human passed a ron and has not drawn or discarded since
 };
 
 const std::vector<MatchSoakSetting>& Settings() {
     static const std::vector<MatchSoakSetting> settings = {
-        {{"east-red-fives-kuitan", 1001, 60,
+        {{"east-red-fives-kuitan-passed-rons", 1001, 60,
           {{kOptionMatchLength, 0x1},
            {0x20000007, 0x7},
            {kOptionOpenTanyao, kOptionOpenTanyao},
            {kOptionDiceSeatDouble, kOptionDiceSeatDouble},
-           {kOptionComputerDiscardWait, 0}}}},
+           {kOptionComputerDiscardWait, 0}}},
+         0, 0, 50},
         {{"east-south-mirror-nine-kinds", 2002, 30,
           {{kOptionMatchLength, 0x2},
            {kOptionFiveDealerDiscards, kOptionFiveDealerDiscards},
@@ -914,16 +958,19 @@ TEST_F(MatchSoakTest, WholeMatchesKeepTheTableWhole) {
         if (setting.idlePercent > 0) {
             EXPECT_GT(t.timerPauses, 0) << name;
         }
+        if (setting.ronPassPercent > 0) {
+            EXPECT_GT(t.ronsPassed, 0) << name;
+        }
         if (setting.animationSteps < 0) {
             EXPECT_EQ(t.cappedWaits, 2 * t.matches) << name;
         }
         std::printf("%s: %d matches, %d hands: %d wins (%d by the human), %d exhaustive, %d abortive; "
                     "%d passes, %d menus and overlays; %d splits checked; %d idle ticks, %d timed pauses, "
                     "%d capped waits; %d rons judged for furiten, %d penalty results, %d paid by the human; "
-                    "%d violations\n",
+                    "%d rons passed by the human, %d rons judged after a pass; %d violations\n",
                     name, t.matches, t.hands, t.wins, t.humanWins, t.exhaustive, t.abortive, t.passes, t.overlays,
                     t.splitsChecked, t.idleTicks, t.timerPauses, t.cappedWaits, t.ronsJudged, t.furitenPenalties,
-                    t.humanPenaltiesPaid, t.violations);
+                    t.humanPenaltiesPaid, t.ronsPassed, t.ronsAfterAPass, t.violations);
     }
 }
 

@@ -108,25 +108,44 @@ TEST_F(MatchTurnsTest, RonGoesToTheNearestSeatAfterTheDiscarder) {
 }
 
 // The human offered a ron passes: the next seat draws, and no computer seat is asked for a pon
-// or chi on that discard. The passed ron is dropped, and in riichi it makes the human furiten.
+// or chi on that discard. The passed ron is dropped and makes the human furiten, in riichi or
+// not: when the same seat discards the other wait before the human's draw (after a call), the
+// ron offered on it is the furiten penalty.
 TEST_F(MatchTurnsTest, APassedRonEndsTheClaimsAndIsDropped) {
-    Player& h = match->Human();
-    SetHand(h, kWaitsOn5p);
-    h.riichi = 1;
-    SetHand(match->players[1], "55p19m19s1234567z");  // could pon
-    Discard(3, "5p");
-    StartClaims(3);
-    Tick();
-    ASSERT_EQ(match->state, G::kStateActionBar);
-    EXPECT_EQ(match->returnState, G::kStateTurnStart);
-    ASSERT_TRUE(WaitBarIn());
-    EXPECT_EQ(Bar()->enable[8], 1) << "ron offered";
-    PressAndSettle(kBarPass);
-    EXPECT_EQ(match->state, G::kStateTurnStart);
-    EXPECT_EQ(match->turn % 4, h.seatIndex);
-    EXPECT_EQ(h.ronFlag, 0);
-    EXPECT_EQ(h.furiten, 1);
-    for (const Player& p : match->players) EXPECT_EQ(p.GetMeldCount(), 0);
+    for (const int riichi : {1, 0}) {
+        SCOPED_TRACE(riichi);
+        Bar()->Reset();
+        StartHand(nullptr);
+        Player& h = match->Human();
+        SetHand(h, kWaitsOn5p);
+        h.riichi = riichi;
+        SetHand(match->players[1], "55p19m19s1234567z");  // could pon
+        Discard(3, "5p");
+        StartClaims(3);
+        Tick();
+        ASSERT_EQ(match->state, G::kStateActionBar);
+        EXPECT_EQ(match->returnState, G::kStateTurnStart);
+        ASSERT_TRUE(WaitBarIn());
+        EXPECT_EQ(Bar()->enable[8], 1) << "ron offered";
+        EXPECT_GT(h.bestResult[kWordHan], 0);
+        PressAndSettle(kBarPass);
+        EXPECT_EQ(match->state, G::kStateTurnStart);
+        EXPECT_EQ(match->turn % 4, h.seatIndex);
+        EXPECT_EQ(h.ronFlag, 0);
+        EXPECT_EQ(h.furiten, 1);
+        for (const Player& p : match->players) EXPECT_EQ(p.GetMeldCount(), 0);
+
+        Discard(3, "2p");
+        StartClaims(3);
+        ASSERT_TRUE(TickUntil(G::kStateActionBar, 50, false));  // once the bar has slid out
+        ASSERT_TRUE(WaitBarIn());
+        EXPECT_EQ(Bar()->enable[8], 1) << "the furiten ron is offered";
+        EXPECT_EQ(h.bestResult[kWordHan], -1);
+        PressAndSettle(kBarRon);
+        ASSERT_EQ(match->state, G::kStateWinShown);
+        EXPECT_EQ(match->Winner(), &h);
+        EXPECT_EQ(h.bestResult[kWordFuritenMark], 1);
+    }
 }
 
 // The bar opened before the human's draw offers no call on the discard whose claims are over.

@@ -226,6 +226,131 @@ TEST_F(WinChecksTest, LetPassDiscardsFollowTheDiscardOrder) {
     }
 }
 
+// A ron on offer that the seat lets pass makes it furiten: outside riichi until its own next draw
+// or discard, in riichi for the rest of the hand, however the other seats call and discard in the
+// meantime. The waiting seat holds a pon of red dragons and 234p678s5556m, waiting on 4m, 6m and
+// 7m (concealed red dragons when it is or will be in riichi); its ron is checked on the last current discard. Steps:
+// "s:T" seat s discards T, "*" when a call takes it (the caller discards next); "s+T" seat s draws
+// T from the live wall and discards it, "s=T" as its riichi declaration; "!" the waiting seat is offered the ron on the current
+// discard and passes it; "?" the waiting seat's ron check on it, refused (a computer seat's
+// penalty); "sK" seat s makes an open kan of the current discard and "sR" its replacement draw;
+// "sA" seat s turns its pon of 4m into an added kan, whose 4m is offered for robbing.
+TEST_F(WinChecksTest, APassedRonLastsUntilTheSeatsOwnDrawOrDiscard) {
+    const struct {
+        const char* name;
+        int seat;
+        bool riichi;
+        const char* steps;
+        bool furiten;
+    } cases[] = {
+        {"a ron taken", 0, false, "0:3p 1:6m", false},
+        {"passed, its discarder calls and discards another wait", 0, false, "0:3p 1:6m ! 2:9m* 1:4m", true},
+        {"passed, its discarder calls, then a third seat discards a wait", 0, false, "0:3p 1:6m ! 2:9s* 1:2z 2:6m",
+         true},
+        {"passed, another seat calls and discards", 0, false, "0:3p 1:6m ! 2:9m* 3:4m", true},
+        {"passed, its discarder's open kan, replacement draw and discard", 0, false, "0:3p 1:6m ! 2:9m 1K 1R 1:4m",
+         true},
+        {"passed, then an added kan offered for robbing", 0, false, "0:3p 1:6m ! 2:9m* 1:1z 3A", true},
+        {"a robbing of an added kan passed, its replacement draw and discard", 0, false, "0:3p 1:1z 3A ! 3R 3:7m",
+         true},
+        {"passed, then the seat's own call and discard", 0, false, "0:3p 1:6m ! 2:9m* 0:3p 1:4m", false},
+        {"passed, then the seat's own draw and discard", 0, false, "0:3p 1:6m ! 2:9m 3:1z 0+2p 1:4m", false},
+        {"passed in riichi, the own draw and discard", 0, true, "0:3p 1:6m ! 2:9m 3:1z 0+2p 1:4m", true},
+        {"passed in riichi, its discarder calls and discards", 0, true, "0:3p 1:6m ! 2:9m* 1:4m", true},
+        {"passed before the riichi declaration", 0, false, "0:3p 1:6m ! 2:9m 3:1z 0=2p 1:4m", false},
+        {"a computer seat offered a ron passes it", 2, false, "2:3p 3:6m ! 0:9m* 3:4m", true},
+        {"a computer seat's refused ron, then the discarder's call and discard", 2, false, "2:3p 3:6m 0:4m* ? 3:7m",
+         true},
+        {"a computer seat's refused ron, then its own draw and discard", 2, false,
+         "2:3p 3:6m 0:4m ? 1:1z 2+2p 3:4m", false},
+        {"a computer seat in riichi passes a ron, then its own draw and discard", 2, true,
+         "2:3p 3:6m ! 0:9m 1:1z 2+2p 3:4m", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Player& p = P(c.seat);
+        const bool concealed = c.riichi || std::string(c.steps).find('=') != std::string::npos;
+        SetHand(p, concealed ? "234p678s5556m777z" : "234p678s5556m");
+        if (!concealed) LayOutMelds(p, "p777z");
+        p.riichi = c.riichi ? 1 : 0;
+        std::istringstream in(c.steps);
+        for (std::string step; in >> step;) {
+            SCOPED_TRACE(step);
+            if (step == "!" || step == "?") {
+                const int offered = p.CanRon(0);
+                if (step == "?") {
+                    ASSERT_EQ(offered, 0);
+                    ASSERT_EQ(p.bestResult[kWordHan], -1);
+                    continue;
+                }
+                ASSERT_EQ(offered, 1);
+                p.SetPassedRonFuriten();
+                p.ronFlag = 0;
+                continue;
+            }
+            Player& seat = P(step[0] - '0');
+            const TileCode current = table->CurrentDiscard;
+            switch (step[1]) {
+                case 'K':  // three of the current discard and a spare tile in hand
+                    SetHand(seat, "1z");
+                    for (int k = 0; k < 3; ++k) seat.hand[k + 1] = TileIdentity(current);
+                    seat.SortHand();
+                    ASSERT_EQ(seat.CheckOpenKanOffer(), 0);  // a computer seat is asked nothing
+                    ASSERT_EQ(seat.openKanOffer, 1);
+                    ASSERT_EQ(seat.OpenKan(), 1);
+                    continue;
+                case 'R':
+                    table->Wall[kReplacementDrawIndex[table->ReplacementDraws]] = Tile("5z");
+                    ASSERT_EQ(seat.DrawFromDeadWall(), 1);
+                    table->CurrentDiscard = 0;
+                    continue;
+                case 'A': {
+                    SetHand(seat, "4m1z");
+                    LayOutMelds(seat, "p444m");
+                    table->CurrentDiscard = 0;
+                    ASSERT_EQ(seat.CheckAddedKan(), 1);
+                    ASSERT_EQ(seat.AddedKan(0), 1);
+                    // The robbing ron is on the added tile.
+                    table->CurrentDiscard = Tile("4m");
+                    table->LastDiscarder = &seat;
+                    continue;
+                }
+                default: break;
+            }
+            const bool called = step.back() == '*';
+            const TileCode tile = Tile(step.substr(2, called ? step.size() - 3 : std::string::npos));
+            if (step[1] == '+' || step[1] == '=') {
+                table->Wall[table->NextDrawIndex] = tile;
+                ASSERT_EQ(seat.DrawFromWall(), 1);
+                if (&seat == &p) {
+                    EXPECT_EQ(p.furiten, c.riichi ? 1 : 0) << "the own draw";
+                }
+            } else {
+                seat.hand[seat.CountHandTiles()] = tile;
+            }
+            if (step[1] == '=') {
+                seat.riichi = 1;
+                seat.riichiDiscards[0] = tile;
+                ASSERT_EQ(seat.DiscardForRiichiCpu(), 1);
+            } else {
+                // In riichi the drawn tile, the last in hand, is discarded whatever the slot.
+                ASSERT_EQ(seat.DiscardClicked(seat.CountHandTiles()), 1);
+            }
+            ASSERT_EQ(TileIdentity(table->CurrentDiscard), tile);
+            if (called) seat.discards[seat.CountDiscards() - 1] |= kTileClaimed;
+        }
+        p.CanRon(0);
+        EXPECT_EQ(p.furiten, c.furiten ? 1 : 0);
+        if (c.furiten) {
+            EXPECT_EQ(p.bestResult[kWordHan], -1);
+        } else {
+            EXPECT_GT(p.bestResult[kWordHan], 0);
+        }
+        TearDown();
+    }
+}
+
 // Outside riichi a seat's furiten by the tiles it let pass ends with its own discard, also one
 // made after a call without a draw; a riichi seat's stays, but for the declaration's discard.
 TEST_F(WinChecksTest, OwnDiscardEndsFuritenOutsideRiichi) {
