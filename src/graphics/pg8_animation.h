@@ -90,8 +90,10 @@ public:
     // The view of the picture can complete: the script has ended, or it can go no further by
     // itself or with clicks (a command it does not know, a pause or a time limit that never runs
     // out, a time limit whose countdown has no file, a loop whose wait nothing ends, a click
-    // section standing on the last frame with the last picture shown). A viewer then waits for a
-    // click to leave.
+    // section standing on the last frame with the last picture shown). Under a pause that never
+    // ends the script may still walk on from a frame a time limit or a skipped message jumped
+    // to; it completes once that walk stands still with its picture shown. A viewer then waits
+    // for a click to leave.
     bool IsViewComplete() const;
     // One step of a viewed picture: the script until the view completes; after that only a loop
     // still moves its pictures (a click section at the last picture would fall back).

@@ -53,10 +53,20 @@ bool Pg8Animation::IsViewComplete() const {
     // out jumps on; a pause that ends moves on.
     if (ch[1].GetType(wait) || ch[6].GetType(wait) || ch[11].GetType(wait)) return false;
     if (ch[4].GetType(wait) && RunsOut(ch[4])) return false;
-    if (ch[10].GetType(wait)) return !RunsOut(ch[10]);
+    if (ch[10].GetType(wait) && RunsOut(ch[10])) return false;
     // A loop whose wait nothing can end plays on by itself, and the script stays where it is;
     // one asked to end (a charge met its target) hands back in the next step.
     if (ch[9].GetType(wait)) return !ch[9].loopEndRequest;
+    if (ch[10].GetType(wait)) {
+        // A pause that never ends keeps every step busy, so the frame at current is passed
+        // through as a busy step does: it holds only on a pause, an end of a click section, a
+        // command not known, or a picture once it is shown. A time limit that ran out or a
+        // skipped message may have moved current off the pause, and the script walks on from
+        // there (a mark, with no skippable message left, goes on at a click).
+        if (f->IsPicture()) return shownFrame == current;
+        const int32_t type = f->command.type;
+        return type == kPause || type == kEndRapidClick || !IsKnownCommand(type);
+    }
     if (ch[7].GetType(wait)) {
         // Clicks move a click section on, but never beyond the last frame: standing there, on the
         // last picture once it is shown or on a command that holds while a channel is busy, it

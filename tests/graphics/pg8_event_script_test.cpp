@@ -317,6 +317,35 @@ TEST_F(EventScriptTest, AViewCompletesOnceTheScriptHasEndedOrCanGoNoFurther) {
     std::filesystem::remove_all(pattern);
 }
 
+// Random scripts viewed with clicks one step apart and in runs of two: every view completes,
+// and only on the picture the script itself, stepped on with the same clicks, goes on showing
+// (or with a loop that goes on playing).
+TEST_F(EventScriptTest, EveryRandomScriptsViewCompletesOnTheLastPictureItReaches) {
+    char pattern[] = "/tmp/zorv-script-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(pattern), 0);
+    ASSERT_TRUE(platform::WriteFileAtomic("zrv_countdown.pa8", CountdownAnimation("cd.png")));
+    std::mt19937 rng(20261219);
+    for (int n = 0; n < 300; ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<FrameRecord> script = RandomScript(rng)();
+        SCOPED_TRACE(DescribeScript(script));
+        Pg8Animation& a = Build(script, "c");
+        const int run = 1 + n % 2;
+        const SettledView v = ViewUntilSettled(
+            a, [&](bool click) { Step(a, click, &Pg8Animation::UpdateView); }, [&] { return a.IsViewComplete(); },
+            [&](bool click) { Step(a, click); }, run);
+        ASSERT_TRUE(v.completed);
+        EXPECT_TRUE(v.settled) << "completed on " << v.shown << ", then showed " << a.shownFrame;
+        players_.clear();
+    }
+    Pa8Cache::DestroyInstance();
+    ASSERT_EQ(chdir(cwd), 0);
+    std::filesystem::remove_all(pattern);
+}
+
 // The view does not complete while a click or the script's own steps can still take it on: in
 // the title phase, while a message waits, before a pause or a time limit runs out, and while a
 // click section has not reached the last picture or a skippable message waits for its click.

@@ -80,7 +80,7 @@ protected:
     }
     // From browsing: hovers the first character, opens its list, picks the first row and steps
     // until the picture is shown. Its player, or null (and a failure) when it is not reached.
-    const Pg8Animation* OpenFirstPicture() {
+    Pg8Animation* OpenFirstPicture() {
         Step(88, 88);
         Step(88, 88, true);
         const int opened = gallery->state;
@@ -375,6 +375,25 @@ TEST_F(GalleryScreenTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLea
             ASSERT_EQ(gallery->state, 2);
         }
     });
+    Pa8Cache::DestroyInstance();
+}
+
+// Random scripts viewed as a player does: each comes to the wait-click cursor only on the
+// picture its script goes on showing, and a left click leaves it.
+TEST_F(GalleryScreenTest, EveryRandomPictureWaitsForTheClickOnTheLastPictureItsScriptShows) {
+    ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(dir_, "zrv_countdown.pa8"), CountdownAnimation("cd.png")));
+    CharactersWithPictures({1});
+    CharacterRegistry::GetInstance()->UnlockGalleryItem(0, 1);
+    Enter();
+    ViewRandomPictures(
+        60, 20261219,
+        [this](const ScriptEnding& script) -> Pg8Animation* {
+            for (int i = 0; i < 200 && gallery->state != 2; ++i) Step(0, 0);
+            WriteFile("c0", "p10.pg8", PictureEndingThus(script, "T0", "c0p10.pg8.png", SolidPng(4, 4)));
+            Step(0, 0);
+            return OpenFirstPicture();
+        },
+        [this](bool click) { Step(0, 0, click); }, [this] { return gallery->state == 9; }, [this] { now_ += 30; });
     Pa8Cache::DestroyInstance();
 }
 

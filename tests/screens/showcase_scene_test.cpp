@@ -90,7 +90,7 @@ protected:
     // From the character row: picks the first character, closes its bubbles, picks the first
     // picture of the list and steps until it is shown. Its player, or null (and a failure) when
     // it is not reached.
-    const Pg8Animation* OpenFirstPicture() {
+    Pg8Animation* OpenFirstPicture() {
         Step(88, 88, true);
         const int picked = scene->state;
         Step(0, 0, true);
@@ -312,6 +312,28 @@ TEST_F(ShowcaseSceneTest, EveryPictureEndsWithTheWaitClickCursorAndALeftClickLea
             ASSERT_EQ(result, ShowcaseScene::kDone);
         }
     });
+    Pa8Cache::DestroyInstance();
+}
+
+// Random scripts viewed as a player does: each comes to the wait-click cursor only on the
+// picture its script goes on showing, and a left click leaves it.
+TEST_F(ShowcaseSceneTest, EveryRandomPictureWaitsForTheClickOnTheLastPictureItsScriptShows) {
+    ASSERT_TRUE(platform::WriteFileAtomic(platform::JoinPath(dir_, "zrv_countdown.pa8"), CountdownAnimation("cd.png")));
+    CharactersWithPictures({2});
+    ASSERT_TRUE(UserManager::GetInstance()->CreateUser("player"));
+    UserManager::GetInstance()->SelectAt(0);
+    ViewRandomPictures(
+        60, 20261219,
+        [this](const ScriptEnding& script) -> Pg8Animation* {
+            for (int i = 0; i < 100 && scene->state != ShowcaseScene::kDone; ++i) Step(0, 0);
+            for (const char* name : {"p10", "p11"}) {
+                const std::string file = std::string(name) + ".pg8";
+                WriteFile("c0", file, PictureEndingThus(script, name, "c0" + file + ".png", SolidPng(4, 4)));
+            }
+            Start({0});
+            return OpenFirstPicture();
+        },
+        [this](bool click) { Step(0, 0, click); }, [this] { return scene->state == 7; }, [this] { now_ += 30; });
     Pa8Cache::DestroyInstance();
 }
 
