@@ -6,21 +6,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// True when the pattern matches the line (grep -E, as .ci/run uses it).
+// True when the pattern matches the line (grep -E, as .ci/run uses it). The line goes through a pipe,
+// so test processes running side by side share no file.
 bool IsBuildWarning(const std::string& line) {
-    const fs::path sample = fs::path(testing::TempDir()) / "build-warning-line.txt";
-    std::ofstream(sample) << line << "\n";
     const std::string command = std::string("bash -c '. \"") + ZORV_SOURCE_DIR +
-                                "/.ci/build-warning\" && grep -Eq \"$build_warning\" \"$0\"' '" + sample.string() + "'";
-    const int status = std::system(command.c_str());
+                                "/.ci/build-warning\" && grep -Eq \"$build_warning\"'";
+    FILE* pipe = popen(command.c_str(), "w");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << command;
+        return false;
+    }
+    std::fprintf(pipe, "%s\n", line.c_str());
+    const int status = pclose(pipe);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1) << command;
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
