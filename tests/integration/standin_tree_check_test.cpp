@@ -228,6 +228,23 @@ TEST_F(StandinTreeCheckTest, CharacterAnimationsStayInsideTheAreasTheyAreDrawnIn
     }
 }
 
+// The profile card writes the character's name at size 48 so that it ends at x 640; the idle
+// figure, centred at (400,300) between the same rows, reaches x 448 (above). Every name, in the
+// game's face, starts right of the figure.
+TEST_F(StandinTreeCheckTest, EveryNameOnTheProfileCardStandsClearOfItsPortrait) {
+    const std::unique_ptr<platform::Font> face = platform::Font::Create(platform::Utf8ToCp932("ＭＳ ゴシック"), 48);
+    if (!face) GTEST_SKIP() << "no Japanese Gothic face installed";
+    CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    const int count = registry->ScanFolders();
+    ASSERT_GT(count, 0);
+    for (int id = 0; id < count; ++id) {
+        const CharacterProfile* p = registry->GetName(id);
+        ASSERT_NE(p, nullptr);
+        const std::u32string name = platform::Cp932ToUtf32(p->displayName);
+        EXPECT_LE(face->Extent(name).cx, 640 - 448) << platform::Utf32ToUtf8(name);
+    }
+}
+
 // Every voice line of every character, with each character's display name or nickname put in
 // for its name macros, laid out as the message windows lay it out (word breaking in a box 208
 // wide at height 16, in the game's face): it fits the window's text area, which ends where the

@@ -31,7 +31,7 @@ struct PictureSpec {
 
 struct CharacterSpec {
     const char* folder;
-    const char* displayName;  // UTF-8
+    const char* displayName;  // UTF-8; at most four full-widths wide, to end right of the card's portrait
     const char* romanName;    // the id name
     const char* nickname;     // UTF-8
     const char* lines[7];     // UTF-8 profile lines
@@ -63,7 +63,7 @@ const CharacterSpec kCharacters[] = {
      "よ",
      {}},
     {"chidori",
-     "千鳥 ちどり",
+     "千鳥 陽",
      "CHIDORI",
      "ちーちゃん",
      {"年齢：１７歳", "職業：高校生", "趣味：カラオケ", "好きな牌：東", "苦手なこと：数学", "座右の銘：笑う門には福来る",
@@ -82,7 +82,7 @@ const CharacterSpec kCharacters[] = {
       {3, "星空", "流れ星に願いを。"},
       {1, "桜並木", "春の始まり。"}}},
     {"daigo",
-     "醍醐 大吾",
+     "醍醐 剛",
      "DAIGO",
      "ダイさん",
      {"年齢：４５歳", "職業：寿司職人", "趣味：釣り", "好きな牌：發", "苦手なこと：機械", "座右の銘：石の上にも三年",
@@ -92,7 +92,7 @@ const CharacterSpec kCharacters[] = {
      "だぞ",
      {{1, "板場にて", "包丁を研ぐ朝。"}}},
     {"enju",
-     "槐 えんじゅ",
+     "槐 静",
      "ENJU",
      "えんちゃん",
      {"年齢：２８歳", "職業：占い師", "趣味：天体観測", "好きな牌：北", "苦手なこと：人混み", "座右の銘：果報は寝て待て",
@@ -102,7 +102,7 @@ const CharacterSpec kCharacters[] = {
      "ですわ",
      {{4, "水晶玉", "未来を映す。"}, {0, "占いの館", "扉の向こう。"}, {4, "月夜", "満ちる月。"}}},
     {"fuyuka",
-     "冬香 ふゆか",
+     "柊 冬香",
      "FUYUKA",
      "ふゆ",
      {"年齢：２１歳", "職業：画家の卵", "趣味：スケッチ", "好きな牌：白", "苦手なこと：暑さ", "座右の銘：千里の道も一歩から",
