@@ -15,6 +15,7 @@
 #include "graphics/pg8_animation.h"
 #include "input/mouse.h"
 #include "platform/clock.h"
+#include "platform/text_encoding.h"
 #include "resources/resource_archive.h"
 #include "rules/player.h"
 #include "rules/yaku_tables.h"
@@ -68,6 +69,10 @@ TEST_F(StandinCharactersTest, SixCharactersWithEverythingTheScreensRead) {
             bool any = false;
             for (const VoiceLine& l : data->Voice(e).lines) {
                 any = any || (l.mode == 3 && l.text[0] != '\0');
+                // Each line is one the character says, not an aside in brackets as a stage
+                // direction is written.
+                const std::string said = platform::Cp932ToUtf8(l.text);
+                EXPECT_FALSE(said.rfind("（", 0) == 0 || said.rfind("(", 0) == 0) << "event " << e << ": " << said;
                 showcaseMacro = showcaseMacro || std::string(l.text).find("\\chara(5)") != std::string::npos;
             }
             EXPECT_TRUE(any) << "event " << e;

@@ -320,7 +320,8 @@ CharacterFileWriter BuildCharacter(const CharacterSpec& c) {
             r.lines[2].mode = 2;
             r.animation[2] = l.animation;
         }
-        SetText(r.lines[3].text, 512, Sjis(std::string("（") + c.nickname + "、本気）"));
+        // The rare line: the character says it plays in earnest from now on.
+        SetText(r.lines[3].text, 512, Sjis(std::string("ここからは本気") + c.ending));
         r.lines[3].mode = 1;
         r.animation[3] = 2;
     }
