@@ -32,6 +32,8 @@
 #include "standin_picture.h"
 #include "standin_tool.h"
 #include "character_assets.h"
+#include "collection_assets.h"
+#include "match_texts.h"
 #include "music_assets.h"
 #include "system_menu_assets.h"
 
@@ -40,7 +42,6 @@ bool AddModelAssets(ArchiveWriter& archive);
 bool AddAnimationAssets(ArchiveWriter& archive);
 bool AddScreenAssets(ArchiveWriter& archive);
 bool AddMatchScreenAssets(ArchiveWriter& archive);
-bool AddCollectionAssets(ArchiveWriter& archive);
 bool AddCharacterSelectAssets(ArchiveWriter& archive);
 
 namespace {
@@ -403,6 +404,52 @@ TEST(StandinTreeLabels, EveryLabelFitsItsCellReadably) {
     for (const std::string& c : cut) ADD_FAILURE() << "cut off: " << c;
     for (const std::string& c : shrunk) ADD_FAILURE() << "shrunk below 14: " << c;
     for (const std::string& c : blank) ADD_FAILURE() << "says nothing: " << c;
+}
+
+// The round panel's table buttons as a player reads them: each cell names what its button acts
+// on and the setting it shows or what a click does, the hovered cells as the plain ones; the
+// opacity button and the action-bar button name different things, their cells read differently,
+// and the guidance has a line for each button that names it as its cells do, with every word its
+// cells show.
+TEST(StandinTreeLabels, RoundPanelButtonsSayWhatTheyDoAndTheGuidanceNamesThem) {
+    const std::vector<TableButtonCell> cells = RoundPanelButtonCells();
+    ASSERT_EQ(cells.size(), 10u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE("cell " + std::to_string(i));
+        EXPECT_FALSE(cells[i].subject.empty());
+        EXPECT_FALSE(cells[i].state.empty());
+        EXPECT_EQ(cells[i + 5].subject, cells[i].subject);
+        EXPECT_EQ(cells[i + 5].state, cells[i].state);
+    }
+    const struct {
+        const char* what;
+        std::vector<size_t> cells;
+    } buttons[] = {{"opacity", {0, 1, 2}}, {"action bar", {3, 4}}};
+    EXPECT_NE(cells[0].subject, cells[3].subject);
+    const std::vector<std::string> guidance = GuidanceLines();
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.what);
+        std::set<std::string> states;
+        for (size_t i : b.cells) {
+            EXPECT_EQ(cells[i].subject, cells[b.cells[0]].subject);
+            states.insert(cells[i].state);
+        }
+        EXPECT_EQ(states.size(), b.cells.size()) << "two cells read alike";
+        const std::string named = "「" + cells[b.cells[0]].subject + "」";
+        const auto line = std::find_if(guidance.begin(), guidance.end(),
+                                       [&](const std::string& l) { return l.find(named) != std::string::npos; });
+        ASSERT_NE(line, guidance.end()) << "no guidance line names " << named;
+        for (const std::string& state : states) EXPECT_NE(line->find(state), std::string::npos) << *line << " lacks " << state;
+    }
+}
+
+// The gallery's hint tells that the carousel turns, by the wheel as by its arrows.
+TEST(StandinTreeLabels, GalleryHintNamesTheWheelAndTheArrows) {
+    const std::vector<std::string> hint = GalleryHintLines();
+    for (const char* word : {"ホイール", "矢印"}) {
+        EXPECT_TRUE(std::any_of(hint.begin(), hint.end(), [&](const std::string& l) { return l.find(word) != std::string::npos; }))
+            << "the hint does not name " << word;
+    }
 }
 
 // The system menu's rows as a player reads them: every row has a name and its buttons say

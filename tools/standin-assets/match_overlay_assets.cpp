@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "match_texts.h"
 #include "standin_picture.h"
 #include "graphics/pg8_writer.h"
 #include "graphics/resource_table_writer.h"
@@ -89,24 +90,32 @@ Bytes ConfirmPicture() {
     return p.Png();
 }
 
-Bytes GuidancePicture() {
-    Picture p(800, 600, 0xE0101828);
-    p.Box(60, 40, 740, 560, 0xE0182440, 0xFF8090C0);
-    p.Label(60, 60, 740, 100, "操作ガイダンス", 28, 0xFFFFFFFF);
-    static const char* const kLines[] = {
+}  // namespace
+
+std::vector<std::string> GuidanceLines() {
+    return {
         "牌をクリック：その牌を捨てる",
-        "右クリック：アクションバーを開く／閉じる",
+        "右クリック：アクションバーを出す／隠す",
         "アクションバー：ポン・チー・カン・リーチ・ツモ・ロン・パス",
-        "ホイール：アクションバーを動かす",
-        "中クリック：点数表示の切り替え",
+        "中央の「点数」ボタン：点数パネルを濃い・淡い・なしに切り替え",
+        "中央の「バー」ボタン：アクションバーを出す／隠す",
+        "ホイール・中クリック：点数パネルの切り替え（バーが出ている間はバーも動く）",
         "Z／X：カメラを遠く／近く",
         "←／→：カメラを傾ける　↑／↓：カメラを回す",
         "台詞が出ている間はクリックで進む",
     };
-    int y = 130;
-    for (const char* line : kLines) {
-        p.Label(80, y, 720, y + 36, line, 20, 0xFFE0E8FF);
-        y += 48;
+}
+
+namespace {
+
+Bytes GuidancePicture() {
+    Picture p(800, 600, 0xE0101828);
+    p.Box(60, 40, 740, 560, 0xE0182440, 0xFF8090C0);
+    p.Label(60, 60, 740, 100, "操作ガイダンス", 28, 0xFFFFFFFF);
+    int y = 120;
+    for (const std::string& line : GuidanceLines()) {
+        p.FitLabel(80, y, 720, y + 36, line, 20, 0xFFE0E8FF);
+        y += 46;
     }
     return p.Png();
 }

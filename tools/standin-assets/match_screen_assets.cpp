@@ -15,6 +15,7 @@
 #include "platform/text_encoding.h"
 #include "resources/archive_writer.h"
 #include "rules/yaku_tables.h"
+#include "match_texts.h"
 #include "standin_picture.h"
 
 namespace {
@@ -76,6 +77,20 @@ std::vector<std::pair<std::string, Bytes>> TileFaces() {
     return out;
 }
 
+}  // namespace
+
+std::vector<TableButtonCell> RoundPanelButtonCells() {
+    std::vector<TableButtonCell> cells;
+    // The score panels drawn dark, light or not at all; the bar open (a click hides it) and closed
+    // (a click brings it out).
+    for (const char* state : {"濃い", "淡い", "なし"}) cells.push_back({"点数", state});
+    for (const char* state : {"隠す", "出す"}) cells.push_back({"バー", state});
+    for (int i = 0; i < 5; ++i) cells.push_back(cells[i]);
+    return cells;
+}
+
+namespace {
+
 // バックパネル.png, 336x120: the strip, the round winds and hand numbers, the buttons, digits.
 Bytes RoundPanel() {
     Picture p(336, 120, kClear);
@@ -88,11 +103,12 @@ Bytes RoundPanel() {
         p.Box(128 + 32 * i, 32, 160 + 32 * i, 64, 0xFF403060u, 0xFF8090A0u);
         p.Label(128 + 32 * i, 32, 160 + 32 * i, 64, std::to_string(i + 1), 24, 0xFFFFFFFFu);
     }
-    const char* const buttons[10] = {"濃", "淡", "消", "開", "閉", "濃", "淡", "消", "開", "閉"};
+    const std::vector<TableButtonCell> buttons = RoundPanelButtonCells();
     for (int i = 0; i < 10; ++i) {
         const uint32_t fill = i < 5 ? 0xFF305070u : 0xFF6090C0u;
         p.Box(32 * i, 64, 32 * i + 32, 96, fill, 0xFFC0C8E0u);
-        p.Label(32 * i, 64, 32 * i + 32, 96, buttons[i], 16, 0xFFFFFFFFu);
+        p.Label(32 * i, 65, 32 * i + 32, 80, buttons[i].subject, 14, 0xFFC0D0F0u);
+        p.Label(32 * i, 80, 32 * i + 32, 95, buttons[i].state, 14, 0xFFFFFFFFu);
     }
     for (int d = 0; d < 10; ++d) p.Label(16 * d, 96, 16 * d + 16, 120, std::to_string(d), 20, 0xFFFFFF80u, Ink::kCoverage);
     return p.Png();
