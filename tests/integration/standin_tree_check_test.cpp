@@ -452,6 +452,18 @@ TEST(StandinTreeLabels, GalleryHintNamesTheWheelAndTheArrows) {
     }
 }
 
+// The showcase's hint is on its background, shown before any list is open; a right click does
+// nothing until a list is, so a line that names the right click names the open list as its time.
+TEST(StandinTreeLabels, ShowcaseHintOffersTheRightClickOnlyWhileAListIsOpen) {
+    const std::vector<std::string> hint = ShowcaseHintLines();
+    EXPECT_FALSE(hint.empty());
+    for (const std::string& line : hint) {
+        if (line.find("右クリック") != std::string::npos) {
+            EXPECT_EQ(line.rfind("一覧を開いている間", 0), 0u) << line;
+        }
+    }
+}
+
 // The system menu's rows as a player reads them: every row has a name and its buttons say
 // different things; a row of ON and OFF buttons is named by what ON does, so that its name is
 // not a negative ("...なし") that ON would double.

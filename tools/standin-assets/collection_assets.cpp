@@ -59,7 +59,8 @@ std::vector<std::string> GalleryHintLines() {
 }
 
 std::vector<std::string> ShowcaseHintLines() {
-    return {"顔をクリック：絵の一覧を開く"};
+    // A right click closes a list and does nothing before one is open.
+    return {"顔をクリック：絵の一覧を開く", "一覧を開いている間は、右クリックで閉じる"};
 }
 
 bool AddCollectionAssets(ArchiveWriter& archive) {
@@ -67,7 +68,7 @@ bool AddCollectionAssets(ArchiveWriter& archive) {
     // unlocked by choosing it in the showcase after a match, from the characters placed below).
     return archive.Add("zrvres23.png", Background(0xFF1C3A2A, 0xFF24503A, "GALLERY", GalleryHintLines(),
                                                   "白い題名は、負かした相手の絵を対局後に選ぶと開きます")) &&
-           archive.Add("zrvres49.png", Background(0xFF3A1C38, 0xFF502450, "SHOWCASE", {"顔をクリック：絵の一覧　右クリック：一覧を閉じる"})) &&
+           archive.Add("zrvres49.png", Background(0xFF3A1C38, 0xFF502450, "SHOWCASE", ShowcaseHintLines())) &&
            Banner(archive, "zrv_gallery01.pg8", "gallery_in_", "GALLERY", 0xFF2E7050, true) &&
            Banner(archive, "zrv_gallery01b.pg8", "gallery_out_", "GALLERY", 0xFF2E7050, false) &&
            Banner(archive, "zrv_showcase01.pg8", "showcase_in_", "SHOWCASE", 0xFF702E6C, true) &&
