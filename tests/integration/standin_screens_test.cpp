@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "platform/image.h"
 #include "screens/system_menu.h"
 #include "screens/title_menu.h"
+#include "screen_overlaps.h"
 #include "standin_tool.h"
 
 
@@ -72,6 +75,46 @@ TEST_F(StandinScreensTest, EveryTitleAndLoginPictureLoadsUnderItsName) {
         TextureEntry* e = TextureManager::GetInstance()->Get(page);
         ASSERT_NE(e, nullptr) << page;
         EXPECT_EQ(e->imageWidth, 800);
+    }
+}
+
+// The login panel and the records pages are drawn over the title: opaque, so that the title's
+// logo and items do not show through them, and the panel over every item of the title's menu.
+TEST_F(StandinScreensTest, LoginPanelAndRecordsPagesHideTheTitleBehindThem) {
+    Pg8Cache* cache = Pg8Cache::GetInstance();
+    const std::string panel = platform::Utf8ToCp932("ZORVログイン画面バック.pg8");
+    std::vector<std::string> pictures;
+    for (int i = 0; i < TitleMenu::kItems; ++i) pictures.push_back(TitleMenu::Item(i).normal);
+    pictures.push_back(panel);
+    platform::Device* device = GetDevice();
+    device->ClearCalls();
+    for (const std::string& name : pictures) {
+        cache->Play(name.c_str());
+        cache->Draw(name.c_str(), 1.0f);
+    }
+    const std::vector<screen_overlaps::Element> drawn = screen_overlaps::Elements(device->Calls());
+    ASSERT_EQ(drawn.size(), pictures.size());
+    const screen_overlaps::Element& top = drawn.back();
+    int clear = 0;
+    screen_overlaps::ForEachPoint(top.screen, [&](float x, float y) {
+        clear += top.AlphaAt(x, y) < 0xFF;
+        return true;
+    });
+    EXPECT_EQ(clear, 0) << "texels of the login panel that let the title through";
+    for (size_t i = 0; i + 1 < drawn.size(); ++i) {
+        const screen_overlaps::Rect& r = drawn[i].screen;
+        EXPECT_TRUE(r.left >= top.screen.left && r.top >= top.screen.top && r.right <= top.screen.right &&
+                    r.bottom <= top.screen.bottom)
+            << drawn[i].texture << " at " << screen_overlaps::Describe(r) << " beside the panel at "
+            << screen_overlaps::Describe(top.screen);
+    }
+    for (const char* page : {"zorvr0302.png", "zorvr0303.png"}) {
+        const std::optional<std::vector<uint8_t>> bytes = ResourceArchive::GetInstance()->LoadFile(page);
+        ASSERT_TRUE(bytes) << page;
+        const std::optional<platform::Image> image = platform::DecodePng(bytes->data(), bytes->size());
+        ASSERT_TRUE(image) << page;
+        EXPECT_TRUE(std::all_of(image->pixels.begin(), image->pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; }))
+            << page << " lets the title through";
     }
 }
 

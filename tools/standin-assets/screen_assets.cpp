@@ -100,14 +100,14 @@ bool AddTitle(ArchiveWriter& archive) {
 }
 
 bool AddLogin(ArchiveWriter& archive) {
-    // The panel, (256,36)-(544,496): the list area of rows y 80..240, the caption line at y 356..372
-    // and the buttons below.
-    Picture panel(288, 460, 0xF0182030);
-    panel.Box(0, 0, 288, 460, 0xF0182030, 0xFF8090C0);
+    // The panel, (256,36)-(544,552), opaque over the title's logo and its whole menu (to y 544):
+    // the list area of rows y 80..240, the caption line at y 356..372 and the buttons below.
+    Picture panel(288, 516, 0xFF182030);
+    panel.Box(0, 0, 288, 516, 0xFF182030, 0xFF8090C0);
     panel.Label(0, 4, 288, 38, "ユーザー", 20, 0xFFFFFFFF);
     panel.Box(40, 40, 280, 208, 0xFF0C1018, 0xFF506080);
     panel.Box(40, 316, 280, 340, 0xFF0C1018, 0xFF506080);
-    if (!AddAnimation(archive, "ZORVログイン画面バック.pg8", {{"login_panel", panel.Png()}}, 0.0f, -34.0f))
+    if (!AddAnimation(archive, "ZORVログイン画面バック.pg8", {{"login_panel", panel.Png()}}, 0.0f, -6.0f))
         return false;
     static const Item kButtons[] = {
         {"セレクト", "セレクト", 272, 400, 396, 432, true},
@@ -195,8 +195,8 @@ std::vector<RecordsRow> RecordsRows1() {
 }
 
 Bytes RecordsPage(int page) {
-    // Nearly opaque: the title drawn behind shows only faintly through the numbers.
-    Picture p(800, 600, page == 0 ? 0xF0101830 : 0xF0181030);
+    // Opaque: the title drawn behind is hidden once the page has faded in.
+    Picture p(800, 600, page == 0 ? 0xFF101830 : 0xFF181030);
     p.Box(160, 24, 288, 48, page == 0 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
     p.Label(160, 24, 288, 48, "成績", 16, 0xFFFFFFFF);
     p.Box(304, 24, 432, 48, page == 1 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
