@@ -35,12 +35,12 @@
 #include "collection_assets.h"
 #include "match_texts.h"
 #include "music_assets.h"
+#include "screen_assets.h"
 #include "system_menu_assets.h"
 
 bool AddMatchOverlayAssets(ArchiveWriter& archive);
 bool AddModelAssets(ArchiveWriter& archive);
 bool AddAnimationAssets(ArchiveWriter& archive);
-bool AddScreenAssets(ArchiveWriter& archive);
 bool AddMatchScreenAssets(ArchiveWriter& archive);
 bool AddCharacterSelectAssets(ArchiveWriter& archive);
 
@@ -462,6 +462,19 @@ TEST(StandinTreeLabels, ShowcaseHintOffersTheRightClickOnlyWhileAListIsOpen) {
             EXPECT_EQ(line.rfind("一覧を開いている間", 0), 0u) << line;
         }
     }
+}
+
+// The records screen places the user's own counts under the user's name, and at y 112 of page 0
+// the best total score of every user that has logged in: its row says whose it is, and the
+// user's own total at y 96 does not.
+TEST(StandinTreeLabels, RecordsNameTheBestTotalScoreAsEveryUsers) {
+    const std::vector<RecordsRowText> rows = RecordsRowTexts(0);
+    const auto at = [&](int top) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const RecordsRowText& r) { return r.top == top && r.name != "ユーザー"; });
+        return row == rows.end() ? std::string() : row->name;
+    };
+    EXPECT_EQ(at(112).rfind("全ユーザーの", 0), 0u) << at(112);
+    EXPECT_EQ(at(96).find("全ユーザー"), std::string::npos) << at(96);
 }
 
 // The system menu's rows as a player reads them: every row has a name and its buttons say

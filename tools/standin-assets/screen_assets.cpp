@@ -1,6 +1,8 @@
 // Stand-in pictures of the title menu, the login screen and the records pages: flat colours with
 // labels, each item placed on the rectangle its screen tests.
 
+#include "screen_assets.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -128,7 +130,7 @@ struct RecordsRow {
 const RecordsRow kRecordsRows0[] = {
     {"ユーザー", 64, 24, 92},  // the name ends at 288; twelve full-width characters at size 16 reach back to 96
     {"合計得点", 96, 24, 300},
-    {"最高合計得点", 112, 24, 300},
+    {"全ユーザーの最高合計得点", 112, 24, 300},  // the best of every user, not only this one
     {"対局数", 144, 24, 290},
     {"東風戦", 160, 24, 290},
     {"東南戦", 176, 24, 290},
@@ -193,6 +195,18 @@ std::vector<RecordsRow> RecordsRows1() {
     rows.push_back({"和了数", 496, left3, right3});
     return rows;
 }
+
+}  // namespace
+
+std::vector<RecordsRowText> RecordsRowTexts(int page) {
+    const std::vector<RecordsRow> rows =
+        page == 0 ? std::vector<RecordsRow>(std::begin(kRecordsRows0), std::end(kRecordsRows0)) : RecordsRows1();
+    std::vector<RecordsRowText> out;
+    for (const RecordsRow& r : rows) out.push_back({r.name, r.top});
+    return out;
+}
+
+namespace {
 
 Bytes RecordsPage(int page) {
     // Opaque: the title drawn behind is hidden once the page has faded in.
