@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/character_registry.h"
 #include "graphics/pg8_cache.h"
 #include "graphics/renderer.h"
 #include "graphics/text_surface.h"
@@ -20,6 +21,7 @@
 #include "platform/text_encoding.h"
 #include "resources/resource_archive.h"
 #include "platform/image.h"
+#include "screens/speech_bubble_queue.h"
 #include "screens/system_menu.h"
 #include "screens/title_menu.h"
 #include "screen_overlaps.h"
@@ -116,6 +118,34 @@ TEST_F(StandinScreensTest, LoginPanelAndRecordsPagesHideTheTitleBehindThem) {
         EXPECT_TRUE(std::all_of(image->pixels.begin(), image->pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; }))
             << page << " lets the title through";
     }
+}
+
+// A greeting in each of the four bubble slots, once it has slid in: its window, the speaker's face
+// and its name stay on the screen, the lowest slot's down to the bottom edge.
+TEST_F(StandinScreensTest, GreetingBubblesInEverySlotStayOnTheScreen) {
+    CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    ASSERT_GE(registry->ScanFolders(), 4);
+    SpeechBubbleQueue queue;
+    for (int slot = 0; slot < 4; ++slot) queue.AddGreeting(slot, slot);
+    ASSERT_EQ(queue.Size(), 4u);
+    for (int i = 0; i < 12; ++i) queue.Update();
+    for (const SpeechBubble& b : queue.bubbles) ASSERT_EQ(b.state, 1);
+    platform::Device* device = GetDevice();
+    device->ClearCalls();
+    queue.Draw(1.0f);
+    const std::vector<screen_overlaps::Element> drawn = screen_overlaps::Elements(device->Calls());
+    EXPECT_GE(drawn.size(), 12u);
+    for (const screen_overlaps::Element& e : drawn) {
+        screen_overlaps::Rect off{1e9f, 1e9f, -1e9f, -1e9f};
+        screen_overlaps::ForEachPoint(e.screen, [&](float x, float y) {
+            if ((x < 0 || y < 0 || x > 800 || y > 600) && e.AlphaAt(x, y) >= 0x20)
+                off = {std::min(off.left, x), std::min(off.top, y), std::max(off.right, x), std::max(off.bottom, y)};
+            return true;
+        });
+        EXPECT_TRUE(off.right < off.left) << e.texture << " at " << screen_overlaps::Describe(e.screen)
+                                          << " draws off the screen in " << screen_overlaps::Describe(off);
+    }
+    CharacterRegistry::DestroyInstance();
 }
 
 // The system menu draws its tab strip and bottom buttons before the full-screen page

@@ -182,10 +182,11 @@ Bytes MessageWindow() {
     // Opaque: a seat's window lies over its own score panel, the side seats' also over the round
     // panel, and the greeting bubbles over the chosen four; nothing under a window may show
     // between the letters of its line. The text is drawn black with a white edge; the roman-letter
-    // name (rows 102-118) on a dark band.
-    p.Box(0, 0, 320, 120, 0xFFF8F8F0u, 0xFF404860u);
-    p.Box(2, 2, 318, 118, 0xFFF8F8F0u, 0xFF8090B0u);
-    p.Fill(2, 100, 318, 118, 0xFF485070u);
+    // name (glyphs in rows 102-115) on a dark band. The lowest greeting bubble puts the picture's
+    // top at y 484, so the window ends at row 116, on the screen's bottom edge; below is clear.
+    p.Box(0, 0, 320, 116, 0xFFF8F8F0u, 0xFF404860u);
+    p.Box(2, 2, 318, 114, 0xFFF8F8F0u, 0xFF8090B0u);
+    p.Fill(2, 100, 318, 115, 0xFF485070u);
     return p.Png();
 }
 
