@@ -1,21 +1,14 @@
-// MatchGame: life cycle, the per-tick prologue and the state dispatch, drawing by state, the
-// lookups for voice lines, the table buttons, the speech pause and the player-info overlay.
+// MatchGame: life cycle, the wall-build animation's step, the small helpers over the sound hook,
+// the mouse and the count-up, and each tick's prologue and dispatch by state.
 
 #include "match/match_game.h"
-
-#include <algorithm>
-#include <cassert>
-#include <chrono>
 
 #include "ai/cpu_opponents.h"
 #include "match/action_bar.h"
 #include "match/dice_pair.h"
 #include "match/guidance_overlay.h"
 #include "match/hand_tile_picker.h"
-#include "match/seat_speech.h"
-#include "input/geometry.h"
 #include "options/config.h"
-#include "platform/random.h"
 #include "rules/table_state.h"
 
 MatchGame* MatchGame::instance_ = nullptr;
@@ -24,19 +17,6 @@ namespace {
 
 constexpr float kWallStep = 0.075f;
 constexpr int kCallChi = 2;  // the call code counted for the user's statistics
-constexpr Rect kTableButtonA{496, 320, 528, 352};
-constexpr Rect kTableButtonB{528, 320, 560, 352};
-constexpr Rect kGuideButton{733, 29, 771, 67};
-constexpr Rect kInfoRows[MatchGame::kSeats] = {
-    {40, 88, 424, 184}, {40, 192, 424, 288}, {40, 296, 424, 392}, {40, 400, 424, 488}};
-constexpr uint16_t kHoverButtonA = 0x8000;
-constexpr uint16_t kHoverGuide = 0x0800;
-constexpr uint16_t kHoverButtonB = 0x8000;
-
-IntPoint MousePoint() {
-    const Mouse* m = Mouse::GetInstance();
-    return IntPoint{m->logicalX, m->logicalY};
-}
 
 }  // namespace
 
@@ -139,106 +119,6 @@ void MatchGame::Begin() {
     Config::GetInstance()->SyncConfirmedFlag();
 }
 
-void MatchGame::SetCharacters(const int ids[kSeats]) {
-    for (int i = 0; i < kSeats; ++i) players[i].SetCharacter(ids[i]);
-}
-
-void MatchGame::RotateSeats(int n) {
-    for (int k = 0; k < n; ++k) {
-        for (Player& p : players) p.RotateSeatBack();
-    }
-}
-
-void MatchGame::SetSeatWind(int seat) {
-    if (seat >= 1 && seat <= kSeats) {
-        players[seat - 1].SetSeatWind(TableState::GetInstance()->SeatWindTiles[seat - 1]);
-    }
-    Sound("zrv_wav09.wav");
-}
-
-int MatchGame::GetSeatWind(int seat) const {
-    if (seat < 1 || seat > kSeats) return 0;
-    return static_cast<int>(players[seat - 1].GetSeatWindTile());
-}
-
-void MatchGame::UpdateSeatPositions() {
-    const int humanWind = players[kHumanPlayer].seatWind;
-    for (Player& p : players) p.SetRelativeSeat(humanWind, p.seatWind);
-}
-
-Player& MatchGame::PlayerAtSeat(int seat) {
-    for (Player& p : players) {
-        if (p.seatIndex == seat) return p;
-    }
-    assert(false && "no player at the seat");
-    return players[kHumanPlayer];
-}
-
-// ---------------------------------------------------------------------------------------------
-// Lookups
-
-int MatchGame::CharacterAtRank(int rank) const {
-    for (const Player& p : players) {
-        if (p.placing == rank) return p.characterId;
-    }
-    return -1;
-}
-
-namespace {
-
-// The character at table position (p + delta) mod 4 from the player with character id, -1 when
-// no player has that character.
-int CharacterAtOffset(const Player* players, int id, int delta) {
-    const Player* from = nullptr;
-    for (int i = 0; i < MatchGame::kSeats; ++i) {
-        if (players[i].characterId == id) {
-            from = &players[i];
-            break;
-        }
-    }
-    if (from == nullptr) return -1;
-    const int position = ((from->tablePosition + delta) % 4 + 4) % 4;
-    for (int i = 0; i < MatchGame::kSeats; ++i) {
-        if (players[i].tablePosition == position) return players[i].characterId;
-    }
-    return -1;
-}
-
-}  // namespace
-
-int MatchGame::CharacterOpposite(int id) const { return CharacterAtOffset(players, id, 2); }
-int MatchGame::CharacterPrevSeat(int id) const { return CharacterAtOffset(players, id, -1); }
-int MatchGame::CharacterNextSeat(int id) const { return CharacterAtOffset(players, id, 1); }
-
-int MatchGame::CharacterRandomOther(int id) const {
-    int from = -1;
-    for (int i = 0; i < kSeats; ++i) {
-        if (players[i].characterId == id) {
-            from = i;
-            break;
-        }
-    }
-    if (from < 0) return -1;
-    int others[3];
-    int n = 0;
-    for (int i = 0; i < kSeats; ++i) {
-        if (i != from) others[n++] = players[i].characterId;
-    }
-    return others[platform::Rand() % 3];
-}
-
-Player* MatchGame::GetTopPlayer() {
-    for (int i = 1; i < kSeats; ++i) {
-        if (players[i].placing == 1) return &players[i];
-    }
-    return &players[kHumanPlayer];
-}
-
-void MatchGame::GetViewToggles(uint16_t* a, uint16_t* b) const {
-    if (a != nullptr) *a = viewWord;
-    if (b != nullptr) *b = viewWordB;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Small helpers
 
@@ -262,28 +142,6 @@ void MatchGame::CountUp() {
     counter += 2;
     if (counter > 45) counter = 45;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Widgets
-
-int MatchGame::BarUpdate() { return ActionBar::GetInstance()->Update(); }
-int MatchGame::BarIsOpen() { return ActionBar::GetInstance()->open; }
-int MatchGame::BarIsSliding() { return ActionBar::GetInstance()->IsSliding(); }
-void MatchGame::BarSetMode(int mode) { ActionBar::GetInstance()->SetMode(mode); }
-int MatchGame::BarMode() { return ActionBar::GetInstance()->mode; }
-void MatchGame::BarMarkOpen() { ActionBar::GetInstance()->open = 1; }
-void MatchGame::BarClose() { ActionBar::GetInstance()->open = 0; }
-int MatchGame::BarPressedCode() { return ActionBar::GetInstance()->pressedCode; }
-void MatchGame::BarSetEnable(const int enable[10]) { ActionBar::GetInstance()->SetEnableWords(enable); }
-void MatchGame::BarReset() { ActionBar::GetInstance()->Reset(); }
-void MatchGame::DiceThrow() { DicePair::GetInstance()->Throw(); }
-int MatchGame::DiceUpdate() { return DicePair::GetInstance()->Update(); }
-int MatchGame::DiceSum() { return DicePair::GetInstance()->sum; }
-void MatchGame::DiceHide() { DicePair::GetInstance()->Hide(); }
-void MatchGame::GuidanceOpen() { GuidanceOverlay::GetInstance()->Open(); }
-int MatchGame::GuidanceUpdate() { return GuidanceOverlay::GetInstance()->Update(); }
-void MatchGame::DialogShow() { quitDialog.state = 1; }
-int MatchGame::DialogUpdate() { return quitDialog.Update(); }
 
 // ---------------------------------------------------------------------------------------------
 // Update
@@ -683,182 +541,4 @@ int MatchGame::FinishedResultAnimation(const char* name) {
     if (resultTicks < kResultAnimationTickCap) ++resultTicks;
     if (resultTicks >= kResultAnimationTickCap) finished = 1;
     return finished;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Speech pause, table buttons
-
-int MatchGame::WaitSpeech() { return SeatSpeech::WaitSpeech(seatTable, state); }
-
-void MatchGame::RefreshButtonHover() {
-    const IntPoint at = MousePoint();
-    viewWord &= static_cast<uint16_t>(~(kHoverButtonA | kHoverGuide));
-    viewWordB &= static_cast<uint16_t>(~kHoverButtonB);
-    if (PointInRect(at, kTableButtonA)) viewWord |= kHoverButtonA;
-    if (PointInRect(at, kTableButtonB)) viewWordB |= kHoverButtonB;
-    if (PointInRect(at, kGuideButton)) viewWord |= kHoverGuide;
-}
-
-bool MatchGame::ClickedTableButtonB() {
-    if (!PointInRect(MousePoint(), kTableButtonB) || !LeftClick()) return false;
-    if (ViewSetting() == 1) viewWord = static_cast<uint16_t>(viewWord & 0xFF00);
-    return true;
-}
-
-int MatchGame::UpdateTableButtons() {
-    Mouse* mouse = Mouse::GetInstance();
-    const IntPoint at = MousePoint();
-    const int setting = ViewSetting();
-    if (mouse->wheel > 0) viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((setting + 1) % 3));
-    if (mouse->wheel < 0) viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((setting + 2) % 3));
-    if (PointInRect(at, kTableButtonA) && LeftClick()) {
-        viewWord = static_cast<uint16_t>((viewWord & 0xFF00) | ((ViewSetting() + 1) % 3));
-        return 1;
-    }
-    if (ClickedTableButtonB()) return 2;
-    return 0;
-}
-
-int MatchGame::UpdateGuideButton() {
-    if (!PointInRect(MousePoint(), kGuideButton)) return 0;
-    return LeftClick() ? 3 : 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Player-info overlay
-
-void MatchGame::StepPlayerInfo() {
-    Mouse* mouse = Mouse::GetInstance();
-    switch (state) {
-        case kStateInfoIn:
-            infoFade += 0.1f;
-            if (infoFade >= 1.0f) {
-                infoFade = 1.0f;
-                infoCharacter = -1;
-                state = kStateInfoRows;
-            }
-            break;
-        case kStateInfoRows: {
-            infoHoverRow = 0;
-            const IntPoint at = MousePoint();
-            for (int i = 0; i < kSeats; ++i) {
-                if (PointInRect(at, kInfoRows[i])) infoHoverRow = i + 1;
-            }
-            if (infoHoverRow != 0 && LeftClick()) {
-                infoCharacter = players[infoHoverRow - 1].characterId;
-                if (Hooks().buildProfileCard) Hooks().buildProfileCard(infoCharacter);
-                infoSlide = 0;
-                state = kStateInfoCardIn;
-            } else if (mouse->clickRight) {
-                state = kStateInfoOut;
-            }
-            break;
-        }
-        case kStateInfoOut:
-            infoFade -= 0.1f;
-            if (infoFade <= 0.0f) {
-                infoFade = 0.0f;
-                // Opened from a claim offer, the overlay goes back to the bar, which keeps the
-                // offer; turn start would give the discarder a second turn.
-                if (returnState == kStateTurnStart) {
-                    ReopenActionBar();
-                } else {
-                    // A tsumo the bar offered is offered again; in riichi with the automatic
-                    // discard the discard state would otherwise throw the winning tile away.
-                    if (returnState == kStateHumanDiscard && players[kHumanPlayer].tsumoFlag) humanTsumo = 1;
-                    state = returnState;
-                }
-            }
-            break;
-        case kStateInfoCardIn:
-            infoSlide += 8;
-            if (infoSlide >= 100) {
-                infoSlide = 100;
-                state = kStateInfoCard;
-            }
-            break;
-        case kStateInfoCard:
-            if (mouse->clickLeft || mouse->clickRight) state = kStateInfoCardOut;
-            break;
-        case kStateInfoCardOut:
-            infoSlide += 8;
-            if (infoSlide >= 280) {
-                infoSlide = 280;
-                state = kStateInfoRows;
-            }
-            break;
-        default: break;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Drawing
-
-MatchFrame MatchGame::FrameForState(int s) {
-    switch (s) {
-        case kStateGuidanceFirst:
-        case kStateGuidance: return MatchFrame::kGuidance;
-        case kStateFadeIn: return MatchFrame::kHandFade;
-        case kStateWinShown:
-        case kStateWinCount:
-        case kStateWinSettled:
-        case kStateWinScores:
-        case kStateHandEnd: return MatchFrame::kWinResult;
-        case kStateWinFade: return MatchFrame::kWinFade;
-        case kStateStandings: return MatchFrame::kResultIn;
-        case kStateStandingsOut: return MatchFrame::kResultOut;
-        case kStateShowcase: return MatchFrame::kShowcase;
-        case kStateMenu: return MatchFrame::kMenu;
-        case kStateQuitDialog: return MatchFrame::kTable;
-        case kStateQuitFade: return MatchFrame::kQuitFade;
-        default: break;
-    }
-    if (s >= kStateDeal && s <= kStateMirrorOffer) return MatchFrame::kTable;
-    if (s >= kStateInfoIn && s <= kStateInfoCardOut) return MatchFrame::kPlayerList;
-    if (s >= kStateAbortiveShown && s <= kStateAbortiveFade) return MatchFrame::kAbortiveDraw;
-    if (s >= kStateDrawShown && s <= kStateDrawFade) return MatchFrame::kExhaustiveDraw;
-    return MatchFrame::kNone;
-}
-
-float MatchGame::WinResultVeil(int s) {
-    return s == kStateWinShown || s == kStateWinCount ? 0.0f : 0.75f;
-}
-
-void MatchGame::Render() {
-    const MatchFrame frame = FrameForState(state);
-    if (frame == MatchFrame::kNone || !Hooks().drawFrame) return;
-    Hooks().drawFrame(*this, frame);
-}
-
-void MatchGame::OnDeviceReset() {
-    if (state == kStateShowcase && Hooks().showcaseDeviceReset) Hooks().showcaseDeviceReset();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Drawing thread
-
-void MatchGame::RenderThreadProc() {
-    if (Hooks().acquireContext) Hooks().acquireContext();
-    while (drawThreadRun.load() == 1) {
-        wallAnimation.Step();
-        Render();
-        // A real sleep: the platform sleep would move a fake clock that seeds the next deal.
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    if (Hooks().releaseContext) Hooks().releaseContext();
-}
-
-void MatchGame::StartDrawingThread() {
-    // Without a window nothing draws, and the planning runs on this thread alone.
-    if (!Hooks().drawFrame || drawThread_.joinable()) return;
-    if (Hooks().releaseContext) Hooks().releaseContext();
-    drawThreadRun.store(1);
-    drawThread_ = std::thread([this] { RenderThreadProc(); });
-}
-
-void MatchGame::StopDrawingThread() {
-    drawThreadRun.store(0);
-    if (!drawThread_.joinable()) return;
-    drawThread_.join();
-    if (Hooks().acquireContext) Hooks().acquireContext();
 }

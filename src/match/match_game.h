@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "graphics/confirm_dialog.h"
+#include "input/geometry.h"
 #include "input/mouse.h"
 #include "match/match_hooks.h"
 #include "rules/player.h"
@@ -189,6 +190,8 @@ private:
     int LeftClick();
     int RightClick();
     void ShowWaitCursor();
+    // The mouse's logical position, read by the table buttons and the player-info overlay.
+    static IntPoint MousePoint();
     // Opening the action bar: mode, sound when it was closed, open, fresh offers; returnState
     // and state 9 follow.
     void OpenActionBar(int mode, int newReturnState);
