@@ -214,7 +214,7 @@ void SetSavesAtQuit(bool atQuit) { g_savesAtQuit = atQuit; }
 
 void ReportReadFailure(const std::string& path, int error, std::string_view notUsedUtf8) {
     std::string meaning(notUsedUtf8);
-    meaning += "ファイルはそのまま残しておきます。";
+    meaning += "\nファイルはそのまま残しておきます。";
     ReportFileTrouble("ファイルを読み込めませんでした。", path, std::strerror(error), meaning);
 }
 
@@ -288,7 +288,7 @@ void UserManager::LoadFile() {
             auto bytes = platform::ReadWholeFile(FilePath());
             bool kept = false;
             const std::string backup = bytes ? BackupNameFor(*bytes, &kept) : std::string();
-            std::string meaning = "このファイルのユーザーは表示されません。";
+            std::string meaning = "このファイルのユーザーは表示されません。\n";
             if (backup.empty()) {
                 meaning += "ファイルはそのまま残しておきます。";
             } else {

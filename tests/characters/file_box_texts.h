@@ -25,20 +25,20 @@ inline std::string SaveFailedAtQuit(const std::string& path, int error) {
 // A user file that is there but cannot be read.
 inline std::string UserFileUnreadable(const std::string& path, int error) {
     return Box("ファイルを読み込めませんでした。", path, std::strerror(error),
-               "このファイルのユーザーは今回は表示されません。ファイルはそのまま残しておきます。");
+               "このファイルのユーザーは今回は表示されません。\nファイルはそのまま残しておきます。");
 }
 
 // A damaged user file, kept under a backup name in its folder.
 inline std::string UserFileDamaged(const std::string& path, const std::string& backupName) {
     return Box("ファイルが壊れていて読み込めませんでした。", path, "",
-               "このファイルのユーザーは表示されません。壊れたファイルは同じフォルダに「" + backupName +
+               "このファイルのユーザーは表示されません。\n壊れたファイルは同じフォルダに「" + backupName +
                    "」という名前で残しておきます。");
 }
 
 // A system file that is there but cannot be read.
 inline std::string SystemFileUnreadable(const std::string& path, int error) {
     return Box("ファイルを読み込めませんでした。", path, std::strerror(error),
-               "このファイルの設定と前回のユーザーは今回は使われず、初期設定で始めます。"
+               "このファイルの設定と前回のユーザーは今回は使われず、初期設定で始めます。\n"
                "ファイルはそのまま残しておきます。");
 }
 
