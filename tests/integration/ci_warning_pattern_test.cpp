@@ -11,10 +11,11 @@
 namespace {
 
 // True when the pattern matches the line (grep -E, as .ci/run uses it). The line goes through a pipe,
-// so test processes running side by side share no file.
+// so test processes running side by side share no file; the checkout's folder goes through the
+// environment, so no quote or dollar in its path changes the command.
 bool IsBuildWarning(const std::string& line) {
-    const std::string command = std::string("bash -c '. \"") + ZORV_SOURCE_DIR +
-                                "/.ci/build-warning\" && grep -Eq \"$build_warning\"'";
+    setenv("ZORV_CHECKOUT", ZORV_SOURCE_DIR, 1);
+    const std::string command = "bash -c '. \"$ZORV_CHECKOUT/.ci/build-warning\" && grep -Eq \"$build_warning\"'";
     FILE* pipe = popen(command.c_str(), "w");
     if (pipe == nullptr) {
         ADD_FAILURE() << command;
@@ -41,6 +42,19 @@ TEST(CiBuildWarning, MatchesTheCompilersAndLinkersFormsWhereverTheCheckoutLies) 
         "lto-wrapper: warning: using serial compilation of 3 LTRANS jobs",
         "c++: warning: argument unused during compilation",
         "clang++-14: warning: argument unused during compilation: '-pthread'",
+        "<command-line>: warning: \"ZORV_X\" redefined",
+        "<command line>:2:9: warning: 'ZORV_X' macro redefined [-Wmacro-redefined]",
+        "cc1plus: warning: command-line option '-Wstrict-prototypes' is valid for C/ObjC but not for C++",
+        "g++: warning: w.o: linker input file unused because linking not done",
+        "/usr/bin/ld: warning: /work/a b/build/s.o: missing .note.GNU-stack section implies executable stack",
+        "/usr/bin/ld: /work/a b/build/libx.a(r.o): warning: relocation in read-only section `.text'",
+        "/usr/bin/ld:/work/a b/link.ld:2: warning: redeclaration of memory region `ram'",
+        "ld:link.ld:2: warning: redeclaration of memory region `ram'",
+        "ld.lld: warning: unknown -z value: foo",
+        "/work/a b/build/x.o:x.cpp:function zorv::Foo::Bar(int): warning: the use of `tmpnam' is dangerous",
+        "/work/a b/build/libx.a(u.o):u.c:function f: warning: the use of `tmpnam' is dangerous",
+        "x.o:function f: warning: the use of `tmpnam' is dangerous",
+        "/work/a b/build/x.o(.text+0x1): warning: the use of `tmpnam' is dangerous",
     };
     for (const char* line : warnings) EXPECT_TRUE(IsBuildWarning(line)) << line;
 }
@@ -55,6 +69,8 @@ TEST(CiBuildWarning, LeavesOtherProgramsLinesAlone) {
         "/work/a b/src/app/a.cpp:3:10: error: 'x' was not declared",
         "12/300 Test #12: WarningTest.Something ............   Passed    0.01 sec",
         "warning: a line of its own",
+        "<command-line>: note: this is the location of the previous definition",
+        "/usr/bin/ld: /work/a b/build/x.o: in function `zorv::Foo::Bar(int)':",
     };
     for (const char* line : others) EXPECT_FALSE(IsBuildWarning(line)) << line;
 }
