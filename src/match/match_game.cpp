@@ -1,5 +1,6 @@
 // MatchGame: life cycle, the wall-build animation's step, the small helpers over the sound hook,
-// the mouse and the count-up, and each tick's prologue and dispatch by state.
+// the mouse, the hand-tile picker and the count-up, each tick's prologue and dispatch by state, and
+// the wait on a final-standings animation.
 
 #include "match/match_game.h"
 

@@ -1,5 +1,6 @@
 // MatchGame: table buttons A and B and the guidance button: the mouse's position they read, their
-// hover marks and clicks, and the wheel and button A stepping the score panels' setting.
+// hover marks and clicks, the wheel and button A stepping the score panels' setting, and the view
+// toggles holding those marks and that setting for the score panels to draw.
 
 #include "match/match_game.h"
 #include "input/geometry.h"
@@ -55,4 +56,9 @@ int MatchGame::UpdateTableButtons() {
 int MatchGame::UpdateGuideButton() {
     if (!PointInRect(MousePoint(), kGuideButton)) return 0;
     return LeftClick() ? 3 : 0;
+}
+
+void MatchGame::GetViewToggles(uint16_t* a, uint16_t* b) const {
+    if (a != nullptr) *a = viewWord;
+    if (b != nullptr) *b = viewWordB;
 }

@@ -1,5 +1,5 @@
-// MatchGame: the seats as the character select sets them up, the player at a seat, and the lookups
-// of characters by rank and table position and of the view toggles, for the voice lines.
+// MatchGame: the seats as the character select sets them up, the player at a seat, the lookups of
+// characters by rank and table position for the voice lines, and the top-placed player.
 
 #include <cassert>
 
@@ -100,9 +100,4 @@ Player* MatchGame::GetTopPlayer() {
         if (players[i].placing == 1) return &players[i];
     }
     return &players[kHumanPlayer];
-}
-
-void MatchGame::GetViewToggles(uint16_t* a, uint16_t* b) const {
-    if (a != nullptr) *a = viewWord;
-    if (b != nullptr) *b = viewWordB;
 }
