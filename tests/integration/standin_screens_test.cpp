@@ -120,6 +120,25 @@ TEST_F(StandinScreensTest, LoginPanelAndRecordsPagesHideTheTitleBehindThem) {
     }
 }
 
+// The operation guidance is drawn over the table: its box, (60,40)-(740,560), is opaque, so that
+// the round panel and the tiles do not show between the letters of its lines.
+TEST_F(StandinScreensTest, GuidanceBoxHidesTheTableUnderItsLines) {
+    Pg8Cache* cache = Pg8Cache::GetInstance();
+    const std::string guidance = platform::Utf8ToCp932("ZORV操作ガイダンス.pg8");
+    cache->Play(guidance.c_str());
+    platform::Device* device = GetDevice();
+    device->ClearCalls();
+    cache->Draw(guidance.c_str(), 1.0f);
+    const std::vector<screen_overlaps::Element> drawn = screen_overlaps::Elements(device->Calls());
+    ASSERT_EQ(drawn.size(), 1u);
+    int clear = 0;
+    screen_overlaps::ForEachPoint({60, 40, 740, 560}, [&](float x, float y) {
+        clear += drawn[0].AlphaAt(x, y) < 0xFF;
+        return true;
+    });
+    EXPECT_EQ(clear, 0) << "texels of the guidance's box that let the table through";
+}
+
 // A greeting in each of the four bubble slots, once it has slid in: its window, the speaker's face
 // and its name stay on the screen, the lowest slot's down to the bottom edge.
 TEST_F(StandinScreensTest, GreetingBubblesInEverySlotStayOnTheScreen) {

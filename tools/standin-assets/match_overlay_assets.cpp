@@ -109,8 +109,9 @@ std::vector<std::string> GuidanceLines() {
 namespace {
 
 Bytes GuidancePicture() {
+    // The table shows dimmed round the box; the box is opaque, so nothing shows between letters.
     Picture p(800, 600, 0xE0101828);
-    p.Box(60, 40, 740, 560, 0xE0182440, 0xFF8090C0);
+    p.Box(60, 40, 740, 560, 0xFF182440, 0xFF8090C0);
     p.Label(60, 60, 740, 100, "操作ガイダンス", 28, 0xFFFFFFFF);
     int y = 120;
     for (const std::string& line : GuidanceLines()) {
