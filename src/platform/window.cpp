@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
+#include "platform/x11_errors.h"
 
 namespace platform {
 namespace {
@@ -323,6 +324,7 @@ bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    SurviveWindowSystemErrors();
     if (g_wakeEvent.load() == 0) {
         uint32_t type = SDL_RegisterEvents(1);
         if (type != static_cast<uint32_t>(-1)) g_wakeEvent.store(type);

@@ -14,6 +14,7 @@
 #include "platform/font.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
+#include "platform/x11_errors.h"
 
 namespace platform {
 namespace {
@@ -28,6 +29,7 @@ constexpr int kMinWidth = 300;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 28;
 constexpr int kBandPadding = 12;
+constexpr uint32_t kPollMs = 10;  // between looks for the box's events
 
 constexpr uint32_t kTextArea = 0xFFFFFFFF;
 constexpr uint32_t kBand = 0xFFF0F0F0;
@@ -96,6 +98,17 @@ void DrawErrorIcon(MessageBoxFace& f, int left, int top) {
     }
 }
 
+// The owner in front with the keyboard again once the box is gone. Without a window manager
+// nobody else gives it back: the box took the focus when it showed, and when it is destroyed the
+// focus goes to no window at all, so no key reaches the game and it stays inactive. With one,
+// the request to activate it goes to the manager as well.
+void GiveBackFocus(SDL_Window* owner) {
+    const uint32_t flags = SDL_GetWindowFlags(owner);
+    if ((flags & SDL_WINDOW_SHOWN) == 0 || (flags & SDL_WINDOW_MINIMIZED) != 0) return;
+    SDL_RaiseWindow(owner);
+    SDL_SetWindowInputFocus(owner);
+}
+
 bool Inside(const MessageBoxFace& f, int x, int y) {
     return x >= f.buttonLeft && x < f.buttonRight && y >= f.buttonTop && y < f.buttonBottom;
 }
@@ -108,6 +121,7 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
     // Video started here stays up for the main window that may follow (some set-ups would not
     // start the same driver a second time); an invisible driver shows nobody a box.
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SurviveWindowSystemErrors();
     if (HeadlessDisplay()) return false;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (owner != nullptr) {
@@ -144,8 +158,15 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
     std::vector<SDL_Event> kept;
     bool done = !drawn;
     while (!done) {
+        // The events are polled, never waited for. While SDL waits it takes the newest window,
+        // the box, as the one to wake, and every event added meanwhile sends the box a wake-up
+        // on a display connection of SDL's own; the server may take that send after it has
+        // destroyed the box on the main connection, and the error would end the program.
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 250) == 0) continue;
+        if (SDL_PollEvent(&e) == 0) {
+            SDL_Delay(kPollMs);
+            continue;
+        }
         switch (e.type) {
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != boxId) {
@@ -193,6 +214,7 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
     }
     SDL_DestroyWindow(box);
     for (SDL_Event& e : kept) SDL_PushEvent(&e);
+    if (owner != nullptr) GiveBackFocus(owner);
     return drawn;
 }
 

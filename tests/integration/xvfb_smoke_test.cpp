@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -126,6 +128,8 @@ protected:
         }
         if (!dir_.empty()) fs::remove_all(dir_);
     }
+    // A system file the program cannot write: every save point tells it in a box.
+    void MakeSystemFileAFolder() const { fs::create_directory(dir_ / "zorv000.dat"); }
     void StartGame() {
         deadline_ = std::chrono::steady_clock::now() + 480s;
         game_ = fork();
@@ -161,6 +165,52 @@ protected:
     }
     void MoveMouse(int x, int y) const {
         std::system(("DISPLAY=" + display_ + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)).c_str());
+    }
+    // What a command prints on its standard output, run against the test's display.
+    std::string Output(const std::string& command) const {
+        std::string out;
+        if (FILE* p = popen(("DISPLAY=" + display_ + " " + command + " 2>/dev/null").c_str(), "r")) {
+            char buf[256];
+            while (fgets(buf, sizeof buf, p)) out += buf;
+            pclose(p);
+        }
+        return out;
+    }
+    void Xdotool(const std::string& args) const { Output("xdotool " + args); }
+    // The first mapped top-level window whose name begins with the given text; 0 when none.
+    unsigned long WindowNamed(const std::string& name) const {
+        return std::strtoul(Output("xdotool search --onlyvisible --name '^" + name + "'").c_str(), nullptr, 10);
+    }
+    unsigned long FocusWindow() const { return std::strtoul(Output("xdotool getwindowfocus -f").c_str(), nullptr, 10); }
+    // Clicks OK on each message box as it comes, until none comes within the wait; the number
+    // answered.
+    int AnswerBoxes(std::chrono::milliseconds firstWait, std::chrono::milliseconds laterWait) {
+        int answered = 0;
+        for (auto wait = firstWait;; wait = laterWait) {
+            const auto until = std::chrono::steady_clock::now() + wait;
+            unsigned long box = 0;
+            while ((box = WindowNamed("ZRV-ERROR")) == 0 && std::chrono::steady_clock::now() < until && !GameEnded())
+                std::this_thread::sleep_for(100ms);
+            if (box == 0) return answered;
+            std::map<std::string, int> g;
+            std::istringstream shell(Output("xdotool getwindowgeometry --shell " + std::to_string(box)));
+            for (std::string line; std::getline(shell, line);)
+                if (line.find('=') != std::string::npos) g[line.substr(0, line.find('='))] = std::atoi(line.c_str() + line.find('=') + 1);
+            Click(g["X"] + g["WIDTH"] / 2, g["Y"] + g["HEIGHT"] - 26);
+            ++answered;
+            // A click that came too soon for the box is made again.
+            const auto limit = std::chrono::steady_clock::now() + 5s;
+            WaitFor([&] { return WindowNamed("ZRV-ERROR") != box || std::chrono::steady_clock::now() > limit; }, 100ms);
+        }
+    }
+    // A click as a hand makes it: the pointer comes to rest over the place first, so that the
+    // window under it has seen it arrive.
+    void Click(int x, int y) const {
+        Xdotool("mousemove " + std::to_string(x - 8) + " " + std::to_string(y - 4));
+        std::this_thread::sleep_for(100ms);
+        Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(200ms);
+        Xdotool("click 1");
     }
     // Whether the program has ended; its exit status is kept.
     bool GameEnded() {
@@ -250,6 +300,64 @@ TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     kill(game_, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_TRUE(TraceHas("shutdown"));
+}
+
+// Boxes in a row on a server with no window manager: a user made while no save can be written.
+// After the boxes the game's window has the keyboard focus again, frames are presented again
+// (the login panel lists the new user, the boxes' picture gone), a key reaches the game (Alt+F4
+// closes it), and no X error came of the boxes: the shutdown runs and the program ends with 0.
+TEST_F(XvfbSmokeTest, AfterMessageBoxesInARowTheGameHasTheKeyboardAndEndsWell) {
+    MakeSystemFileAFolder();
+    StartGame();
+    const auto sx = [](int x) { return 160 + x * 6 / 5; };
+    const auto sy = [](int y) { return y * 6 / 5; };
+    const auto shown = [&](const char* name, auto test) {
+        return WaitFor(
+            [&] {
+                AnswerBoxes(0ms, 0ms);  // boxes of the start-up, before the title or over it
+                const Screenshot s = Shot(name);
+                return s.width == 1280 && test(s);
+            },
+            300ms);
+    };
+    ASSERT_TRUE(shown("title", [&](const Screenshot& s) {
+        return Share(s, sx(292), sy(324), sx(508), sy(348), 0x24406A) > 0.5 || Share(s, sx(292), sy(324), sx(508), sy(348), 0x4C7CC8) > 0.5;
+    })) << "the title's login item; the program " << (game_ > 0 ? "runs" : "ended: " + GameErrors());
+    // Login, create, a name and Return.
+    Click(sx(400), sy(336));
+    std::this_thread::sleep_for(1500ms);
+    Click(sx(466), sy(416));
+    std::this_thread::sleep_for(500ms);
+    Xdotool("type --delay 60 Boxes");
+    std::this_thread::sleep_for(300ms);
+    Xdotool("key Return");
+    const int boxes = AnswerBoxes(60s, 3s);
+    EXPECT_GE(boxes, 1) << "a box tells the save failed";
+    ASSERT_TRUE(game_ > 0) << "the program ended after the boxes with " << exitStatus_ << ": " << GameErrors();
+    const unsigned long window = WindowNamed("ZORV");
+    ASSERT_NE(window, 0u);
+    const auto within = [&](std::chrono::seconds limit, auto done) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        return WaitFor([&] { return done() || std::chrono::steady_clock::now() > until; }, 100ms) && done();
+    };
+    EXPECT_TRUE(within(20s, [&] { return FocusWindow() == window; }))
+        << "the keyboard focus is on window " << FocusWindow() << ", the game's is " << window;
+    // The user list's first row holds the name in yellow; the boxes' white face has gone.
+    EXPECT_TRUE(within(20s, [&] {
+        const Screenshot s = Shot("login");
+        return s.width == 1280 && Share(s, sx(300), sy(82), sx(400), sy(96), 0xEFF001) > 0.01 &&
+               Share(s, sx(100), sy(220), sx(700), sy(330), 0xFFFFFF) < 0.3;
+    })) << "the login panel with the new user";
+    Xdotool("key alt+F4");
+    // The shutdown's save tells its failure in a box too.
+    ASSERT_TRUE(within(60s, [&] {
+        AnswerBoxes(0ms, 0ms);
+        return game_ <= 0;
+    })) << "Alt+F4 ended the program";
+    EXPECT_EQ(WaitForExit(), 0) << GameErrors();
+    EXPECT_TRUE(TraceHas("shutdown"));
+    EXPECT_EQ(GameErrors().find("X Error"), std::string::npos) << GameErrors();
+    EXPECT_EQ(GameErrors().find("X error"), std::string::npos) << GameErrors();
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <epoxy/glx.h>
 
 namespace {
@@ -616,6 +617,136 @@ TEST_F(WindowStyleTest, AMessageBoxShowsItsOwnFaceInFrontOfTheWindow) {
     EXPECT_EQ(outcome.load(), 1);
     // The glyphs are the face's own: every character of the text has one.
     EXPECT_GE(face.textLines, 5);
+}
+
+
+// The X window of an SDL window, and the display SDL talks to it on.
+Window XWindowOf(SDL_Window* window, Display** display = nullptr) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    if (display != nullptr) *display = info.info.x11.display;
+    return info.info.x11.window;
+}
+
+Window FocusOf(Display* display) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
+// Answers the next box that maps with Return, a key press the server delivers to the box from a
+// client of its own, as a keyboard's would be; false when no box mapped within the wait.
+bool PressReturnOnTheNextBox(const std::string& displayName) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Window box = 0;
+    while (box == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        box = FindMappedWindow(display, "ZRV-ERROR");
+    }
+    if (box != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the box looks at its events
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e;
+            std::memset(&e, 0, sizeof e);
+            e.xkey.type = type;
+            e.xkey.display = display;
+            e.xkey.window = box;
+            e.xkey.root = DefaultRootWindow(display);
+            e.xkey.time = CurrentTime;
+            e.xkey.same_screen = True;
+            e.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+            XSendEvent(display, box, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+        }
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return box != 0;
+}
+
+// Boxes in a row over the shown window with no window manager on the server. Each box takes the
+// keyboard focus when it shows; once it is answered the window has the focus again, the
+// program is told it is active again, and no X error came of the boxes (a wake-up sent to a box
+// already destroyed, say).
+TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorComes) {
+    ASSERT_TRUE(CreateDevice(true, 800, 600));
+    ShowMainWindow(true);
+    Display* sdlDisplay = nullptr;
+    const Window main = XWindowOf(MainSdlWindow(), &sdlDisplay);
+    ASSERT_NE(main, 0u);
+    Display* watch = XOpenDisplay(display_.c_str());
+    ASSERT_NE(watch, nullptr);
+    int active = 1;  // showing the window made the program active
+    // Reads the queue until the window has the focus and the program is active, or a while.
+    const auto focusedAndActive = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            Message msg;
+            while (PeekMessage(&msg)) {
+                GetMessage(&msg);
+                if (msg.kind == MessageKind::ActivateApp) active = static_cast<int>(msg.wParam);
+            }
+            if (active == 1 && FocusOf(watch) == main) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    ASSERT_TRUE(focusedAndActive()) << "the shown window has the focus before any box";
+    testing::internal::CaptureStderr();
+    for (int box = 0; box < 4; ++box) {
+        std::atomic<bool> answered{false};
+        std::thread answer([&] { answered = PressReturnOnTheNextBox(display_); });
+        EXPECT_EQ(MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
+        answer.join();
+        EXPECT_TRUE(answered.load()) << "box " << box << " showed";
+        EXPECT_TRUE(focusedAndActive()) << "after box " << box << ": focus 0x" << std::hex << FocusOf(watch)
+                                        << ", window 0x" << main << std::dec << ", active " << active;
+    }
+    XSync(sdlDisplay, False);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+    XCloseDisplay(watch);
+}
+
+// Requests on a window the server has already destroyed: each error is written to stderr and
+// the program goes on, where Xlib's own handler would end it.
+TEST_F(WindowStyleTest, AnXErrorIsWrittenToStderrAndSurvived) {
+    Display* display = nullptr;
+    ASSERT_NE(XWindowOf(MainSdlWindow(), &display), 0u);
+    const struct {
+        const char* what;
+        void (*request)(Display*, Window);
+        const char* error;
+    } cases[] = {
+        {"an event sent to it",
+         [](Display* d, Window w) {
+             XEvent e;
+             std::memset(&e, 0, sizeof e);
+             e.xclient.type = ClientMessage;
+             e.xclient.window = w;
+             e.xclient.format = 32;
+             XSendEvent(d, w, False, NoEventMask, &e);
+         },
+         "BadWindow"},
+        {"raised", [](Display* d, Window w) { XRaiseWindow(d, w); }, "BadWindow"},
+        {"given the focus", [](Display* d, Window w) { XSetInputFocus(d, w, RevertToNone, CurrentTime); }, "BadWindow"},
+    };
+    for (const auto& c : cases) {
+        const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow(display, gone);
+        XSync(display, False);
+        testing::internal::CaptureStderr();
+        c.request(display, gone);
+        XSync(display, False);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("X error"), std::string::npos) << c.what << ": " << errors;
+        EXPECT_NE(errors.find(c.error), std::string::npos) << c.what << ": " << errors;
+    }
+    // The connection still works.
+    EXPECT_NE(FocusOf(display), static_cast<Window>(-1));
 }
 
 }  // namespace
