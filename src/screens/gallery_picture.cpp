@@ -9,6 +9,7 @@
 #include "graphics/renderer.h"
 #include "graphics/text_surface.h"
 #include "graphics/texture_manager.h"
+#include "input/mouse.h"
 #include "options/config.h"
 #include "platform/gpu.h"
 #include "screens/screen_music.h"
@@ -56,6 +57,19 @@ void StartGalleryPicture(const char* music, int characterId, int item, const Gal
     } else {
         load();
     }
+}
+
+bool StepGalleryPicture(int characterId, int item) {
+    const CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    Mouse* mouse = Mouse::GetInstance();
+    const bool finished = registry->IsGalleryItemFinished(characterId, item) != 0;
+    registry->UpdateGalleryItem(characterId, item);
+    if (registry->IsGalleryItemFinished(characterId, item)) mouse->cursorKind = kCursorWaitClick;
+    if ((finished && mouse->clickLeft) || mouse->clickRight) {
+        mouse->cursorKind = kCursorNormal;
+        return true;
+    }
+    return false;
 }
 
 bool StopGalleryPicture(int characterId, int item) {

@@ -99,8 +99,6 @@ int GalleryScreen::Update() {
     if (state == 2) carouselDim = std::min(1.0f, carouselDim + 0.1f);
     if (state == 5) carouselDim = std::max(0.5f, carouselDim - 0.1f);
     Pg8Cache* cache = Pg8Cache::GetInstance();
-    Mouse* mouse = Mouse::GetInstance();
-    const CharacterRegistry* registry = CharacterRegistry::GetInstance();
     switch (state) {
         case 1:
             if (cache->IsFinished(kIntro)) state = 2;
@@ -135,20 +133,12 @@ int GalleryScreen::Update() {
                 state = 9;
             }
             break;
-        case 9: {
-            // Clicks go to the script until the view completes; from the step it does, the
-            // picture waits with the wait-click cursor (a loop in it plays on) and a later left
-            // click leaves. A right click leaves at any time.
-            const bool finished = registry->IsGalleryItemFinished(hoveredCharacter, chosenItem) != 0;
-            registry->UpdateGalleryItem(hoveredCharacter, chosenItem);
-            if (registry->IsGalleryItemFinished(hoveredCharacter, chosenItem)) mouse->cursorKind = kCursorWaitClick;
-            if ((finished && mouse->clickLeft) || mouse->clickRight) {
-                mouse->cursorKind = kCursorNormal;
+        case 9:
+            if (StepGalleryPicture(hoveredCharacter, chosenItem)) {
                 cache->Play(kIntro);
                 state = 10;
             }
             break;
-        }
         case 10:
             if (viewFade >= 1.0f) LeaveItem();
             break;

@@ -151,7 +151,6 @@ int ShowcaseScene::Update() {
     UpdateFades();
     Pg8Cache* cache = Pg8Cache::GetInstance();
     Mouse* mouse = Mouse::GetInstance();
-    const CharacterRegistry* registry = CharacterRegistry::GetInstance();
     switch (state) {
         case 1:
             if (cache->IsFinished(kIntro)) state = 2;
@@ -182,20 +181,12 @@ int ShowcaseScene::Update() {
                 state = 7;
             }
             break;
-        case 7: {
-            // Clicks go to the script until the view completes; from the step it does, the
-            // picture waits with the wait-click cursor (a loop in it plays on) and a later left
-            // click leaves. A right click leaves at any time.
-            const bool finished = registry->IsGalleryItemFinished(ChosenCharacter(), hoveredItem) != 0;
-            registry->UpdateGalleryItem(ChosenCharacter(), hoveredItem);
-            if (registry->IsGalleryItemFinished(ChosenCharacter(), hoveredItem)) mouse->cursorKind = kCursorWaitClick;
-            if ((finished && mouse->clickLeft) || mouse->clickRight) {
-                mouse->cursorKind = kCursorNormal;
+        case 7:
+            if (StepGalleryPicture(ChosenCharacter(), hoveredItem)) {
                 cache->Play(kIntro);
                 state = 8;
             }
             break;
-        }
         case 8:
             sceneFade += 0.03f;
             if (sceneFade > 1.0f) {
