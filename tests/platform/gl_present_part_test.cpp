@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <string>
 
@@ -114,6 +115,56 @@ TEST(PresentPartTest, PixelsBeforeTexelOnesCentre) {
         int before = 0;
         while (before < c.pixels && c.texels > 1 && (before + 0.5) * c.texels / c.pixels < 1.5) ++before;
         EXPECT_EQ(platform::PixelsShowingTexelOne(c.texels, c.pixels), before) << c.texels << " in " << c.pixels;
+    }
+    // Every side of every back buffer, in every picture size up to a large screen's.
+    for (const int texels : {800, 600, 640, 480, 512, 384})
+        for (int pixels = 1; pixels <= 2200; ++pixels) {
+            int before = 0;
+            while (before < pixels && int64_t(2 * before + 1) * texels < int64_t(3) * pixels) ++before;
+            ASSERT_EQ(platform::PixelsShowingTexelOne(texels, pixels), before) << texels << " in " << pixels;
+        }
+}
+
+// A change reaching texel 1 shows all the pixels before its centre (which show texel 1 alone); a
+// change from texel 3 on shows none of them, so its present draws nothing again at the edges.
+TEST(PresentPartTest, OnlyAChangeReachingTexelOneShowsThePixelsBeforeItsCentre) {
+    const struct {
+        int width, height;
+        PresentRect r;
+    } scalings[] = {
+        {800, 600, {0, 0, 800, 600}},    {800, 600, {0, 0, 1024, 768}},  {800, 600, {0, 32, 1280, 960}},
+        {800, 600, {240, 0, 1440, 1080}}, {800, 600, {0, 5, 1000, 750}}, {800, 600, {0, 0, 640, 480}},
+        {640, 480, {0, 0, 1024, 768}},   {640, 480, {0, 32, 1280, 960}}, {512, 384, {0, 0, 1024, 768}},
+        {512, 384, {0, 32, 1280, 960}},  {512, 384, {240, 0, 1440, 1080}},
+    };
+    for (const auto& sc : scalings) {
+        const int columns = platform::PixelsShowingTexelOne(sc.width, sc.r.width);
+        const int rows = platform::PixelsShowingTexelOne(sc.height, sc.r.height);
+        const std::string what = std::to_string(sc.width) + " in " + std::to_string(sc.r.width);
+        ASSERT_GT(columns, 0) << what;
+        ASSERT_GT(rows, 0) << what;
+        const struct {
+            PixelRect damage;
+            bool left, top;  // reaches texel column 1, row 1
+        } changes[] = {{{1, 200, 6, 230}, true, false}, {{300, 1, 340, 4}, false, true}, {{1, 1, 2, 2}, true, true},
+                       {{3, 200, 9, 230}, false, false}, {{300, 3, 340, 9}, false, false}, {{3, 3, 40, 40}, false, false}};
+        for (const auto& c : changes) {
+            PresentPart part;
+            ASSERT_TRUE(platform::PartOfPresent(c.damage, sc.width, sc.height, sc.r, &part)) << what;
+            const std::string at = what + ", change at " + std::to_string(c.damage.x1) + "," + std::to_string(c.damage.y1);
+            if (c.left) {
+                EXPECT_EQ(part.shown.x1, 0) << at;
+                EXPECT_GE(part.shown.x2, columns) << at;
+            } else {
+                EXPECT_GE(part.shown.x1, columns) << at;
+            }
+            if (c.top) {
+                EXPECT_EQ(part.shown.y1, 0) << at;
+                EXPECT_GE(part.shown.y2, rows) << at;
+            } else {
+                EXPECT_GE(part.shown.y1, rows) << at;
+            }
+        }
     }
 }
 

@@ -388,6 +388,11 @@ void DrawEdgeBands(Device& d, uint32_t width, uint32_t height, const EdgeColours
     d.Clear(1, &right, kClearTarget, c.right, 1.0f, 0);
     d.Clear(1, &top, kClearTarget, c.top, 1.0f, 0);
     d.Clear(1, &bottom, kClearTarget, c.bottom, 1.0f, 0);
+    // A line across each band at column and row 2, so that the picture's first columns and rows
+    // are not all alike and a pixel showing texel 1 alone differs from one blending 1 and 2.
+    const Vec4 column2{2, f, 3, h}, row2{f, 2, w, 3};
+    d.Clear(1, &column2, kClearTarget, 0xFFF0F0F0, 1.0f, 0);
+    d.Clear(1, &row2, kClearTarget, 0xFF101010, 1.0f, 0);
     if (changed) d.Clear(1, changed, kClearTarget, changedColour, 1.0f, 0);
     d.EndScene();
 }
@@ -482,10 +487,70 @@ std::string EdgesShowOnlyThePicture(const std::vector<uint32_t>& window, int ww,
     return std::string();
 }
 
+// The two texels a window pixel's filter blends along an axis of n texels shown as m pixels, and
+// the second's weight in 1/(2m) steps: nothing is read before texel 1's centre.
+void FilterWeights(int p, int n, int m, int* first, int* second, int64_t* weight) {
+    if (n == m) {
+        *first = *second = std::max(p, 1);
+        *weight = 0;
+        return;
+    }
+    const int64_t u = std::max<int64_t>(int64_t(2 * p + 1) * n - m, 2 * int64_t(m));
+    *first = std::min(int(u / (2 * m)), n - 1);
+    *second = std::min(*first + 1, n - 1);
+    *weight = u % (2 * m);
+}
+
+// The outermost lines along each edge of the picture in the window, corners and all (as many as
+// the scaling makes show texel 1 alone, and more): each pixel must show, channel by channel, the
+// filter's blend of the texels it reads, within rounding. Returns the first that does not, as text.
+std::string EdgesShowTheFilteredPicture(const std::vector<uint32_t>& window, int ww, const PresentRect& r,
+                                        const std::vector<uint32_t>& back, int bw, int bh) {
+    constexpr int kLines = 6, kRounding = 4;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            if (x >= kLines && x < r.width - kLines && y >= kLines && y < r.height - kLines) continue;
+            int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+            int64_t wx = 0, wy = 0;
+            FilterWeights(x, bw, r.width, &x1, &x2, &wx);
+            FilterWeights(y, bh, r.height, &y1, &y2, &wy);
+            const int64_t sx = 2 * int64_t(r.width), sy = 2 * int64_t(r.height);
+            const uint32_t shown = window[static_cast<size_t>(r.y + y) * ww + r.x + x];
+            const auto at = [&](int tx, int ty, int shift) { return int64_t(back[size_t(ty) * bw + tx] >> shift & 0xFF); };
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int64_t sum = ((sx - wx) * at(x1, y1, shift) + wx * at(x2, y1, shift)) * (sy - wy) +
+                                    ((sx - wx) * at(x1, y2, shift) + wx * at(x2, y2, shift)) * wy;
+                const double want = double(sum) / double(sx * sy);
+                const int v = int(shown >> shift & 0xFF);
+                if (v < want - kRounding || v > want + kRounding) {
+                    char text[200];
+                    std::snprintf(text, sizeof text, "(%d, %d) shows %06X, its filter makes %.1f of texels %d..%d, %d..%d at bit %d",
+                                  r.x + x, r.y + y, shown, want, x1, x2, y1, y2, shift);
+                    return text;
+                }
+            }
+        }
+    return std::string();
+}
+
+// The first window pixel outside the picture's rectangle r that is not black, as text.
+std::string BarsAreBlack(const std::vector<uint32_t>& window, int ww, int wh, const PresentRect& r) {
+    for (int y = 0; y < wh; ++y)
+        for (int x = 0; x < ww; ++x)
+            if ((x < r.x || x >= r.x + r.width || y < r.y || y >= r.y + r.height) && window[size_t(y) * ww + x] != 0) {
+                char text[120];
+                std::snprintf(text, sizeof text, "bar pixel (%d, %d) shows %06X", x, y, window[size_t(y) * ww + x]);
+                return text;
+            }
+    return std::string();
+}
+
 // A scaled or one-to-one picture covers the whole window: its edge rows and columns show the
 // back buffer's edge texels, whether the frame was presented whole or only a part of it that
 // touches an edge was. A picture drawn from row and column 1 on (row and column 0 left in the
-// clear colour, as sprites leave them) reaches the window's edges too.
+// clear colour, as sprites leave them) reaches the window's edges too. The pixels along the edges
+// show the filter's blend of the texels they read, and bars around a picture that does not fill
+// the window stay black.
 TEST_F(WindowPresentTest, ThePictureReachesEveryEdgeOfTheWindowWholeAndInPart) {
     const struct {
         bool windowed;
@@ -496,7 +561,11 @@ TEST_F(WindowPresentTest, ThePictureReachesEveryEdgeOfTheWindowWholeAndInPart) {
                    {false, 640, 480, 0, 0, true},      // 5 make 8
                    {true, 800, 600, 0, 0, true},       // one to one
                    {true, 800, 600, 917, 688, false},  // no small whole ratio: presented whole
-                   {true, 640, 480, 800, 600, true}};
+                   {true, 640, 480, 800, 600, true},
+                   {false, 512, 384, 0, 0, true},      // 1 makes 2
+                   {true, 800, 600, 1000, 760, true},  // 4 make 5, bars above and below
+                   {true, 800, 600, 1000, 720, true},  // 5 make 6, bars left and right
+                   {true, 800, 600, 640, 480, true}};  // 5 make 4
     const EdgeColours colours{0xFFE02010, 0xFF1020E0, 0xFF20D040, 0xFFE0D020};
     for (const auto& setup : kSetups)
         for (const int from : {0, 1}) {
@@ -541,6 +610,8 @@ TEST_F(WindowPresentTest, ThePictureReachesEveryEdgeOfTheWindowWholeAndInPart) {
                 }
                 EXPECT_EQ(EdgesAgainstBackBuffer(window, ww, r, back, int(bw), int(bh), from), "") << frame;
                 EXPECT_EQ(EdgesShowOnlyThePicture(window, ww, r, back, int(bw), int(bh)), "") << frame;
+                EXPECT_EQ(EdgesShowTheFilteredPicture(window, ww, r, back, int(bw), int(bh)), "") << frame;
+                EXPECT_EQ(BarsAreBlack(window, ww, wh, r), "") << frame;
                 // Back to the bands, shown whole.
                 DrawEdgeBands(d, setup.width, setup.height, colours, nullptr, 0, from);
                 ShowMainWindow(true);
