@@ -83,6 +83,12 @@ inline std::vector<ScriptEnding> ScriptEndings() {
          {4},
          false,
          false},
+        {"a pause that never ends, left by a skipped message, a picture after its mark",
+         {p(), c(11, 0, 0, "s"), c(10, 0, 0), p(), c(12), p()},
+         {"s"},
+         {5},
+         false,
+         false},
         {"a loop while a charge waits, a picture after it", {p(), p(), p(), c(9, 0, 2), c(6, 0, 20), p()}, {}, {5},
          true, false},
     };
@@ -291,7 +297,7 @@ inline void StepScript(Pg8Animation& picture, bool click) {
     picture.DrawEvent(1.0f);
 }
 
-// Views random scripts through a viewer: `show(frames)` puts a picture of those frames in the
+// Views random scripts through a viewer: `show(script)` puts a picture of the script in the
 // viewer and returns its player, `step(click)` runs one logic step of the viewer and draws a
 // frame, `viewing()` says whether the viewer still shows the picture and `advance()` moves the
 // clock by one step. Every view must come to the wait-click cursor on the picture its script goes
