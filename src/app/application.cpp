@@ -277,7 +277,11 @@ void Application::EnterScreen(const ScreenTransition& t) {
         case ScreenEntry::TitleAfterMenu:
             TitleMenu::GetInstance()->ReturnToMenu();
             UserManager::GetInstance()->StoreSettings();
-            SaveUserAndSystemFiles();
+            // A display change at the click that closed the menu saved the files just before it:
+            // they are saved again only if something changed since, so one click tells a file
+            // that cannot be written once.
+            if (!SystemMenu::GetInstance()->closingClickChangedDisplay || !FilesUnchangedSinceLastSave())
+                SaveUserAndSystemFiles();
             break;
         case ScreenEntry::Login:
             TitleMenu::GetInstance()->Reset();
@@ -367,7 +371,7 @@ void SaveUserAndSystemFiles() {
     Application::GetInstance()->SaveSystemFile();
 }
 
-bool Application::SaveSystemFile() {
+std::vector<uint8_t> Application::SystemFilePayload() const {
     size_t size = 0;
     std::unique_ptr<uint32_t[]> words = Config::GetInstance()->SaveBlock(&size);
     std::vector<uint8_t> payload(kSystemFileSize, 0);
@@ -379,6 +383,16 @@ bool Application::SaveSystemFile() {
     char name[kSystemFileNameBytes] = {};
     UserManager::GetInstance()->GetLastUserName(name, sizeof(name));
     std::memcpy(payload.data() + kSystemFileWordBytes, name, sizeof(name));
+    return payload;
+}
+
+bool Application::FilesUnchangedSinceLastSave() const {
+    return UserManager::GetInstance()->UnchangedSinceLastSave() && SystemFilePayload() == systemLastTried_;
+}
+
+bool Application::SaveSystemFile() {
+    const std::vector<uint8_t> payload = SystemFilePayload();
+    systemLastTried_ = payload;
     const std::string path = platform::JoinPath(platform::ExecutableDir(), kSystemFileName);
     if (systemReadError_ != 0) {
         // The file could not be read at start: it is not replaced while it still cannot be.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "screens/records_screen.h"
 
@@ -118,6 +119,9 @@ public:
     // is told while it still cannot be read.
     bool SaveSystemFile();
     void LoadSystemFile();
+    // Whether the user file and the system file hold, in memory, what their last saves tried to
+    // write (written or not).
+    bool FilesUnchangedSinceLastSave() const;
 
     int state = 0;  // a ScreenState, set by Start
     float quitFade = 0.0f;  // the title menu's alpha while the program fades out
@@ -128,6 +132,8 @@ private:
     Application() = default;
     void ChangeScreen(int result);
     void EnterScreen(const ScreenTransition& t);
+    // The system file's payload from the current state.
+    std::vector<uint8_t> SystemFilePayload() const;
     // Gives up the GPU copies of the pictures no frame has drawn since the present count given
     // (Device::ReleaseFilledNotDrawnSince) and trims the heap kFramesBeforeTrim frames later.
     // At each deal's end: those not drawn since the match began or the last deal ended. When the
@@ -144,6 +150,7 @@ private:
     uint64_t releaseAtPresent_ = 0;    // 0: none due
     uint64_t trimHeapAtPresent_ = 0;   // 0: none due
     int systemReadError_ = 0;  // why the system file could not be read at start, or 0
+    std::vector<uint8_t> systemLastTried_;  // the payload of the system file's last save tried
 
     static Application* instance_;
 };

@@ -222,7 +222,7 @@ void UserManager::DestroyInstance() {
     if (!instance_) return;
     // The shutdown saves every file first; a payload that was tried then is not tried (nor told
     // about) twice. This save is the run's last.
-    if (BuildUserFilePayload(instance_->users_, instance_->bestTotal_) != instance_->lastTried_) {
+    if (!instance_->UnchangedSinceLastSave()) {
         const bool atQuit = g_savesAtQuit;
         SetSavesAtQuit(true);
         instance_->SaveFile();
@@ -394,6 +394,8 @@ bool UserManager::SaveFile() {
     if (!ok) ReportSaveFailure(FilePath(), error);
     return ok;
 }
+
+bool UserManager::UnchangedSinceLastSave() const { return BuildUserFilePayload(users_, bestTotal_) == lastTried_; }
 
 void UserManager::SaveAll() {
     if (g_saveHolds > 0) {

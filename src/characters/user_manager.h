@@ -154,6 +154,8 @@ public:
     // SaveFile, then the after-save hook (the system file) whether the user file was written or
     // not.
     void SaveAll();
+    // Whether the users and the best score are what the last save tried to write (written or not).
+    bool UnchangedSinceLastSave() const;
 
     // --- login and users ---
     void RestoreLastUser(const char* name);

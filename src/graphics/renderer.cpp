@@ -23,9 +23,18 @@ struct Hooks {
     std::function<void()> beforeDisplaySwitch;
 };
 
+int g_beforeDisplaySwitchRuns = 0;
+
 Hooks& GetHooks() {
     static Hooks hooks;
     return hooks;
+}
+
+// A display switch or a resolution change begins: the hook runs first, and is counted.
+void BeginDisplayChange() {
+    if (!GetHooks().beforeDisplaySwitch) return;
+    ++g_beforeDisplaySwitchRuns;
+    GetHooks().beforeDisplaySwitch();
 }
 
 constexpr float kPi = 3.14159265358979f;
@@ -85,6 +94,8 @@ void Renderer::SetCursorDrawer(std::function<void()> drawer) { GetHooks().cursor
 void Renderer::SetBeforeDisplaySwitchHook(std::function<void()> hook) {
     GetHooks().beforeDisplaySwitch = std::move(hook);
 }
+
+int Renderer::BeforeDisplaySwitchHookRuns() { return g_beforeDisplaySwitchRuns; }
 void Renderer::ClearHooks() { GetHooks() = Hooks(); }
 
 void Renderer::ChooseFormats(DeviceType type) {
@@ -319,7 +330,7 @@ void Renderer::ApplyResolution() {
     if (!ds.device) return;
     const Format f = ds.windowed ? ds.desktopMode.format : ds.fullscreenFormat;
     if (!ChooseDisplayMode(f)) return;
-    if (GetHooks().beforeDisplaySwitch) GetHooks().beforeDisplaySwitch();
+    BeginDisplayChange();
     ReleaseDeviceResources();
     ds.presentParams.backBufferWidth = displayMode.width;
     ds.presentParams.backBufferHeight = displayMode.height;
@@ -338,7 +349,7 @@ void Renderer::ApplyResolution() {
 void Renderer::SwitchMode(bool toFullscreen) {
     DeviceState& ds = GetDeviceState();
     if (!ds.device || !ds.direct3d) return;
-    if (GetHooks().beforeDisplaySwitch) GetHooks().beforeDisplaySwitch();
+    BeginDisplayChange();
     ReleaseDeviceResources();
     ds.device->Reset(ds.presentParams);
     ds.device.reset();

@@ -81,6 +81,9 @@ public:
     // Called before a display switch or a resolution change (the files are saved, since a failed
     // switch ends the program without its shutdown).
     static void SetBeforeDisplaySwitchHook(std::function<void()> hook);
+    // How many times the hook above has run: once per display switch or resolution change begun
+    // while it is set.
+    static int BeforeDisplaySwitchHookRuns();
     static void ClearHooks();
 
     platform::DisplayMode displayMode;

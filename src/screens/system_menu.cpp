@@ -53,6 +53,7 @@ void SystemMenu::OpenMenu() {
     for (int& fade : config->pageFades) fade = 0;
     dialog.state = 0;
     lowResolutionInUse = config->GetOption(kOptionLowResolution) != 0;
+    closingClickChangedDisplay = false;
 }
 
 void SystemMenu::StepPageFades() {
@@ -176,6 +177,7 @@ void SystemMenu::ApplyWord0(bool resolution) {
 
 void SystemMenu::Close(bool commit) {
     Config* config = Config::GetInstance();
+    const int displayChanges = Renderer::BeforeDisplaySwitchHookRuns();
     if (commit) {
         std::memcpy(config->committedWords, config->currentWords, sizeof(config->committedWords));
         // The user's record takes the words before the display switch, whose save must hold them
@@ -188,13 +190,16 @@ void SystemMenu::Close(bool commit) {
         }
     }
     config->menuState = 4;
+    closingClickChangedDisplay = Renderer::BeforeDisplaySwitchHookRuns() != displayChanges;
 }
 
 void SystemMenu::Cancel(const char* sound) {
+    const int displayChanges = Renderer::BeforeDisplaySwitchHookRuns();
     PlaySound(sound);
     Config::GetInstance()->RevertAndApply();
     ApplyWord0(true);
     Close(false);
+    closingClickChangedDisplay = Renderer::BeforeDisplaySwitchHookRuns() != displayChanges;
 }
 
 int SystemMenu::HoveredButton() {
@@ -253,8 +258,10 @@ void SystemMenu::UpdateButtonsInGame() {
             case 3: {
                 PlaySound("zrv_wav32.wav");
                 Close(true);
-                // As the title menu's exit does: the user keeps these settings at the next login.
-                UserManager::GetInstance()->SaveAll();
+                // As the title menu's exit does: the user keeps these settings at the next login
+                // (unless the save before this click's display switch holds them already).
+                UserManager* users = UserManager::GetInstance();
+                if (!closingClickChangedDisplay || !users->UnchangedSinceLastSave()) users->SaveAll();
                 break;
             }
             case 4: Cancel("zrv_wav32.wav"); break;

@@ -82,6 +82,11 @@ public:
     ConfirmDialog dialog;
     // Whether the display mode in use is the low-resolution one.
     bool lowResolutionInUse = false;
+    // Whether the click that closed the menu (OK or a cancel) switched the display mode or
+    // changed the resolution with the renderer's before-switch hook set: the shell's hook saves
+    // the files just before such a change, with what the click chose, so the menu's own save
+    // adds nothing for the same click unless something changed since.
+    bool closingClickChangedDisplay = false;
 
 private:
     SystemMenu() = default;

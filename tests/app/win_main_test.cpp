@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@
 #include "resources/archive_writer.h"
 #include "resources/lzss_packer.h"
 #include "screens/login_screen.h"
+#include "screens/system_menu.h"
+#include "screens/title_menu.h"
 #include "rules/player.h"
 #include "input/mouse.h"
 #include "graphics/graphics_fixture.h"
@@ -520,7 +523,103 @@ TEST(Shutdown, SavesThatCannotWriteSayWhatCouldNotBeWrittenIsLost) {
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(g_shutdownBoxes[i], expected[i]) << i;
 }
 
-// The roads out of the message loop each run in a process of their own: the shutdown runs once// The roads out of the message loop each run in a process of their own: the shutdown runs once
+// One click on the system menu that changes the display (OK into another display mode, a cancel
+// that undoes the low resolution) saves the files before the change; the menu's own save when it
+// has closed saves nothing more for it, so each file that cannot be written is told once for the
+// click. With files that can be written, what the click chose is on disk once the menu is closed.
+TEST_F(StartupDisplayMode, AMenuClickThatChangesTheDisplayTellsEachFileThatCannotBeWrittenOnce) {
+    struct Case {
+        const char* what;
+        bool inGame;
+        bool cancel;  // else OK into full screen
+    } cases[] = {
+        {"title, OK into full screen", false, false},
+        {"title, cancel out of the low resolution", false, true},
+        {"in game, OK into full screen", true, false},
+    };
+    struct Hooks {
+        Hooks() { platform::SetMessageBoxHook(RecordShutdownBox); }
+        ~Hooks() {
+            platform::SetMessageBoxHook(nullptr);
+            SystemMenu::DestroyInstance();
+            TitleMenu::DestroyInstance();
+            DisconnectUserManager();
+        }
+    } hooks;
+    const auto click = [](int x, int y) {
+        Mouse* m = Mouse::GetInstance();
+        m->logicalX = x;
+        m->logicalY = y;
+        m->clickLeft = 1;
+    };
+    for (const Case& c : cases) {
+        for (const bool writable : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (writable ? ", files written" : ", files refused"));
+            ExecutableFolder folder;
+            const std::string userPath = platform::JoinPath(folder.Path(), "UserData/zorv.usr");
+            const std::string systemPath = platform::JoinPath(folder.Path(), "zorv000.dat");
+            if (renderer_) renderer_->Shutdown();
+            Renderer::ClearHooks();
+            ASSERT_TRUE(CreateRenderer());  // windowed
+            ConnectUserManager();
+            UserManager::DiscardInstance();
+            UserManager* users = UserManager::GetInstance();
+            ASSERT_TRUE(users->CreateUser("alice"));
+            users->SelectAt(0);
+            if (!writable) {
+                ASSERT_EQ(::chmod(userPath.c_str(), 0444), 0);
+                ASSERT_EQ(::chmod(systemPath.c_str(), 0444), 0);
+            }
+            Application* app = Application::GetInstance();
+            SystemMenu* menu = SystemMenu::GetInstance();
+            Config* config = Config::GetInstance();
+            app->state = c.inGame ? kScreenMatch : kScreenSystemMenu;
+            menu->OpenMenu();
+            const auto step = [&] {
+                const int r = c.inGame ? menu->UpdateMenuInGame() : app->Update();
+                Mouse::GetInstance()->ConsumeEvents();
+                return r;
+            };
+            for (int i = 0; i < 100 && config->menuState == 1; ++i) step();
+            ASSERT_NE(config->menuState, 1);
+            config->currentWords[1] ^= 0x2;  // a setting of the user's own
+            if (c.cancel) {
+                click(200, 396);  // low resolution ON, a save of its own before the change
+                step();
+                ASSERT_NE(config->GetOption(kOptionLowResolution), 0u);
+            }
+            g_shutdownBoxes.clear();
+            if (c.cancel) {
+                click(700, 560);
+            } else {
+                click(560, 560);
+            }
+            bool closed = false;
+            for (int i = 0; i < 200 && !closed; ++i) closed = c.inGame ? step() != 0 : (step(), app->state == kScreenTitleMenu);
+            ASSERT_TRUE(closed);
+            EXPECT_EQ(GetDeviceState().windowed, c.cancel ? 1 : 0);
+            if (writable) {
+                EXPECT_TRUE(g_shutdownBoxes.empty());
+                UserManager::DiscardInstance();
+                users = UserManager::GetInstance();
+                users->LoadFile();
+                ASSERT_EQ(users->UserCount(), 1);
+                EXPECT_EQ(users->UserAt(0)->optionWords[1], config->committedWords[1]);
+                auto system = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
+                ASSERT_TRUE(system.has_value());
+                EXPECT_EQ(std::memcmp(system->data(), config->committedWords, 20), 0);
+            } else {
+                EXPECT_EQ(g_shutdownBoxes, (std::vector<std::string>{file_boxes::SaveFailed(userPath, EACCES),
+                                                                     file_boxes::SaveFailed(systemPath, EACCES)}));
+            }
+            SystemMenu::DestroyInstance();
+            DisconnectUserManager();
+            Config::DestroyInstance();
+        }
+    }
+}
+
+// The roads out of the message loop each run in a process of their own: the shutdown runs once
 // per process.
 class MessageLoopRoads : public ::testing::Test {
 protected:
