@@ -52,6 +52,7 @@ constexpr int64_t kDataFileMinimum = 300000000;
 
 bool g_shutdownDone = false;
 int g_framesPresented = 0;
+bool g_switchingAtStart = false;  // the start-up's switch into the system file's display mode
 
 #if defined(ZORV_TEST_HOOKS)
 // Test builds note the main moments of a run beside the executable, for the integration tests
@@ -194,7 +195,9 @@ void ConnectUserManager() {
     // Every user operation saves the user file, then the system file with the options and the
     // current user's name.
     UserManager::SetAfterSaveHook([] { Application::GetInstance()->SaveSystemFile(); });
-    Renderer::SetBeforeDisplaySwitchHook([] { SaveUserAndSystemFiles(); });
+    Renderer::SetBeforeDisplaySwitchHook([] {
+        if (!g_switchingAtStart) SaveUserAndSystemFiles();
+    });
     Player::Hooks().recordWin = RecordWinToUser;
     Player::Hooks().recordMatchEnd = RecordMatchEndToUser;
     // Typed characters go to the login screen while it is shown; it takes them during name entry.
@@ -294,7 +297,12 @@ void ConnectAudio() {
 void ApplyFullscreenOption() {
     const bool wantFullscreen = Config::GetInstance()->GetOption(kOptionFullScreen) != 0;
     const bool fullscreen = GetDeviceState().windowed == 0;
-    if (wantFullscreen != fullscreen) Renderer::GetInstance()->ToggleFullscreen();
+    if (wantFullscreen == fullscreen) return;
+    // Nothing is saved before this switch: the files hold all the game has read from them, and
+    // a save would only tell again about a file the start has told about.
+    g_switchingAtStart = true;
+    Renderer::GetInstance()->ToggleFullscreen();
+    g_switchingAtStart = false;
 }
 
 void FirstPictures::StepStarted(uint64_t sentDraws) { atStepStart_ = sentDraws; }

@@ -619,6 +619,58 @@ TEST_F(StartupDisplayMode, AMenuClickThatChangesTheDisplayTellsEachFileThatCanno
     }
 }
 
+// At start the switch into the display mode the system file names saves nothing: the files hold
+// all the game has. A user file that cannot be read is told by its own box alone, and a damaged
+// one stays where it is until the first save.
+int RefuseUserFileAtStart(const std::string& path) {
+    return path.size() >= 8 && path.compare(path.size() - 8, 8, "zorv.usr") == 0 ? EACCES : 0;
+}
+TEST_F(StartupDisplayMode, TheSwitchAtStartSavesNothingSoTheStartTellsEachFileOnce) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a damaged user file" : "a user file that cannot be read");
+        ExecutableFolder folder;
+        const std::string userPath = platform::JoinPath(folder.Path(), "UserData/zorv.usr");
+        struct Hooks {
+            Hooks() { platform::SetMessageBoxHook(RecordShutdownBox); }
+            ~Hooks() {
+                platform::SetReadFaultHook(nullptr);
+                platform::SetMessageBoxHook(nullptr);
+                DisconnectUserManager();
+            }
+        } hooks;
+        ASSERT_TRUE(CreateRenderer());
+        ConnectUserManager();
+        UserManager::DiscardInstance();
+        ASSERT_TRUE(UserManager::GetInstance()->CreateUser("alice"));
+        UserManager::GetInstance()->SelectAt(0);
+        Config::GetInstance()->committedWords[0] &= ~kOptionFullScreen;  // the player chose a window
+        SaveUserAndSystemFiles();
+        if (damaged) {
+            ASSERT_TRUE(platform::WriteFileAtomic(userPath, std::vector<uint8_t>(300, 0x5A)));
+        }
+        const auto before = platform::ReadWholeFile(userPath);
+        if (!damaged) platform::SetReadFaultHook(RefuseUserFileAtStart);
+        // The next start: full screen first, then the window the system file names.
+        renderer_->Shutdown();
+        Renderer::ClearHooks();
+        ConnectUserManager();
+        Config::DestroyInstance();
+        renderer_ = Renderer::GetInstance();
+        ASSERT_EQ(renderer_->Create(nullptr, 0), 0);
+        g_shutdownBoxes.clear();
+        UserManager::DiscardInstance();
+        UserManager::GetInstance()->LoadFile();
+        Application::GetInstance()->LoadSystemFile();
+        ApplyFullscreenOption();
+        EXPECT_EQ(GetDeviceState().windowed, 1);
+        EXPECT_EQ(g_shutdownBoxes, std::vector<std::string>{damaged ? file_boxes::UserFileDamaged(userPath, "zorv.usr.bad")
+                                                                    : file_boxes::UserFileUnreadable(userPath, EACCES)});
+        platform::SetReadFaultHook(nullptr);
+        EXPECT_EQ(platform::ReadWholeFile(userPath), before);
+        EXPECT_FALSE(platform::FileExists(userPath + ".bad"));
+    }
+}
+
 // The roads out of the message loop each run in a process of their own: the shutdown runs once
 // per process.
 class MessageLoopRoads : public ::testing::Test {
