@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,12 @@
 #include "platform/text_encoding.h"
 #include "resources/resource_archive.h"
 #include "platform/image.h"
+#include "characters/user_manager.h"
+#include "screens/records_screen.h"
 #include "screens/speech_bubble_queue.h"
 #include "screens/system_menu.h"
 #include "screens/title_menu.h"
+#include "screen_assets.h"
 #include "screen_overlaps.h"
 #include "standin_tool.h"
 
@@ -80,9 +84,9 @@ TEST_F(StandinScreensTest, EveryTitleAndLoginPictureLoadsUnderItsName) {
     }
 }
 
-// The login panel and the records pages are drawn over the title: opaque, so that the title's
-// logo and items do not show through them, and the panel over every item of the title's menu.
-TEST_F(StandinScreensTest, LoginPanelAndRecordsPagesHideTheTitleBehindThem) {
+// The login panel is drawn over the title: opaque, so that the title's logo and items do not show
+// through it, and over every item of the title's menu.
+TEST_F(StandinScreensTest, LoginPanelHidesTheTitleBehindIt) {
     Pg8Cache* cache = Pg8Cache::GetInstance();
     const std::string panel = platform::Utf8ToCp932("ZORVログイン画面バック.pg8");
     std::vector<std::string> pictures;
@@ -110,13 +114,72 @@ TEST_F(StandinScreensTest, LoginPanelAndRecordsPagesHideTheTitleBehindThem) {
             << drawn[i].texture << " at " << screen_overlaps::Describe(r) << " beside the panel at "
             << screen_overlaps::Describe(top.screen);
     }
+}
+
+// The records pages are drawn over the title, which the screen dims to half: their plain ground
+// is a veil of one colour that lets the dimmed title through, and everything written on them is
+// on opaque ground: the tabs, the close button, every row's name and every number the screen
+// places, however wide.
+TEST_F(StandinScreensTest, RecordsPagesLetTheDimmedTitleThroughRoundTheirOpaqueText) {
+    UserRecord record;
+    record.SetName(platform::Utf8ToCp932("ユーザー名十二文字ですよ"));
+    record.finishedMatch = 1;
+    for (int64_t* counter :
+         {&record.matchesFinished, &record.handsPlayed, &record.tsumoWins, &record.ronWins, &record.otherWins,
+          &record.dealtIn, &record.exhaustiveDraws, &record.drawsTenpai, &record.drawsNoten, &record.negativeWins,
+          &record.riichiCount, &record.ponCount, &record.chiCount, &record.kanCount, &record.doubleRiichiWins})
+        *counter = 1000000;
+    for (int64_t& c : record.matchesByLength) c = 1000000;
+    for (int64_t& c : record.placings) c = 1000000;
+    for (int64_t& c : record.evaluationCounters) c = 1000000;
+    for (int64_t& c : record.yakumanCounters) c = 1000000;
+    record.totalFinalPoints = record.bestFinalPoints = record.worstFinalPoints = -123456789;
+    record.winPointsSum = record.bestWinPoints = 123456789;
+    RecordsScreen screen;
+    screen.Enter(&record);
+    const size_t onFirst = screen.places[0].size();
+    ASSERT_EQ(screen.pieces.size(), onFirst + screen.places[1].size());
+
+    std::vector<platform::Image> pages;
     for (const char* page : {"zorvr0302.png", "zorvr0303.png"}) {
         const std::optional<std::vector<uint8_t>> bytes = ResourceArchive::GetInstance()->LoadFile(page);
         ASSERT_TRUE(bytes) << page;
         const std::optional<platform::Image> image = platform::DecodePng(bytes->data(), bytes->size());
         ASSERT_TRUE(image) << page;
-        EXPECT_TRUE(std::all_of(image->pixels.begin(), image->pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; }))
-            << page << " lets the title through";
+        ASSERT_EQ(image->width, 800);
+        ASSERT_EQ(image->height, 600);
+        pages.push_back(*image);
+    }
+    const auto see_through = [&](int page, int left, int top, int right, int bottom) {
+        int clear = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, 600); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, 800); ++x)
+                clear += pages[page].pixels[static_cast<size_t>(y) * 800 + x] >> 24 != 0xFF;
+        return clear;
+    };
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const platform::Image& image = pages[page];
+        // The veil: a fair share of the page, one colour, dim but not a hole.
+        std::vector<uint32_t> veil;
+        std::copy_if(image.pixels.begin(), image.pixels.end(), std::back_inserter(veil), [](uint32_t p) { return p >> 24 != 0xFF; });
+        EXPECT_GE(veil.size(), image.pixels.size() / 10) << "the page hides the dimmed title";
+        EXPECT_TRUE(std::all_of(veil.begin(), veil.end(), [&](uint32_t p) { return p == veil.front(); }))
+            << "something is written on the see-through ground";
+        if (!veil.empty()) {
+            EXPECT_GE(veil.front() >> 24, 0x80u) << "the ground lets the title through undimmed";
+        }
+        for (const int left : {160, 304}) EXPECT_EQ(see_through(page, left, 24, left + 128, 48), 0) << "tab at x " << left;
+        EXPECT_EQ(see_through(page, 648, 552, 776, 576), 0) << "the close button";
+        for (const RecordsRowText& row : RecordsRowTexts(page))
+            EXPECT_EQ(see_through(page, row.left, row.top, row.right, row.top + 16), 0) << row.name;
+    }
+    for (size_t i = 0; i < screen.pieces.size(); ++i) {
+        const int page = i < onFirst ? 0 : 1;
+        const RecordsScreen::Place& at = screen.places[page][page == 0 ? i : i - onFirst];
+        const RecordsScreen::PieceRect& r = screen.pieces[i];
+        EXPECT_EQ(see_through(page, at.x - (r.right - r.left), at.y, at.x, at.y + (r.bottom - r.top)), 0)
+            << screen.PieceTexts()[i] << " placed at (" << at.x << "," << at.y << ") on page " << page;
     }
 }
 

@@ -202,25 +202,41 @@ std::vector<RecordsRowText> RecordsRowTexts(int page) {
     const std::vector<RecordsRow> rows =
         page == 0 ? std::vector<RecordsRow>(std::begin(kRecordsRows0), std::end(kRecordsRows0)) : RecordsRows1();
     std::vector<RecordsRowText> out;
-    for (const RecordsRow& r : rows) out.push_back({r.name, r.top});
+    for (const RecordsRow& r : rows) out.push_back({r.name, r.top, r.left, r.right});
     return out;
 }
 
 namespace {
 
 Bytes RecordsPage(int page) {
-    // Opaque: the title drawn behind is hidden once the page has faded in.
-    Picture p(800, 600, page == 0 ? 0xFF101830 : 0xFF181030);
+    // The screen dims the title to half behind the page: the plain ground is a veil that lets it
+    // through, and every row, every number the screen places and every button lies on opaque
+    // tables, so nothing of the title shows between their letters.
+    const uint32_t ground = page == 0 ? 0x101830u : 0x181030u, opaque = 0xFF000000u | ground;
+    Picture p(800, 600, 0x90000000u | ground);
+    struct Table {
+        int left, top, right, bottom;
+    };
+    // Page 0: the match counts (names from x 24, shares to x 424) and the hand counts (names from
+    // x 440, shares to x 744); page 1: the three columns of yaku, their shares at x 352, 544, 752.
+    static const Table kTables0[] = {{16, 56, 432, 392}, {432, 88, 760, 440}};
+    static const Table kTables1[] = {{16, 56, 356, 520}, {356, 56, 548, 520}, {548, 56, 760, 520}};
+    if (page == 0)
+        for (const Table& t : kTables0) p.Box(t.left, t.top, t.right, t.bottom, opaque, 0xFF405080);
+    else
+        for (const Table& t : kTables1) p.Box(t.left, t.top, t.right, t.bottom, opaque, 0xFF405080);
     p.Box(160, 24, 288, 48, page == 0 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
     p.Label(160, 24, 288, 48, "成績", 16, 0xFFFFFFFF);
     p.Box(304, 24, 432, 48, page == 1 ? 0xFF4C7CC8 : 0xFF24406A, 0xFFC0C8E0);
     p.Label(304, 24, 432, 48, "役", 16, 0xFFFFFFFF);
+    p.Fill(444, 24, 640, 48, opaque);
     p.Label(448, 24, 640, 48, "タブにマウスを重ねて切り替え", 12, 0xFF90A0C0, Picture::Align::kLeft);
     const std::vector<RecordsRow> rows =
         page == 0 ? std::vector<RecordsRow>(std::begin(kRecordsRows0), std::end(kRecordsRows0)) : RecordsRows1();
     for (const RecordsRow& r : rows) p.FitLabel(r.left, r.top, r.right, r.top + 16, r.name, 14, 0xFFB8C8F0, Picture::Align::kRight);
     p.Box(648, 552, 776, 576, 0xFF24406A, 0xFFC0C8E0);
     p.Label(648, 552, 776, 576, "閉じる", 16, 0xFFFFFFFF);
+    p.Fill(440, 552, 644, 576, opaque);
     p.Label(440, 552, 640, 576, "右クリックでも閉じる", 12, 0xFF90A0C0, Picture::Align::kRight);
     return p.Png();
 }

@@ -9,7 +9,8 @@ class ArchiveWriter;
 
 struct RecordsRowText {
     std::string name;
-    int top;  // the row's top, the y of the number placed right of it
+    int top;          // the row's top, the y of the number placed right of it
+    int left, right;  // the cell the name is written in, 16 high
 };
 // The rows of records page 0 or 1, in the order they are written.
 std::vector<RecordsRowText> RecordsRowTexts(int page);
