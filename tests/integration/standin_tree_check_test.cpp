@@ -410,7 +410,8 @@ TEST(StandinTreeLabels, EveryLabelFitsItsCellReadably) {
 // on and the setting it shows or what a click does, the hovered cells as the plain ones; the
 // opacity button and the action-bar button name different things, their cells read differently,
 // and the guidance has a line for each button that names it as its cells do, with every word its
-// cells show.
+// cells show. The opacity button's words are settings, not words of a sentence: the line quotes
+// them as its cells show them; the bar button's are verbs the line says.
 TEST(StandinTreeLabels, RoundPanelButtonsSayWhatTheyDoAndTheGuidanceNamesThem) {
     const std::vector<TableButtonCell> cells = RoundPanelButtonCells();
     ASSERT_EQ(cells.size(), 10u);
@@ -424,7 +425,8 @@ TEST(StandinTreeLabels, RoundPanelButtonsSayWhatTheyDoAndTheGuidanceNamesThem) {
     const struct {
         const char* what;
         std::vector<size_t> cells;
-    } buttons[] = {{"opacity", {0, 1, 2}}, {"action bar", {3, 4}}};
+        bool quoted;
+    } buttons[] = {{"opacity", {0, 1, 2}, true}, {"action bar", {3, 4}, false}};
     EXPECT_NE(cells[0].subject, cells[3].subject);
     const std::vector<std::string> guidance = GuidanceLines();
     for (const auto& b : buttons) {
@@ -439,7 +441,10 @@ TEST(StandinTreeLabels, RoundPanelButtonsSayWhatTheyDoAndTheGuidanceNamesThem) {
         const auto line = std::find_if(guidance.begin(), guidance.end(),
                                        [&](const std::string& l) { return l.find(named) != std::string::npos; });
         ASSERT_NE(line, guidance.end()) << "no guidance line names " << named;
-        for (const std::string& state : states) EXPECT_NE(line->find(state), std::string::npos) << *line << " lacks " << state;
+        for (const std::string& state : states) {
+            const std::string said = b.quoted ? "「" + state + "」" : state;
+            EXPECT_NE(line->find(said), std::string::npos) << *line << " lacks " << said;
+        }
     }
 }
 
