@@ -182,6 +182,10 @@ TEST_F(GalleryScreenTest, EveryArrowIsDrawnOverItsHitAreaHoveredUnderTheCursor) 
     Step(88, 88, true);
     ASSERT_EQ(gallery->state, 5);
     EXPECT_EQ(drawn(368, 400), (Arrows{{74, 8, 0}, {74, 572, 36}, {350, 100, 0}, {350, 388, 108}}));
+    // Scrolled down by one: its list scrolls up again.
+    Step(368, 400, true);
+    ASSERT_EQ(gallery->firstRow, 1);
+    EXPECT_EQ(drawn(368, 110), (Arrows{{74, 8, 0}, {74, 572, 36}, {350, 100, 72}, {350, 388, 36}}));
 }
 
 TEST_F(GalleryScreenTest, TheListScrollsWithinItsItemsAndReadsOnlyThoseThatExist) {

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,12 +15,14 @@
 #include "characters/characters_fixture.h"
 #include "characters/user_manager.h"
 #include "graphics/script_endings.h"
+#include "graphics/texture_manager.h"
 #include "graphics/pa8_cache.h"
 #include "graphics/pg8_cache.h"
 #include "input/mouse.h"
 #include "match/match_frames.h"
 #include "match/match_game.h"
 #include "platform/clock.h"
+#include "screens/character_select.h"
 #include "screens/screen_music.h"
 #include "screens/speech_bubble_queue.h"
 
@@ -154,6 +159,52 @@ TEST_F(ShowcaseSceneTest, AnotherCharactersStatusLeavesNoStaleSelectableRow) {
     ASSERT_EQ(scene->state, 4);
     Step(300, 172, true);  // row 2: status 0
     EXPECT_EQ(scene->state, 4);
+}
+
+// The list's arrows are drawn from the character select's atlas, 36x20 from row 128, over the
+// triangles they are hit-tested with: up from x 0, down from x 36, each 72 further on when the
+// cursor is on it and it can scroll.
+TEST_F(ShowcaseSceneTest, TheListsArrowsAreDrawnOverTheirHitAreasHoveredUnderTheCursor) {
+    const std::vector<uint8_t> png = SolidPng(256, 256);
+    TextureManager* textures = TextureManager::GetInstance();
+    ASSERT_TRUE(textures->LoadFromMemory(CharacterSelect::ResourceAtlas(), png.data(), png.size(), 0));
+    const platform::Texture* atlas = textures->Get(CharacterSelect::ResourceAtlas())->pieces[0].texture.get();
+    CharactersWithPictures({10});
+    Start({0});
+    Step(88, 88, true);
+    Step(0, 0, true);
+    ASSERT_EQ(scene->state, 4);
+    // Each arrow drawn: its place on the screen and its source in the atlas, left, top, right, bottom.
+    using Arrows = std::set<std::array<int, 8>>;
+    const auto drawn = [&](int x, int y, bool click = false) {
+        Dev()->ClearCalls();
+        Step(x, y, click);
+        Arrows out;
+        for (const platform::GpuCall& c : Dev()->Calls()) {
+            if (c.texture != atlas || c.vertices.empty()) continue;
+            const std::vector<SpriteVertex> v = Vertices(c);
+            SpriteVertex low = v[0], high = v[0];
+            for (const SpriteVertex& p : v) {
+                if (p.x + p.y < low.x + low.y) low = p;
+                if (p.x + p.y > high.x + high.y) high = p;
+            }
+            // Sprites are drawn from half-unit corners.
+            const auto unit = [](float f) { return static_cast<int>(std::floor(f)); };
+            const auto texel = [](float f) { return static_cast<int>(std::lround(f * 256)); };
+            out.insert({unit(low.x), unit(low.y), unit(high.x), unit(high.y), texel(low.u), texel(low.v), texel(high.u),
+                        texel(high.v)});
+        }
+        return out;
+    };
+    const std::array<int, 8> up = {350, 100, 386, 120, 0, 128, 36, 148}, upHovered = {350, 100, 386, 120, 72, 128, 108, 148};
+    const std::array<int, 8> down = {350, 388, 386, 408, 36, 128, 72, 148},
+                             downHovered = {350, 388, 386, 408, 108, 128, 144, 148};
+    EXPECT_EQ(drawn(600, 500), (Arrows{up, down})) << "away from the arrows";
+    EXPECT_EQ(drawn(368, 110), (Arrows{up, down})) << "on the up arrow at the top";
+    EXPECT_EQ(drawn(368, 400), (Arrows{up, downHovered})) << "on the down arrow";
+    drawn(368, 400, true);
+    ASSERT_EQ(scene->scroll, 1);
+    EXPECT_EQ(drawn(368, 110), (Arrows{upHovered, down})) << "on the up arrow, scrolled down";
 }
 
 TEST_F(ShowcaseSceneTest, APickedPictureIsUnlockedSavedAndShown) {
