@@ -17,19 +17,19 @@
 
 #include "audio/wave_writer.h"
 #include "character_assets.h"
+#include "collection_assets.h"
 #include "music_assets.h"
 #include "resources/archive_writer.h"
 #include "rules/yaku_tables.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
+#include "screen_assets.h"
+#include "system_menu_assets.h"
 
 bool AddMatchOverlayAssets(ArchiveWriter& archive);  // match_overlay_assets.cpp
 bool AddModelAssets(ArchiveWriter& archive);         // model_assets.cpp
 bool AddAnimationAssets(ArchiveWriter& archive);     // animation_assets.cpp
-bool AddScreenAssets(ArchiveWriter& archive);        // screen_assets.cpp
 bool AddMatchScreenAssets(ArchiveWriter& archive);   // match_screen_assets.cpp
-bool AddSystemMenuAssets(ArchiveWriter& archive);    // system_menu_assets.cpp
-bool AddCollectionAssets(ArchiveWriter& archive);    // collection_assets.cpp
 bool AddCharacterSelectAssets(ArchiveWriter& archive);  // character_select_assets.cpp
 
 namespace {
