@@ -214,7 +214,7 @@ void SetSavesAtQuit(bool atQuit) { g_savesAtQuit = atQuit; }
 
 void ReportReadFailure(const std::string& path, int error, std::string_view notUsedUtf8) {
     std::string meaning(notUsedUtf8);
-    meaning += "\nファイルはそのまま残しておきます。";
+    meaning += "\nファイルは読み込めるようになるまで書き換えません。";
     ReportFileTrouble("ファイルを読み込めませんでした。", path, std::strerror(error), meaning);
 }
 
@@ -277,7 +277,7 @@ void UserManager::LoadFile() {
             users_.clear();
             current_ = -1;
             readError_ = error;
-            ReportReadFailure(FilePath(), error, "このファイルのユーザーは今回は表示されません。");
+            ReportReadFailure(FilePath(), error, "このファイルのユーザーは、読み込めるようになるまで表示されません。");
             return;
         case FileRead::Invalid: {
             // Damaged or foreign: no users, and the file waits for a backup before it is replaced

@@ -25,7 +25,8 @@ inline std::string SaveFailedAtQuit(const std::string& path, int error) {
 // A user file that is there but cannot be read.
 inline std::string UserFileUnreadable(const std::string& path, int error) {
     return Box("ファイルを読み込めませんでした。", path, std::strerror(error),
-               "このファイルのユーザーは今回は表示されません。\nファイルはそのまま残しておきます。");
+               "このファイルのユーザーは、読み込めるようになるまで表示されません。\n"
+               "ファイルは読み込めるようになるまで書き換えません。");
 }
 
 // A damaged user file, kept under a backup name in its folder.
@@ -39,7 +40,7 @@ inline std::string UserFileDamaged(const std::string& path, const std::string& b
 inline std::string SystemFileUnreadable(const std::string& path, int error) {
     return Box("ファイルを読み込めませんでした。", path, std::strerror(error),
                "このファイルの設定と前回のユーザーは今回は使われず、初期設定で始めます。\n"
-               "ファイルはそのまま残しておきます。");
+               "ファイルは読み込めるようになるまで書き換えません。");
 }
 
 }  // namespace file_boxes
