@@ -42,6 +42,35 @@ protected:
 const int kEvents[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                        16, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 36, 39, 40};
 
+// A line every event of play may bring (a word about the play going on) is not said once the
+// match is over: in the final standings' closing lines and in the showcase no hand follows.
+TEST_F(StandinCharactersTest, NoLineAboutThePlayGoingOnIsSaidOnceTheMatchIsOver) {
+    CharacterRegistry* registry = CharacterRegistry::GetInstance();
+    ASSERT_EQ(registry->ScanFolders(), 6);
+    const std::set<int> afterTheMatch = {8, 9, 28, 29, 36};
+    const auto texts = [](const CharacterData* data, int e) {
+        std::set<std::string> out;
+        for (const VoiceLine& l : data->Voice(e).lines)
+            if (l.mode != 0 && l.text[0] != '\0') out.insert(platform::Cp932ToUtf8(l.text));
+        return out;
+    };
+    for (int id = 0; id < 6; ++id) {
+        SCOPED_TRACE(id);
+        const CharacterData* data = registry->Find(id)->Data();
+        std::set<std::string> everyPlay;
+        bool first = true;
+        for (int e : kEvents) {
+            if (afterTheMatch.contains(e) || e == 40) continue;
+            const std::set<std::string> said = texts(data, e);
+            if (first) everyPlay = said;
+            std::erase_if(everyPlay, [&](const std::string& t) { return !said.contains(t); });
+            first = false;
+        }
+        for (int e : afterTheMatch)
+            for (const std::string& t : texts(data, e)) EXPECT_FALSE(everyPlay.contains(t)) << "event " << e << ": " << t;
+    }
+}
+
 TEST_F(StandinCharactersTest, SixCharactersWithEverythingTheScreensRead) {
     CharacterRegistry* registry = CharacterRegistry::GetInstance();
     ASSERT_EQ(registry->ScanFolders(), 6);

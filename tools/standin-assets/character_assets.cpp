@@ -320,7 +320,9 @@ CharacterFileWriter BuildCharacter(const CharacterSpec& c) {
             r.lines[2].mode = 2;
             r.animation[2] = l.animation;
         }
-        // The rare line: the character says it plays in earnest from now on.
+        // The rare line: the character says it plays in earnest from now on; not once the match
+        // is over (the final standings' closing lines, the showcase), where no hand follows.
+        if (l.event == 8 || l.event == 9 || l.event == 28 || l.event == 29 || l.event == 36) continue;
         SetText(r.lines[3].text, 512, Sjis(std::string("ここからは本気") + c.ending));
         r.lines[3].mode = 1;
         r.animation[3] = 2;
