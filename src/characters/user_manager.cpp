@@ -339,8 +339,9 @@ bool UserManager::RetryUnreadableFile() {
 
 std::string UserManager::BackupNameFor(const std::vector<uint8_t>& bytes, bool* kept) const {
     // An earlier backup is never overwritten: the file goes under the first free backup name,
-    // unless a backup already holds these very bytes.
+    // unless a backup under any of the names already holds these very bytes.
     *kept = false;
+    std::string firstFree;
     for (int n = 1; n <= kMaxBackups; ++n) {
         std::string name = kBackupFileName;
         if (n > 1) name += std::to_string(n);
@@ -350,11 +351,11 @@ std::string UserManager::BackupNameFor(const std::vector<uint8_t>& bytes, bool* 
                 *kept = true;
                 return name;
             }
-            continue;
+        } else if (firstFree.empty()) {
+            firstFree = std::move(name);
         }
-        return name;
     }
-    return std::string();
+    return firstFree;
 }
 
 void UserManager::KeepBackupOfInvalidFile() {

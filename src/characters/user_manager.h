@@ -209,8 +209,8 @@ private:
     std::string FolderPath() const;
     std::string FilePath() const;
     void KeepBackupOfInvalidFile();
-    // The backup name (in the user folder) that keeps these damaged bytes: the one that holds
-    // them already, or the first free one; empty when every backup name holds another file.
+    // The backup name (in the user folder) that keeps these damaged bytes: one that holds them
+    // already, or else the first free one; empty when every backup name holds another file.
     // kept tells which of the two it is.
     std::string BackupNameFor(const std::vector<uint8_t>& bytes, bool* kept) const;
     enum class FileRead { Missing, Unreadable, Invalid, Read };

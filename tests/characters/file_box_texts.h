@@ -36,6 +36,12 @@ inline std::string UserFileDamaged(const std::string& path, const std::string& b
                    "」という名前で残しておきます。");
 }
 
+// A damaged user file that stays where it is, every backup name holding another file.
+inline std::string UserFileDamagedWithoutBackup(const std::string& path) {
+    return Box("ファイルが壊れていて読み込めませんでした。", path, "",
+               "このファイルのユーザーは表示されません。\nファイルはそのまま残しておきます。");
+}
+
 // A system file that is there but cannot be read.
 inline std::string SystemFileUnreadable(const std::string& path, int error) {
     return Box("ファイルを読み込めませんでした。", path, std::strerror(error),

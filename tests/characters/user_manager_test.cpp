@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -460,6 +462,70 @@ TEST_F(UserManagerTest, ALaterDamagedFileDoesNotOverwriteAnEarlierBackup) {
     EXPECT_EQ(platform::ReadWholeFile(BackupFile() + "2"), damaged[1]);
     EXPECT_FALSE(platform::FileExists(BackupFile() + "3"));
     EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new"}));
+}
+
+// The backup names are "zorv.usr.bad" and "zorv.usr.bad2" to "zorv.usr.bad99". A backup that
+// holds these very bytes under any of them keeps them, even past a free name; otherwise the first
+// free name takes them; with every name holding other bytes the damaged file stays where it is,
+// the box says so, and each save fails and is told.
+TEST_F(UserManagerTest, TheBackupNamesKeepTheSameBytesOnceAndNeverRunOver) {
+    const std::vector<uint8_t> damaged(400, 0x33);
+    const std::vector<uint8_t> other(10, 0x77);
+    const auto name = [](int n) { return std::string("zorv.usr.bad") + (n > 1 ? std::to_string(n) : ""); };
+    struct Case {
+        const char* what;
+        std::vector<int> other;  // the backup numbers that hold other bytes
+        int same;                // the one that holds these bytes, or 0
+        int told;                // the backup the box names, or 0: none
+    };
+    std::vector<int> all(99), allButLast(98);
+    for (int n = 1; n <= 99; ++n) all[n - 1] = n;
+    for (int n = 1; n <= 98; ++n) allButLast[n - 1] = n;
+    const Case cases[] = {
+        {"the same bytes past a free name", {1}, 3, 3},
+        {"the first free name", {1, 2, 4}, 0, 3},
+        {"the same bytes under the last name", allButLast, 99, 99},
+        {"every name holds other bytes", all, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -rf '" + dir_ + "/UserData'").c_str());
+        platform::CreateDirectory(dir_ + "/UserData");
+        for (int n : c.other) {
+            ASSERT_TRUE(platform::WriteFileAtomic(dir_ + "/UserData/" + name(n), other));
+        }
+        if (c.same) {
+            ASSERT_TRUE(platform::WriteFileAtomic(dir_ + "/UserData/" + name(c.same), damaged));
+        }
+        ASSERT_TRUE(platform::WriteFileAtomic(UserFile(), damaged));
+        g_boxes.clear();
+        UserManager* m = Fresh();
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0], c.told ? file_boxes::UserFileDamaged(UserFile(), name(c.told))
+                                     : file_boxes::UserFileDamagedWithoutBackup(UserFile()));
+        ASSERT_TRUE(m->CreateUser("new"));
+        if (c.told) {
+            EXPECT_EQ(g_boxes.size(), 1u);
+            EXPECT_EQ(platform::ReadWholeFile(dir_ + "/UserData/" + name(c.told)), damaged);
+            EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"new"}));
+        } else {
+            ASSERT_EQ(g_boxes.size(), 2u);
+            EXPECT_EQ(g_boxes[1], file_boxes::SaveFailed(UserFile(), EEXIST));
+            EXPECT_EQ(platform::ReadWholeFile(UserFile()), damaged);
+        }
+        // No other backup was made, and none was changed.
+        for (int n = 1; n <= 100; ++n) {
+            const bool holdsOther = std::find(c.other.begin(), c.other.end(), n) != c.other.end();
+            const auto bytes = platform::ReadWholeFile(dir_ + "/UserData/" + name(n));
+            if (holdsOther) {
+                EXPECT_EQ(bytes, other) << n;
+            } else if (n == c.same || n == c.told) {
+                EXPECT_EQ(bytes, damaged) << n;
+            } else {
+                EXPECT_FALSE(bytes.has_value()) << n;
+            }
+        }
+    }
 }
 
 // A save killed at any moment leaves the old file or the new one, never a damaged one.
