@@ -120,9 +120,16 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
     if (!DrawMessageBoxFace(textUtf8, flags, false, &face)) return false;
     // Video started here stays up for the main window that may follow (some set-ups would not
     // start the same driver a second time); an invisible driver shows nobody a box.
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SurviveWindowSystemErrors();
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // Once a video start; a handler installed after that (a test's, say) is left in place.
+        SurviveWindowSystemErrors();
+    }
     if (HeadlessDisplay()) return false;
+    // The box's pixels go straight to its window. By default SDL would draw them through an
+    // OpenGL renderer, and for that destroy the box's window and make it again as an OpenGL one
+    // at the first draw: a second window that lost what was set on the first.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (owner != nullptr) {
         int ox = 0, oy = 0, ow = 0, oh = 0;
@@ -135,7 +142,6 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
     SDL_Window* box = SDL_CreateWindow(caption.c_str(), x, y, face.width, face.height,
                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
     if (box == nullptr) return false;
-    if (owner != nullptr) SDL_SetWindowModalFor(box, owner);
     const uint32_t boxId = SDL_GetWindowID(box);
     bool pressed = false;
     bool drawn = false;
@@ -150,9 +156,14 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
         SDL_FreeSurface(source);
         return ok;
     };
+    // Drawn once before it shows: where SDL still makes the window again to draw it (its
+    // environment asks for the renderer), that happens while nobody sees it, and a key or click
+    // meant for the box goes to the window that is shown until the box is answered.
+    drawn = present();
+    if (owner != nullptr) SDL_SetWindowModalFor(box, owner);
     SDL_ShowWindow(box);
     SDL_RaiseWindow(box);
-    drawn = present();
+    if (drawn) drawn = present();
     // Input meant for the owner is dropped while the box shows, as for a disabled window; every
     // other event goes back into the queue afterwards.
     std::vector<SDL_Event> kept;

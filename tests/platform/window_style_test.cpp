@@ -707,35 +707,102 @@ Window FocusOf(Display* display) {
     return focus;
 }
 
-// Answers the next box that maps with Return, a key press the server delivers to the box from a
-// client of its own, as a keyboard's would be; false when no box mapped within the wait.
-bool PressReturnOnTheNextBox(const std::string& displayName) {
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (display == nullptr) return false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    Window box = 0;
-    while (box == 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        box = FindMappedWindow(display, "ZRV-ERROR");
+// The errors of the test's own X connection, kept apart from the program's. Xlib has one error
+// handler for the whole process: this one takes the errors of the given connection and passes
+// every other on to the handler it replaced, the program's.
+class OwnXErrors {
+public:
+    explicit OwnXErrors(Display* own) {
+        own_.store(own);
+        count_.store(0);
+        previous_ = XSetErrorHandler(Take);
     }
-    if (box != 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the box looks at its events
-        for (int type : {KeyPress, KeyRelease}) {
-            XEvent e;
-            std::memset(&e, 0, sizeof e);
-            e.xkey.type = type;
-            e.xkey.display = display;
-            e.xkey.window = box;
-            e.xkey.root = DefaultRootWindow(display);
-            e.xkey.time = CurrentTime;
-            e.xkey.same_screen = True;
-            e.xkey.keycode = XKeysymToKeycode(display, XK_Return);
-            XSendEvent(display, box, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    ~OwnXErrors() {
+        XSetErrorHandler(previous_);
+        own_.store(nullptr);
+    }
+    static int Count() { return count_.load(); }
+
+private:
+    static int Take(Display* display, XErrorEvent* error) {
+        if (display == own_.load()) {
+            ++count_;
+            return 0;
         }
-        XSync(display, False);
+        return previous_ != nullptr ? previous_(display, error) : 0;
     }
-    XCloseDisplay(display);
-    return box != 0;
+    static inline std::atomic<Display*> own_{nullptr};
+    static inline std::atomic<int> count_{0};
+    static inline XErrorHandler previous_ = nullptr;
+};
+
+// What a client of the test's own saw of one box: the top-level windows it saw map, from
+// before the box was asked for until it was answered.
+struct BoxSeen {
+    int mapped = 0;             // top-level windows other than the program's main window
+    bool keyDelivered = false;  // Return reached the first of them without an error
+    bool closedByKey = false;   // and that window went away after it, with no other help
+};
+
+// Answers the first top-level window other than `main` that maps on the display with Return, a
+// key press the server delivers to it from this client, as a keyboard's would be; the display
+// watches the root's children from before the box is asked for. A box the key did not end is
+// ended through the program's own queue after a while, so that the test goes on to tell it.
+BoxSeen AnswerTheNextBox(Display* display, Window main, const std::atomic<bool>& boxReturned) {
+    using Clock = std::chrono::steady_clock;
+    BoxSeen seen;
+    Window box = 0;
+    bool sent = false, gone = false, helped = false;
+    Clock::time_point mappedAt, sentAt;
+    const auto read = [&] {
+        while (XPending(display) > 0) {
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type == MapNotify && e.xmap.window != main) {
+                ++seen.mapped;
+                if (box == 0) box = e.xmap.window, mappedAt = Clock::now();
+            } else if (e.type == DestroyNotify && e.xdestroywindow.window == box && box != 0) {
+                gone = true;
+            }
+        }
+    };
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!boxReturned.load() && Clock::now() < until) {
+        read();
+        if (box != 0 && !sent && Clock::now() - mappedAt > std::chrono::milliseconds(100)) {
+            const int before = OwnXErrors::Count();
+            for (int type : {KeyPress, KeyRelease}) {
+                XEvent e;
+                std::memset(&e, 0, sizeof e);
+                e.xkey.type = type;
+                e.xkey.display = display;
+                e.xkey.window = box;
+                e.xkey.root = DefaultRootWindow(display);
+                e.xkey.time = CurrentTime;
+                e.xkey.same_screen = True;
+                e.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+                XSendEvent(display, box, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+            }
+            XSync(display, False);
+            seen.keyDelivered = OwnXErrors::Count() == before;
+            sent = true;
+            sentAt = Clock::now();
+        }
+        if (sent && !helped && Clock::now() - sentAt > std::chrono::seconds(5)) {
+            SDL_Event key;
+            std::memset(&key, 0, sizeof key);
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = SDLK_RETURN;
+            SDL_PushEvent(&key);
+            helped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The box's window went before the program's focus came back, so its end is in by now.
+    XSync(display, False);
+    read();
+    seen.closedByKey = sent && gone && !helped;
+    return seen;
 }
 
 // Boxes in a row over the shown window with no window manager on the server. Each box takes the
@@ -766,13 +833,25 @@ TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorC
         return false;
     };
     ASSERT_TRUE(focusedAndActive()) << "the shown window has the focus before any box";
+    // A client of the test's own watches the root's children; its errors are its own.
+    Display* answerer = XOpenDisplay(display_.c_str());
+    ASSERT_NE(answerer, nullptr);
+    XSelectInput(answerer, DefaultRootWindow(answerer), SubstructureNotifyMask);
+    XSync(answerer, False);
+    const OwnXErrors ownErrors(answerer);
     testing::internal::CaptureStderr();
     for (int box = 0; box < 4; ++box) {
-        std::atomic<bool> answered{false};
-        std::thread answer([&] { answered = PressReturnOnTheNextBox(display_); });
+        std::atomic<bool> returned{false};
+        BoxSeen seen;
+        std::thread answer([&] { seen = AnswerTheNextBox(answerer, main, returned); });
         EXPECT_EQ(MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
+        returned = true;
         answer.join();
-        EXPECT_TRUE(answered.load()) << "box " << box << " showed";
+        // One window from the moment the box shows until it is answered: a key or a click meant
+        // for the box reaches it whenever it comes.
+        EXPECT_EQ(seen.mapped, 1) << "box " << box << ": windows mapped";
+        EXPECT_TRUE(seen.keyDelivered) << "box " << box << ": Return reached the box's window";
+        EXPECT_TRUE(seen.closedByKey) << "box " << box << ": Return ended the box";
         EXPECT_TRUE(focusedAndActive()) << "after box " << box << ": focus 0x" << std::hex << FocusOf(watch)
                                         << ", window 0x" << main << std::dec << ", active " << active;
     }
@@ -780,6 +859,7 @@ TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorC
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
     XCloseDisplay(watch);
+    XCloseDisplay(answerer);
 }
 
 // Requests on a window the server has already destroyed: each error is written to stderr and
