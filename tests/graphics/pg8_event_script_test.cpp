@@ -21,6 +21,28 @@ FrameRecord Cmd(int32_t type, int32_t p1 = 0, int32_t p4 = 0, const char* text =
     return MakeCommandFrame(type, p1, p4, text);
 }
 
+// The countdown of a time limit is played from the current folder: a temporary one holding it is
+// the working folder while the test runs, and is left and removed (with the cached countdown) after.
+struct CountdownFolder {
+    CountdownFolder() {
+        char pattern[] = "/tmp/zorv-script-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        path = pattern;
+        ready = getcwd(cwd, sizeof cwd) != nullptr && chdir(pattern) == 0 &&
+                platform::WriteFileAtomic("zrv_countdown.pa8", CountdownAnimation("cd.png"));
+    }
+    ~CountdownFolder() {
+        Pa8Cache::DestroyInstance();
+        if (cwd[0] != 0) {
+            EXPECT_EQ(chdir(cwd), 0);
+        }
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+    char cwd[PATH_MAX] = {};
+    std::string path;
+    bool ready = false;
+};
+
 class EventScriptTest : public AnimationTest {
 protected:
     void SetUp() override {
@@ -283,13 +305,8 @@ TEST_F(EventScriptTest, TheScriptRunsToItsEndPastTheLastPicture) {
 // among them), after showing the texts that follow its last picture. Further view steps then
 // hold the picture still (a loop plays on), and the draw leaves the viewer's cursor alone.
 TEST_F(EventScriptTest, AViewCompletesOnceTheScriptHasEndedOrCanGoNoFurther) {
-    // The countdown of a time limit is played from the current folder.
-    char pattern[] = "/tmp/zorv-script-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(pattern), 0);
-    ASSERT_TRUE(platform::WriteFileAtomic("zrv_countdown.pa8", CountdownAnimation("cd.png")));
+    const CountdownFolder folder;
+    ASSERT_TRUE(folder.ready);
     ForEachEnding("zrv_countdown.pa8", [this](const ScriptEnding& ending) {
         Pg8Animation& a = Build(ending.frames, "caption");
         std::vector<std::string> texts;
@@ -312,21 +329,14 @@ TEST_F(EventScriptTest, AViewCompletesOnceTheScriptHasEndedOrCanGoNoFurther) {
         a.DrawEvent(1.0f);
         EXPECT_EQ(Mouse::GetInstance()->cursorKind, kCursorWaitClick);
     });
-    Pa8Cache::DestroyInstance();
-    ASSERT_EQ(chdir(cwd), 0);
-    std::filesystem::remove_all(pattern);
 }
 
 // Random scripts viewed with clicks one step apart and in runs of two: every view completes,
 // and only on the picture the script itself, stepped on with the same clicks, goes on showing
 // (or with a loop that goes on playing).
 TEST_F(EventScriptTest, EveryRandomScriptsViewCompletesOnTheLastPictureItReaches) {
-    char pattern[] = "/tmp/zorv-script-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(pattern), 0);
-    ASSERT_TRUE(platform::WriteFileAtomic("zrv_countdown.pa8", CountdownAnimation("cd.png")));
+    const CountdownFolder folder;
+    ASSERT_TRUE(folder.ready);
     std::mt19937 rng(20261219);
     for (int n = 0; n < 300; ++n) {
         SCOPED_TRACE(n);
@@ -341,9 +351,6 @@ TEST_F(EventScriptTest, EveryRandomScriptsViewCompletesOnTheLastPictureItReaches
         EXPECT_TRUE(v.settled) << "completed on " << v.shown << ", then showed " << a.shownFrame;
         players_.clear();
     }
-    Pa8Cache::DestroyInstance();
-    ASSERT_EQ(chdir(cwd), 0);
-    std::filesystem::remove_all(pattern);
 }
 
 // The view does not complete while a click or the script's own steps can still take it on: in
