@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks what the screenshot walk's scripted human knows of its hand: when a ron may be taken
-(never while the hand could be furiten by what the walk saw), when riichi is worth declaring, and
-how it tells a new deal or a lost track from its own reads. Usage: screenshots_play_check.py
+(never while the hand could be furiten by what the walk saw), when riichi is worth declaring, how
+it tells a new deal or a lost track from its own reads, and what it gives away while folding. Usage: screenshots_play_check.py
 SCRIPT (scripts/screenshots); exit status 0 when every case holds."""
 
 import importlib.machinery
@@ -108,6 +108,37 @@ def main():
     play = run(m, [])
     play.refused = before
     check("no riichi where the bar offered none", play.riichi_worth(before, gone), False)
+
+    # Folding while another seat is in riichi.
+    mixed = tiles("2m 5m 5m 9m 4p 6p 1s 3s 7s 1z 1z 5z 7z 8p")
+    cases = [
+        # (name, hand of 14, kinds safe, the kind given away)
+        ("a safe kind goes first", mixed, tiles("6p"), tiles("6p")[0]),
+        ("then an honour, the one whose loss keeps the hand nearest ready", mixed, set(), tiles("5z")[0]),
+        ("then an end", tiles("2m 5m 5m 9m 4p 6p 8p 3s 3s 4s 6s 7s 7s 8s"), set(), tiles("9m")[0]),
+        ("a 2 or 8 before the middle", tiles("2m 5m 5m 4p 6p 3s 3s 4s 6s 6s 7s 7s 5p 5p"), set(), tiles("2m")[0]),
+    ]
+    for name, kinds, safe, want in cases:
+        check(name, kinds[m.fold_choice(kinds, set(safe))], want)
+
+    play = run(m, [("turn", before)])
+    play.see_riichi([False, True, False])
+    check("folding when the best discard leaves it short of ready", play.folding(before, 0), True)
+    check("pushing when the discard leaves it ready", play.folding(before, gone), False)
+    play.discarding(before, gone)
+    check("a kind given away after a riichi is safe against it", play.safe(), {before[gone]})
+    play.turn(drawn_9s)
+    play.see_riichi([True, True, False])
+    check("a kind is safe only against every riichi it was given after", play.safe(), set())
+    play.discarding(drawn_9s, 13)
+    check("then safe against both", play.safe(), {tiles("9s")[0]})
+    play.turn(drawn_9s)
+    check("a discard not taken is not safe", play.safe(), set())
+    play.turn(hand(OTHER, tiles("1z")[0]))
+    check("a new deal has no riichi", (play.threats, play.folding(hand(OTHER, tiles("1z")[0]), 13)), ({}, False))
+    play = run(m, [("turn", before), ("riichi", before, gone), ("discard", before, gone), ("turn", drawn_9s)])
+    play.see_riichi([True, False, False])
+    check("no folding in its own riichi", play.folding(drawn_9s, 0), False)
 
     for line in failed:
         print(line, file=sys.stderr)

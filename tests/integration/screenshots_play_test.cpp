@@ -1,6 +1,6 @@
 // The screenshot walk's scripted human: what it knows of its hand decides when it takes a ron (a
-// furiten ron costs a penalty) and when it declares riichi. The cases live beside this file in
-// Python, as the walk does.
+// furiten ron costs a penalty), when it declares riichi and what it folds with. The cases live
+// beside this file in Python, as the walk does.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-TEST(ScreenshotsWalk, TakesARonOnlyWhenItsHandCannotBeFuritenByWhatItSaw) {
+TEST(ScreenshotsWalk, DecidesRonRiichiAndFoldingByWhatItSawOfItsHand) {
     const std::string command = std::string("python3 '") + ZORV_SOURCE_DIR +
                                 "/tests/integration/screenshots_play_check.py' '" + ZORV_SOURCE_DIR +
                                 "/scripts/screenshots'";
