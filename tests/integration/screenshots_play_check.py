@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks what the screenshot walk's scripted human knows of its hand: when a ron may be taken
-(never while the hand could be furiten by what the walk saw), when riichi is worth declaring, how
-it tells a new deal or a lost track from its own reads, and what it gives away while folding. Usage: screenshots_play_check.py
-SCRIPT (scripts/screenshots); exit status 0 when every case holds."""
+(never while the hand could be furiten by what the walk saw), when riichi is worth declaring, which
+cell of the action bar it clicks, how it tells a new deal or a lost track from its own reads, what
+it gives away while folding, and that it takes a picture for the bar only once the bar is drawn.
+Usage: screenshots_play_check.py SCRIPT (scripts/screenshots); exit status 0 when every case holds."""
 
 import importlib.machinery
 import importlib.util
@@ -26,10 +27,19 @@ def tiles(text):
     return out
 
 
-# 13 tiles ready on 1p/4p; 13 tiles ready on 3s alone; a far other deal.
+# 13 tiles ready on 1p/4p; a far other deal.
 READY = tiles("123m 456m 789m 23p 55s")
 WAITS = tiles("1p 4p")
 OTHER = tiles("19m 19p 19s 1234567z")
+
+# The action bar's cells by what they do, and bars as the walk sees them (the quit, menu and
+# info cells are always enabled).
+BASE = {0, 1, 2}
+PASS_ONLY = BASE | {9}
+RON_BAR = BASE | {8, 9}
+TSUMO_BAR = BASE | {7, 9}
+RIICHI_BAR = BASE | {6, 9}
+PON_BAR = BASE | {3, 9}
 
 
 def hand(thirteen, drawn):
@@ -37,19 +47,49 @@ def hand(thirteen, drawn):
 
 
 def run(m, steps):
-    """Plays steps on a fresh Play: ("turn", 14 tiles), ("discard", 14 tiles, index), ("pass",),
-    ("riichi", 14 tiles, index) (the riichi pressed for that discard). Gives the Play."""
+    """Plays steps on a fresh Play and gives (the Play, the cells it clicked on each bar):
+    ("turn", 14 tiles) a hand read on its turn, ("discard", 14 tiles, index) a click on that tile,
+    ("want", 14 tiles, index) a right click for a riichi with that discard, ("bar", cells) an open
+    bar with those cells enabled, clicked as the walk chooses, ("riichi", 14 tiles, index) the
+    riichi pressed for that discard, ("pass",) a ron offered and passed."""
     play = m.Play()
+    clicked = []
     for step in steps:
         if step[0] == "turn":
             play.turn(step[1])
         elif step[0] == "discard":
             play.discarding(step[1], step[2])
+        elif step[0] == "want":
+            play.wanted = (step[1], step[2])
+        elif step[0] == "bar":
+            cell = play.bar_choice(step[1])
+            play.pressed(cell, step[1])
+            clicked.append(cell)
         elif step[0] == "riichi":
             play.declaring = (step[1], step[2])
         elif step[0] == "pass":
-            play.passed = True
-    return play
+            play.pressed(m.BAR_PASS, RON_BAR)
+    return play, clicked
+
+
+class FakeGame:
+    """Enough of the walk's Game for where(): the last note of a build with the test hooks."""
+
+    def __init__(self, note):
+        self.last_note = note
+
+    def note(self):
+        return self.last_note
+
+
+def picture(m, fill, bar=False):
+    """A screen of one colour, with the action bar's cells drawn along the bottom when bar."""
+    s = m.Screen(b"")
+    s.width, s.height = m.WIDTH, m.HEIGHT
+    row = bytes([fill >> 16, (fill >> 8) & 255, fill & 255]) * m.WIDTH
+    cells = bytes([0x2A, 0x4A, 0x7A]) * m.WIDTH
+    s.rows = [cells if bar and y >= 560 else row for y in range(m.HEIGHT)]
+    return s
 
 
 def main():
@@ -60,6 +100,14 @@ def main():
         if got != want:
             failed.append("%s: got %r, want %r" % (name, got, want))
 
+    def played(name, steps):
+        """run(), a case that raises failing alone."""
+        try:
+            return run(m, steps)
+        except Exception as e:      # noqa: BLE001 - any fault of the script is a failed case
+            failed.append("%s: raised %r" % (name, e))
+            return None, None
+
     check("waits of a two-sided wait", m.waits(READY), WAITS)
     check("waits of seven pairs", m.waits(tiles("1133m 55p 77s 1122z 6z")), tiles("6z"))
     check("shanten of a complete hand", m.shanten(m.counts_of(READY + tiles("1p"))), -1)
@@ -68,44 +116,45 @@ def main():
     before = hand(READY, tiles("3z")[0])
     gone = len(before) - 1
     drawn_9s = hand(READY, tiles("9s")[0])
+    declared = [("turn", before), ("riichi", before, gone), ("discard", before, gone)]
     # Ready on 5p/5s once the red goes; a click on a 5p first, not taken, then the red.
     shanpon = hand(tiles("123m 456m 789m 55p 55s"), tiles("7z")[0])
+    lost = hand(tiles("123m 456m 789m 23p 5s 9s"), 0)
+    other = hand(OTHER, tiles("1z")[0])
     cases = [
         # (name, steps, may take a ron)
-        ("ready, nothing given that it waits on", [("turn", before), ("discard", before, gone)], True),
+        ("in riichi, nothing given that it waits on", declared, True),
         ("a wait among its own discards",
-         [("turn", hand(READY, WAITS[1])), ("discard", hand(READY, WAITS[1]), 13)], False),
-        ("a ron passed since its last discard", [("turn", before), ("discard", before, gone), ("pass",)], False),
-        ("a ron passed, then a draw and discard of its own",
-         [("turn", before), ("discard", before, gone), ("pass",), ("turn", drawn_9s),
-          ("discard", drawn_9s, 13)], True),
+         [("turn", hand(READY, WAITS[1])), ("riichi", hand(READY, WAITS[1]), 13),
+          ("discard", hand(READY, WAITS[1]), 13)], False),
+        ("a ron passed in riichi", declared + [("pass",)], False),
         ("a ron passed in riichi lasts the hand",
-         [("turn", before), ("riichi", before, gone), ("discard", before, gone), ("pass",), ("turn", drawn_9s),
-          ("discard", drawn_9s, 13)], False),
+         declared + [("pass",), ("turn", drawn_9s), ("discard", drawn_9s, 13)], False),
         ("a discard click not taken is not counted",
-         [("turn", shanpon), ("discard", shanpon, 9), ("turn", shanpon), ("discard", shanpon, 13)], True),
+         [("turn", shanpon), ("discard", shanpon, 9), ("turn", shanpon), ("riichi", shanpon, 13),
+          ("discard", shanpon, 13)], True),
         ("the same tile drawn again after a pass in riichi keeps the pass",
          [("turn", drawn_9s), ("riichi", drawn_9s, 13), ("discard", drawn_9s, 13), ("pass",),
           ("turn", drawn_9s), ("discard", drawn_9s, 13)], False),
         ("a hand a tile off what it left is one it lost track of",
-         [("turn", before), ("discard", before, gone), ("turn", hand(tiles("123m 456m 789m 23p 5s 9s"), 0)),
-          ("discard", hand(tiles("123m 456m 789m 23p 5s 9s"), 0), 13)], False),
+         declared + [("turn", lost), ("discard", lost, 13)], False),
         ("a new deal forgets the discards of the last",
          [("turn", hand(READY, WAITS[1])), ("discard", hand(READY, WAITS[1]), 13),
-          ("turn", hand(OTHER, tiles("1z")[0])), ("discard", hand(OTHER, tiles("1z")[0]), 13),
-          ("turn", before), ("discard", before, gone)], True),
-        ("a tile it could not read", [("turn", before[:3] + [None] + before[4:]),
+          ("turn", other), ("discard", other, 13)] + declared, True),
+        ("a tile it could not read", [("turn", before[:3] + [None] + before[4:]), ("riichi", before, gone),
                                       ("discard", before[:3] + [None] + before[4:], gone)], False),
     ]
     for name, steps, want in cases:
-        check(name, run(m, steps).may_ron(), want)
+        play = played(name, steps)[0]
+        if play:
+            check(name, play.may_ron(), want)
 
-    play = run(m, [])
+    play = m.Play()
     check("riichi when the discard leaves it ready", play.riichi_worth(before, gone), True)
     check("no riichi when the discard leaves it two off", play.riichi_worth(before, 0), False)
-    play = run(m, [("turn", hand(READY, WAITS[1])), ("discard", hand(READY, WAITS[1]), 13)])
+    play = run(m, [("turn", hand(READY, WAITS[1])), ("discard", hand(READY, WAITS[1]), 13)])[0]
     check("no riichi on a wait among its own discards", play.riichi_worth(hand(READY, tiles("9s")[0]), 13), False)
-    play = run(m, [])
+    play = m.Play()
     play.refused = before
     check("no riichi where the bar offered none", play.riichi_worth(before, gone), False)
 
@@ -121,7 +170,7 @@ def main():
     for name, kinds, safe, want in cases:
         check(name, kinds[m.fold_choice(kinds, set(safe))], want)
 
-    play = run(m, [("turn", before)])
+    play = run(m, [("turn", before)])[0]
     play.see_riichi([False, True, False])
     check("folding when the best discard leaves it short of ready", play.folding(before, 0), True)
     check("pushing when the discard leaves it ready", play.folding(before, gone), False)
@@ -136,9 +185,47 @@ def main():
     check("a discard not taken is not safe", play.safe(), set())
     play.turn(hand(OTHER, tiles("1z")[0]))
     check("a new deal has no riichi", (play.threats, play.folding(hand(OTHER, tiles("1z")[0]), 13)), ({}, False))
-    play = run(m, [("turn", before), ("riichi", before, gone), ("discard", before, gone), ("turn", drawn_9s)])
+    play = run(m, [("turn", before), ("riichi", before, gone), ("discard", before, gone), ("turn", drawn_9s)])[0]
     play.see_riichi([True, False, False])
     check("no folding in its own riichi", play.folding(drawn_9s, 0), False)
+
+    # The cells clicked on the bars, and what the walk then knows.
+    want = [("turn", before), ("want", before, gone)]
+    given_wait = [("turn", hand(READY, WAITS[1])), ("riichi", hand(READY, WAITS[1]), 13),
+                  ("discard", hand(READY, WAITS[1]), 13)]
+    bars = [
+        # (name, steps, cells clicked, may take a ron after, riichi pressed after, a ron passed)
+        ("a win on its own draw first", declared + [("bar", TSUMO_BAR | {6})], [7], True, True, False),
+        ("a ron in riichi", declared + [("bar", RON_BAR)], [8], True, True, False),
+        ("a ron it is furiten for is passed", given_wait + [("bar", RON_BAR)], [9], False, True, True),
+        ("a pon offer is passed, and no furiten", declared + [("bar", PON_BAR)], [9], True, True, False),
+        ("the bar opened for a riichi", want + [("bar", RIICHI_BAR)], [6], False, True, False),
+        ("the bar opened for a riichi offers none", want + [("bar", PASS_ONLY)], [9], False, False, False),
+        ("the bar again after the riichi was pressed: the press was not taken",
+         want + [("bar", RIICHI_BAR), ("bar", RIICHI_BAR)], [6, 6], False, True, False),
+        ("a ron bar after the riichi's discard",
+         want + [("bar", RIICHI_BAR), ("discard", before, gone), ("bar", RON_BAR)], [6, 8], True, True, False),
+    ]
+    for name, steps, cells, may, declaring, passed in bars:
+        play, clicked = played(name, steps)
+        if not play:
+            continue
+        check(name + ": cells", clicked, cells)
+        check(name + ": may take a ron", play.may_ron(), may)
+        check(name + ": riichi pressed", play.declaring is not None, declaring)
+        check(name + ": a ron passed", play.passed, passed)
+    name = "the bar opened for a riichi offers none: that hand is not asked again"
+    play = played(name, want + [("bar", PASS_ONLY)])[0]
+    if play:
+        check(name, play.refused, before)
+
+    # A build with the test hooks notes the bar as soon as it opens, before it is drawn: the walk
+    # takes a look for the bar only once the bar is in the picture.
+    felt = 0x1E6432
+    check("the bar noted and drawn", m.where(FakeGame((5, 9)), picture(m, felt, bar=True)), "bar")
+    check("the bar noted, not drawn yet", m.where(FakeGame((5, 9)), picture(m, felt)) in ("bar", "table"), False)
+    check("the bar drawn on a build without notes", m.where(FakeGame(None), picture(m, felt, bar=True)), "bar")
+    check("the table on a build without notes", m.where(FakeGame(None), picture(m, felt)), "table")
 
     for line in failed:
         print(line, file=sys.stderr)
