@@ -124,10 +124,15 @@ def main():
     cases = [
         # (name, steps, may take a ron)
         ("in riichi, nothing given that it waits on", declared, True),
+        # Outside riichi a wait another seat let go without an offer (no yaku on that tile, say)
+        # makes the hand furiten too, and the walk does not see the other seats' discards.
+        ("ready outside riichi", [("turn", before), ("discard", before, gone)], False),
         ("a wait among its own discards",
          [("turn", hand(READY, WAITS[1])), ("riichi", hand(READY, WAITS[1]), 13),
           ("discard", hand(READY, WAITS[1]), 13)], False),
         ("a ron passed in riichi", declared + [("pass",)], False),
+        ("a ron passed before riichi, then the riichi's discard",
+         [("turn", drawn_9s), ("discard", drawn_9s, 13), ("pass",)] + declared, True),
         ("a ron passed in riichi lasts the hand",
          declared + [("pass",), ("turn", drawn_9s), ("discard", drawn_9s, 13)], False),
         ("a discard click not taken is not counted",
@@ -197,6 +202,8 @@ def main():
         # (name, steps, cells clicked, may take a ron after, riichi pressed after, a ron passed)
         ("a win on its own draw first", declared + [("bar", TSUMO_BAR | {6})], [7], True, True, False),
         ("a ron in riichi", declared + [("bar", RON_BAR)], [8], True, True, False),
+        ("a ron outside riichi is passed", [("turn", before), ("discard", before, gone), ("bar", RON_BAR)],
+         [9], False, False, True),
         ("a ron it is furiten for is passed", given_wait + [("bar", RON_BAR)], [9], False, True, True),
         ("a pon offer is passed, and no furiten", declared + [("bar", PON_BAR)], [9], True, True, False),
         ("the bar opened for a riichi", want + [("bar", RIICHI_BAR)], [6], False, True, False),
