@@ -51,7 +51,8 @@ def run(m, steps):
     ("turn", 14 tiles) a hand read on its turn, ("discard", 14 tiles, index) a click on that tile,
     ("want", 14 tiles, index) a right click for a riichi with that discard, ("bar", cells) an open
     bar with those cells enabled, clicked as the walk chooses, ("riichi", 14 tiles, index) the
-    riichi pressed for that discard, ("pass",) a ron offered and passed."""
+    riichi pressed for that discard, ("held", 13 tiles) a hand read between its turns, ("unseen",)
+    a tile at the hand's end given away unread, ("pass",) a ron offered and passed."""
     play = m.Play()
     clicked = []
     for step in steps:
@@ -67,6 +68,10 @@ def run(m, steps):
             clicked.append(cell)
         elif step[0] == "riichi":
             play.declaring = (step[1], step[2])
+        elif step[0] == "held":
+            play.held(step[1])
+        elif step[0] == "unseen":
+            play.discarded_unseen()
         elif step[0] == "pass":
             play.pressed(m.BAR_PASS, RON_BAR)
     return play, clicked
@@ -148,15 +153,36 @@ def main():
           ("turn", other), ("discard", other, 13)] + declared, True),
         ("a tile it could not read", [("turn", before[:3] + [None] + before[4:]), ("riichi", before, gone),
                                       ("discard", before[:3] + [None] + before[4:], gone)], False),
+        ("a hand of 13 between its turns as it left it", declared + [("held", READY)], True),
+        ("a hand of 13 between its turns a tile off", declared + [("held", lost[:13])], False),
+        ("a hand of 13 of a new deal ends its riichi", declared + [("held", OTHER)], False),
+        ("a tile given away unread", declared + [("unseen",)], False),
+        ("a tile given away unread, then a new deal read and a riichi",
+         [("turn", other), ("discard", other, 13), ("unseen",), ("held", READY), ("turn", before),
+          ("riichi", before, gone), ("discard", before, gone)], False),
     ]
     for name, steps, want in cases:
         play = played(name, steps)[0]
         if play:
             check(name, play.may_ron(), want)
 
+    unread = before[:3] + [None] + before[4:]
+    riichi_cases = [
+        # (name, steps, in riichi after)
+        ("a new deal read with a tile unknown ends the last deal's riichi",
+         declared + [("turn", sorted(OTHER[:12]) + [None, 0])], False),
+        ("its riichi hand read with a tile unknown is still its riichi", declared + [("turn", unread)], True),
+    ]
+    for name, steps, want in riichi_cases:
+        play = played(name, steps)[0]
+        if play:
+            check(name, play.riichi, want)
+
     play = m.Play()
     check("riichi when the discard leaves it ready", play.riichi_worth(before, gone), True)
     check("no riichi when the discard leaves it two off", play.riichi_worth(before, 0), False)
+    check("no riichi for a complete hand, whose win the bar offers by itself",
+          play.riichi_worth(hand(READY, WAITS[0]), 13), False)
     play = run(m, [("turn", hand(READY, WAITS[1])), ("discard", hand(READY, WAITS[1]), 13)])[0]
     check("no riichi on a wait among its own discards", play.riichi_worth(hand(READY, tiles("9s")[0]), 13), False)
     play = m.Play()
