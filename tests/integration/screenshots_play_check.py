@@ -2,8 +2,9 @@
 """Checks what the screenshot walk's scripted human knows of its hand: when a ron may be taken
 (never while the hand could be furiten by what the walk saw), when riichi is worth declaring, which
 cell of the action bar it clicks, how it tells a new deal or a lost track from its own reads, what
-it gives away while folding, and that it takes a picture for the bar only once the bar is drawn.
-Usage: screenshots_play_check.py SCRIPT (scripts/screenshots); exit status 0 when every case holds."""
+it gives away while folding, that it takes a picture for the bar only once the bar is drawn, and
+that it writes the first hand from a look at the table. Usage: screenshots_play_check.py SCRIPT
+(scripts/screenshots); exit status 0 when every case holds."""
 
 import importlib.machinery
 import importlib.util
@@ -97,8 +98,53 @@ def picture(m, fill, bar=False):
     return s
 
 
+class ScriptedGame:
+    """Enough of the walk's Game for match(): a build without notes whose screens (named, each
+    with its picture) move on at clicks as moves says, {(screen, x, y): next screen}; the hand
+    is not read. It records each screen written with the screen then shown."""
+
+    def __init__(self, pictures, start, moves):
+        self.pictures, self.screen, self.moves = pictures, start, moves
+        self.saved, self.written = set(), []
+        self.reader, self.last_note = False, None
+        self.x, self.y = 400, 300
+        self.looks = 0
+        self.game = self
+
+    def poll(self):
+        return None
+
+    def note(self):
+        return None
+
+    def left(self):
+        return 1 if self.looks < 300 else 0
+
+    def stalled(self, _):
+        return False
+
+    def shot(self):
+        self.looks += 1
+        return self.pictures[self.screen]
+
+    def move(self, x, y, steps=8):
+        self.x, self.y = x, y
+
+    def click(self, x, y, button=1, still=None, steps=8):
+        self.move(x, y)
+        if still is not None and not still(self.shot()):
+            return False
+        self.screen = self.moves.get((self.screen, x, y), self.screen)
+        return True
+
+    def save(self, name, screen=None):
+        self.saved.add(name)
+        self.written.append((name, self.screen))
+
+
 def main():
     m = load(sys.argv[1])
+    m.time = type("Clock", (), {"sleep": staticmethod(lambda _: None), "time": staticmethod(lambda: 0.0)})
     failed = []
 
     def check(name, got, want):
@@ -259,6 +305,19 @@ def main():
     check("the bar noted, not drawn yet", m.where(FakeGame((5, 9)), picture(m, felt)) in ("bar", "table"), False)
     check("the bar drawn on a build without notes", m.where(FakeGame(None), picture(m, felt, bar=True)), "bar")
     check("the table on a build without notes", m.where(FakeGame(None), picture(m, felt)), "table")
+
+    # The first hand is written from a look at the table after the click that moves its opening
+    # line on: the guidance may open at that click, before the first match of a user.
+    table, guidance = picture(m, felt), picture(m, 0x182440)
+    title = picture(m, 0x282850)
+    g = ScriptedGame({"deal": table, "guidance": guidance, "line": table, "play": table, "title": title}, "deal",
+                     {("deal", 400, 250): "guidance", ("guidance", 692, 52): "line", ("line", 400, 250): "play",
+                      ("play", 400, 250): "title"})
+    try:
+        m.match(g)
+        check("the first hand written from the table", g.written, [("match-hand", "play")])
+    except Exception as e:      # noqa: BLE001
+        failed.append("the first hand written from the table: raised %r" % e)
 
     for line in failed:
         print(line, file=sys.stderr)
