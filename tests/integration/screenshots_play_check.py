@@ -306,6 +306,26 @@ def main():
     check("the bar drawn on a build without notes", m.where(FakeGame(None), picture(m, felt, bar=True)), "bar")
     check("the table on a build without notes", m.where(FakeGame(None), picture(m, felt)), "table")
 
+    # The hand's faces are those along its own row: a line's white box below part of the hand is
+    # no row of tiles (its plain white would read as white dragons).
+    def tiles_at(boxed):
+        s = picture(m, felt)
+        rows = [bytearray(r) for r in s.rows]
+
+        def fill(left, top, right, bottom, colour):
+            for y in range(top, bottom):
+                for x in range(left, right):
+                    rows[y][3 * x:3 * x + 3] = bytes([colour >> 16, (colour >> 8) & 255, colour & 255])
+        for k in range(14):
+            fill(48 + 31 * k, 533, 76 + 31 * k, 559, 0xF0EAD8)     # the face
+            fill(48 + 31 * k, 559, 76 + 31 * k, 561, 0x898274)     # its rim
+        if boxed:
+            fill(240, 572, 560, 600, 0xF8F8F0)
+        s.rows = [bytes(r) for r in rows]
+        return s
+    check("a hand of 14 along its row", len(m.hand_faces(tiles_at(False))), 14)
+    check("a hand with a line's box below part of it", m.hand_faces(tiles_at(True)), [])
+
     # The first hand is written from a look at the table after the click that moves its opening
     # line on: the guidance may open at that click, before the first match of a user.
     table, guidance = picture(m, felt), picture(m, 0x182440)
