@@ -6,16 +6,16 @@ it gives away while folding, that it takes a picture for the bar only once the b
 that it writes the first hand from a look at the table. Usage: screenshots_play_check.py SCRIPT
 (scripts/screenshots); exit status 0 when every case holds."""
 
-import importlib.machinery
-import importlib.util
 import sys
+import types
 
 
 def load(path):
-    loader = importlib.machinery.SourceFileLoader("screenshots", path)
-    spec = importlib.util.spec_from_loader("screenshots", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    """The script as a module (its name ends in no .py, so it is run into a fresh one)."""
+    module = types.ModuleType("screenshots")
+    module.__file__ = path
+    with open(path) as f:
+        exec(compile(f.read(), path, "exec"), module.__dict__)
     return module
 
 
