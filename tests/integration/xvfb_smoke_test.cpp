@@ -97,8 +97,10 @@ protected:
                 close(fds[0]);
                 if (!freopen("/dev/null", "w", stderr)) _exit(120);
                 const std::string fd = std::to_string(fds[1]);
+                // -noreset: each time its last client leaves (the readiness check, every xwd and
+                // xdotool) the server would reset and could refuse the game's connection meanwhile.
                 execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
-                       "-nolisten", "tcp", static_cast<char*>(nullptr));
+                       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
                 _exit(121);
             }
             close(fds[1]);
