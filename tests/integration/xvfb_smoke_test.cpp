@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "standin_tool.h"
+#include "xvfb_server.h"
 
 #ifndef ZORV_PROGRAM
 #error "ZORV_PROGRAM must name the program"
@@ -83,51 +84,16 @@ protected:
         dir_ = pattern;
         ASSERT_TRUE(standin_test::WriteStandinTree(dir_.string()));
         fs::copy_file(ZORV_PROGRAM, dir_ / "zorv");
-        // A display number of our own, from the process id, skipping numbers in use; the server
-        // writes its number to a pipe once it is ready, and closes it when it cannot start.
-        for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
-            const int number = 100 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 800;
-            const std::string digits = std::to_string(number);
-            if (fs::exists("/tmp/.X" + digits + "-lock")) continue;
-            int fds[2];
-            ASSERT_EQ(pipe(fds), 0);
-            const std::string display = ":" + digits;
-            xvfb_ = fork();
-            if (xvfb_ == 0) {
-                close(fds[0]);
-                if (!freopen("/dev/null", "w", stderr)) _exit(120);
-                const std::string fd = std::to_string(fds[1]);
-                // -noreset: each time its last client leaves (the readiness check, every xwd and
-                // xdotool) the server would reset and could refuse the game's connection meanwhile.
-                execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
-                       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-                _exit(121);
-            }
-            close(fds[1]);
-            char buf[16] = {};
-            const ssize_t n = xvfb_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-            close(fds[0]);
-            // Ready, and answering a client: with many servers started at once on a shared
-            // machine, one that reported ready can still be lost to another server of the same number.
-            if (n > 0 && std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry > /dev/null 2>&1").c_str()) == 0) {
-                display_ = display;
-            } else if (xvfb_ > 0) {
-                kill(xvfb_, SIGTERM);
-                waitpid(xvfb_, nullptr, 0);
-                xvfb_ = -1;
-            }
-        }
-        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+        ASSERT_TRUE(xvfb_.Start("1280x720x24", [](const std::string& display) {
+            return std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry > /dev/null 2>&1").c_str()) == 0;
+        })) << "Xvfb did not start";
     }
     void TearDown() override {
         if (game_ > 0) {
             kill(game_, SIGKILL);
             waitpid(game_, nullptr, 0);
         }
-        if (xvfb_ > 0) {
-            kill(xvfb_, SIGTERM);
-            waitpid(xvfb_, nullptr, 0);
-        }
+        xvfb_.Stop();
         if (!dir_.empty()) fs::remove_all(dir_);
     }
     // A system file the program cannot write: every save point tells it in a box.
@@ -136,7 +102,7 @@ protected:
         deadline_ = std::chrono::steady_clock::now() + 480s;
         game_ = fork();
         if (game_ == 0) {
-            setenv("DISPLAY", display_.c_str(), 1);
+            setenv("DISPLAY", xvfb_.display().c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             unsetenv("SDL_VIDEODRIVER");
             if (chdir(dir_.c_str()) != 0) _exit(122);
@@ -159,19 +125,19 @@ protected:
     }
     Screenshot Shot(const std::string& name) const {
         const fs::path file = dir_ / (name + ".xwd");
-        std::system(("DISPLAY=" + display_ + " xwd -root -silent > '" + file.string() + "'").c_str());
+        std::system(("DISPLAY=" + xvfb_.display() + " xwd -root -silent > '" + file.string() + "'").c_str());
         std::ifstream in(file, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return ReadXwd(s.str());
     }
     void MoveMouse(int x, int y) const {
-        std::system(("DISPLAY=" + display_ + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)).c_str());
+        std::system(("DISPLAY=" + xvfb_.display() + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)).c_str());
     }
     // What a command prints on its standard output, run against the test's display.
     std::string Output(const std::string& command) const {
         std::string out;
-        if (FILE* p = popen(("DISPLAY=" + display_ + " " + command + " 2>/dev/null").c_str(), "r")) {
+        if (FILE* p = popen(("DISPLAY=" + xvfb_.display() + " " + command + " 2>/dev/null").c_str(), "r")) {
             char buf[256];
             while (fgets(buf, sizeof buf, p)) out += buf;
             pclose(p);
@@ -257,8 +223,8 @@ protected:
         return all ? double(near) / all : 0.0;
     }
     fs::path dir_;
-    std::string display_;
-    pid_t xvfb_ = -1, game_ = -1;
+    xvfb_test::Server xvfb_;
+    pid_t game_ = -1;
     int exitStatus_ = -1;
     std::chrono::steady_clock::time_point deadline_;
 };

@@ -3,9 +3,6 @@
 // window shows after each present is the back buffer, however little of it changed.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +19,7 @@
 #include "platform/gpu.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
+#include "xvfb_server.h"
 
 // After the rest: X's headers define short macro names that others use.
 #include <SDL_syswm.h>
@@ -38,62 +36,20 @@ intptr_t IgnoreMessages(const Message&) { return 0; }
 
 class WindowStyleTest : public ::testing::Test {
 protected:
-    // One X server for the program, on a display number drawn from the process id (servers that
-    // pick the lowest free number race each other when started at once). A server that does not
-    // answer is replaced, a few times.
+    // One X server for the program; one the program's SDL cannot reach is replaced, a few times.
     static void SetUpTestSuite() {
-        for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
-            const int number = 100 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 800;
-            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) continue;
-            StartServer(number);
-            if (display_.empty()) continue;
-            setenv("DISPLAY", display_.c_str(), 1);
+        server_.Start("1024x768x24", [](const std::string& display) {
+            setenv("DISPLAY", display.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-                SDL_QuitSubSystem(SDL_INIT_VIDEO);
-                return;
-            }
-            TearDownTestSuite();
-            display_.clear();
-        }
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return true;
+        });
     }
-    static void StartServer(int number) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        server_ = fork();
-        if (server_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            char display[16];
-            std::snprintf(display, sizeof display, ":%d", number);
-            // -noreset: the server would otherwise restart, refusing clients meanwhile, each time
-            // its last client leaves.
-            execlp("Xvfb", "Xvfb", display, "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = server_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-        close(fds[0]);
-        if (n <= 0) {
-            TearDownTestSuite();
-            return;
-        }
-        char display[16];
-        std::snprintf(display, sizeof display, ":%d", number);
-        display_ = display;
-    }
-    static void TearDownTestSuite() {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-        server_ = -1;
-        display_.clear();  // a suite after this one starts a server of its own
-    }
+    // A suite after this one starts a server of its own.
+    static void TearDownTestSuite() { server_.Stop(); }
     void SetUp() override {
-        if (display_.empty()) {
+        if (server_.display().empty()) {
             if (std::getenv("CI") != nullptr) FAIL() << "Xvfb could not be started";
             GTEST_SKIP() << "no Xvfb on this system";
         }
@@ -121,8 +77,7 @@ protected:
     }
     static uint32_t Flags() { return SDL_GetWindowFlags(MainSdlWindow()); }
 
-    static inline pid_t server_ = -1;
-    static inline std::string display_;
+    static inline xvfb_test::Server server_;
     std::unique_ptr<Adapter> adapter_;
     std::unique_ptr<Device> device_;
 };
@@ -247,7 +202,7 @@ protected:
         for (size_t i = 0; i < back.size(); ++i) {
             const uint32_t want = back[std::max<size_t>(i / bw, 1) * bw + std::max<size_t>(i % bw, 1)] & 0xFFFFFF;
             if (want != window[i])
-                return "(" + std::to_string(i % bw) + ", " + std::to_string(i / bw) + ") shows " + std::to_string(window[i]) +
+                return std::string("(") + std::to_string(i % bw) + ", " + std::to_string(i / bw) + ") shows " + std::to_string(window[i]) +
                        ", the back buffer holds " + std::to_string(want);
         }
         return std::string();
@@ -650,7 +605,7 @@ TEST_F(WindowStyleTest, AMessageBoxShowsItsOwnFaceInFrontOfTheWindow) {
     ASSERT_TRUE(DrawMessageBoxFace(text, kMbOk | kMbIconError, false, &face));
     std::atomic<int> outcome{0};  // 1 the box showed its face, -1 it did not within the wait
     std::thread watcher([&] {
-        Display* display = XOpenDisplay(display_.c_str());
+        Display* display = XOpenDisplay(server_.display().c_str());
         if (display == nullptr) return;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int result = -1;
@@ -815,7 +770,7 @@ TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorC
     Display* sdlDisplay = nullptr;
     const Window main = XWindowOf(MainSdlWindow(), &sdlDisplay);
     ASSERT_NE(main, 0u);
-    Display* watch = XOpenDisplay(display_.c_str());
+    Display* watch = XOpenDisplay(server_.display().c_str());
     ASSERT_NE(watch, nullptr);
     int active = 1;  // showing the window made the program active
     // Reads the queue until the window has the focus and the program is active, or a while.
@@ -834,7 +789,7 @@ TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorC
     };
     ASSERT_TRUE(focusedAndActive()) << "the shown window has the focus before any box";
     // A client of the test's own watches the root's children; its errors are its own.
-    Display* answerer = XOpenDisplay(display_.c_str());
+    Display* answerer = XOpenDisplay(server_.display().c_str());
     ASSERT_NE(answerer, nullptr);
     XSelectInput(answerer, DefaultRootWindow(answerer), SubstructureNotifyMask);
     XSync(answerer, False);
