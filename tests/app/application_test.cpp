@@ -22,7 +22,7 @@
 #include "graphics/graphics_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/text_encoding.h"
+#include "message_box_recorder.h"
 #include "platform/window.h"
 #include "screens/character_select.h"
 
@@ -405,11 +405,6 @@ TEST_F(SystemFile, TheLastUserIsLoggedInAgainAndADeletedOneIsNot) {
     UserManager::DiscardInstance();
 }
 
-std::vector<std::string> g_boxes;
-int RecordBox(std::string_view text, std::string_view caption, uint32_t) {
-    g_boxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
-    return platform::kIdOk;
-}
 
 // The system file is written at every save point whatever became of the user file: the options
 // and the display mode chosen are used again at the next start, and a user the user file does not

@@ -37,7 +37,7 @@
 #include "platform/image.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/text_encoding.h"
+#include "message_box_recorder.h"
 #include "platform/window.h"
 
 namespace {
@@ -480,19 +480,14 @@ TEST_F(StartupDisplayMode, ACursorThatCannotBeReadFallsBackToTheSystemPointer) {
 // The shutdown's saves are the run's last: each file they cannot write is told once, saying that
 // what could not be written is lost (not that a later save will write it). The saves of a run
 // after it say the content stays in the game again.
-std::vector<std::string> g_shutdownBoxes;
-int RecordShutdownBox(std::string_view text, std::string_view caption, uint32_t) {
-    g_shutdownBoxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
-    return platform::kIdOk;
-}
 TEST(Shutdown, SavesThatCannotWriteSayWhatCouldNotBeWrittenIsLost) {
     ExecutableFolder folder;
     const std::string userPath = platform::JoinPath(folder.Path(), "UserData/zorv.usr");
     const std::string systemPath = platform::JoinPath(folder.Path(), "zorv000.dat");
-    g_shutdownBoxes.clear();
+    g_boxes.clear();
     struct Hooks {
         Hooks() {
-            platform::SetMessageBoxHook(RecordShutdownBox);
+            platform::SetMessageBoxHook(RecordBox);
             ConnectUserManager();
         }
         ~Hooks() {
@@ -504,7 +499,7 @@ TEST(Shutdown, SavesThatCannotWriteSayWhatCouldNotBeWrittenIsLost) {
     UserManager::DiscardInstance();
     UserManager* users = UserManager::GetInstance();
     ASSERT_TRUE(users->CreateUser("alice"));
-    ASSERT_TRUE(g_shutdownBoxes.empty());
+    ASSERT_TRUE(g_boxes.empty());
     ASSERT_EQ(::chmod(userPath.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(systemPath.c_str(), 0444), 0);
     ASSERT_TRUE(users->CreateUser("bob"));  // made in this run, never written
@@ -514,13 +509,13 @@ TEST(Shutdown, SavesThatCannotWriteSayWhatCouldNotBeWrittenIsLost) {
     users = UserManager::GetInstance();
     users->LoadFile();
     ASSERT_TRUE(users->CreateUser("carol"));
-    ASSERT_EQ(g_shutdownBoxes.size(), 6u);
+    ASSERT_EQ(g_boxes.size(), 6u);
     const std::string expected[] = {
         file_boxes::SaveFailed(userPath, EACCES),       file_boxes::SaveFailed(systemPath, EACCES),
         file_boxes::SaveFailedAtQuit(userPath, EACCES), file_boxes::SaveFailedAtQuit(systemPath, EACCES),
         file_boxes::SaveFailed(userPath, EACCES),       file_boxes::SaveFailed(systemPath, EACCES),
     };
-    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(g_shutdownBoxes[i], expected[i]) << i;
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(g_boxes[i], expected[i]) << i;
 }
 
 // One click on the system menu that changes the display (OK into another display mode, a cancel
@@ -538,7 +533,7 @@ TEST_F(StartupDisplayMode, AMenuClickThatChangesTheDisplayTellsEachFileThatCanno
         {"in game, OK into full screen", true, false},
     };
     struct Hooks {
-        Hooks() { platform::SetMessageBoxHook(RecordShutdownBox); }
+        Hooks() { platform::SetMessageBoxHook(RecordBox); }
         ~Hooks() {
             platform::SetMessageBoxHook(nullptr);
             SystemMenu::DestroyInstance();
@@ -588,7 +583,7 @@ TEST_F(StartupDisplayMode, AMenuClickThatChangesTheDisplayTellsEachFileThatCanno
                 step();
                 ASSERT_NE(config->GetOption(kOptionLowResolution), 0u);
             }
-            g_shutdownBoxes.clear();
+            g_boxes.clear();
             if (c.cancel) {
                 click(700, 560);
             } else {
@@ -599,7 +594,7 @@ TEST_F(StartupDisplayMode, AMenuClickThatChangesTheDisplayTellsEachFileThatCanno
             ASSERT_TRUE(closed);
             EXPECT_EQ(GetDeviceState().windowed, c.cancel ? 1 : 0);
             if (writable) {
-                EXPECT_TRUE(g_shutdownBoxes.empty());
+                EXPECT_TRUE(g_boxes.empty());
                 UserManager::DiscardInstance();
                 users = UserManager::GetInstance();
                 users->LoadFile();
@@ -609,7 +604,7 @@ TEST_F(StartupDisplayMode, AMenuClickThatChangesTheDisplayTellsEachFileThatCanno
                 ASSERT_TRUE(system.has_value());
                 EXPECT_EQ(std::memcmp(system->data(), config->committedWords, 20), 0);
             } else {
-                EXPECT_EQ(g_shutdownBoxes, (std::vector<std::string>{file_boxes::SaveFailed(userPath, EACCES),
+                EXPECT_EQ(g_boxes, (std::vector<std::string>{file_boxes::SaveFailed(userPath, EACCES),
                                                                      file_boxes::SaveFailed(systemPath, EACCES)}));
             }
             SystemMenu::DestroyInstance();
@@ -631,7 +626,7 @@ TEST_F(StartupDisplayMode, TheSwitchAtStartSavesNothingSoTheStartTellsEachFileOn
         ExecutableFolder folder;
         const std::string userPath = platform::JoinPath(folder.Path(), "UserData/zorv.usr");
         struct Hooks {
-            Hooks() { platform::SetMessageBoxHook(RecordShutdownBox); }
+            Hooks() { platform::SetMessageBoxHook(RecordBox); }
             ~Hooks() {
                 platform::SetReadFaultHook(nullptr);
                 platform::SetMessageBoxHook(nullptr);
@@ -657,13 +652,13 @@ TEST_F(StartupDisplayMode, TheSwitchAtStartSavesNothingSoTheStartTellsEachFileOn
         Config::DestroyInstance();
         renderer_ = Renderer::GetInstance();
         ASSERT_EQ(renderer_->Create(nullptr, 0), 0);
-        g_shutdownBoxes.clear();
+        g_boxes.clear();
         UserManager::DiscardInstance();
         UserManager::GetInstance()->LoadFile();
         Application::GetInstance()->LoadSystemFile();
         ApplyFullscreenOption();
         EXPECT_EQ(GetDeviceState().windowed, 1);
-        EXPECT_EQ(g_shutdownBoxes, std::vector<std::string>{damaged ? file_boxes::UserFileDamaged(userPath, "zorv.usr.bad")
+        EXPECT_EQ(g_boxes, std::vector<std::string>{damaged ? file_boxes::UserFileDamaged(userPath, "zorv.usr.bad")
                                                                     : file_boxes::UserFileUnreadable(userPath, EACCES)});
         platform::SetReadFaultHook(nullptr);
         EXPECT_EQ(platform::ReadWholeFile(userPath), before);

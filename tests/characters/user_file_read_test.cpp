@@ -12,17 +12,12 @@
 #include "characters/file_box_texts.h"
 #include "characters/user_manager.h"
 #include "platform/files.h"
-#include "platform/text_encoding.h"
+#include "message_box_recorder.h"
 #include "platform/window.h"
 #include "resources/lzss_packer.h"
 
 namespace {
 
-std::vector<std::string> g_boxes;
-int RecordBox(std::string_view text, std::string_view caption, uint32_t) {
-    g_boxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
-    return platform::kIdOk;
-}
 int g_systemSaves = 0;
 
 // The read fault put on the user file: an errno value, or 0 to read it.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/text_encoding.h"
+#include "message_box_recorder.h"
 #include "platform/window.h"
 #include "resources/lzss_packer.h"
 
@@ -36,12 +36,6 @@ std::vector<uint8_t> FakeSave() {
 int g_afterSaves = 0;
 void CountAfterSave() { ++g_afterSaves; }
 
-// What the player is told in message boxes, as UTF-8.
-std::vector<std::string> g_boxes;
-int RecordBox(std::string_view text, std::string_view caption, uint32_t) {
-    g_boxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
-    return platform::kIdOk;
-}
 
 void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));

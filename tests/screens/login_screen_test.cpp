@@ -10,6 +10,7 @@
 
 #include "screens/screen_fixture.h"
 #include "characters/file_box_texts.h"
+#include "message_box_recorder.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
 
@@ -143,11 +144,6 @@ TEST_F(LoginScreenTest, DeletingTheChosenUserLogsOut) {
 // One action on the screen is one save point: creating a user with Return (which creates and
 // logs in) or deleting one (which deletes and logs out) tells each file that cannot be written
 // once, and what it did is saved once the file can be written again.
-std::vector<std::string> g_boxes;
-int RecordBox(std::string_view text, std::string_view caption, uint32_t) {
-    g_boxes.push_back(platform::Cp932ToUtf8(caption) + ": " + platform::Cp932ToUtf8(text));
-    return platform::kIdOk;
-}
 std::string g_otherFile;  // a second file saved after the user file, which cannot be written
 int g_afterSaves = 0;
 TEST_F(LoginScreenTest, OneActionTellsEachFileThatCannotBeWrittenOnce) {
