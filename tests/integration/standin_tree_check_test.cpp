@@ -457,16 +457,19 @@ TEST(StandinTreeLabels, GalleryHintNamesTheWheelAndTheArrows) {
     }
 }
 
-// The showcase's hint is on its background, shown before any list is open; a right click does
-// nothing until a list is, so a line that names the right click names the open list as its time.
+// The showcase's hint is on its background, shown before any list is open. It offers the right
+// click that closes a list; as a right click does nothing until a list is open, each line that
+// names it names the open list as its time and says that it closes the list.
 TEST(StandinTreeLabels, ShowcaseHintOffersTheRightClickOnlyWhileAListIsOpen) {
     const std::vector<std::string> hint = ShowcaseHintLines();
-    EXPECT_FALSE(hint.empty());
+    int offers = 0;
     for (const std::string& line : hint) {
-        if (line.find("右クリック") != std::string::npos) {
-            EXPECT_EQ(line.rfind("一覧を開いている間", 0), 0u) << line;
-        }
+        if (line.find("右クリック") == std::string::npos) continue;
+        ++offers;
+        EXPECT_EQ(line.rfind("一覧を開いている間", 0), 0u) << line;
+        EXPECT_NE(line.find("閉じる"), std::string::npos) << line << " does not say what the right click does";
     }
+    EXPECT_GT(offers, 0) << "no line of the hint names the right click";
 }
 
 // The records screen places the user's own counts under the user's name, and at y 112 of page 0

@@ -247,7 +247,10 @@ TEST_F(WinChecksTest, APassedRonLastsUntilTheSeatsOwnDrawOrDiscard) {
         {"passed, its discarder calls and discards another wait", 0, false, "0:3p 1:6m ! 2:9m* 1:4m", true},
         {"passed, its discarder calls, then a third seat discards a wait", 0, false, "0:3p 1:6m ! 2:9s* 1:2z 2:6m",
          true},
-        {"passed, another seat calls and discards", 0, false, "0:3p 1:6m ! 2:9m* 3:4m", true},
+        // The discarder's call takes the passed 6m out of its last discard, where the tiles let
+        // pass would find it, so only the passed ron itself keeps the seat furiten here.
+        {"passed, its discarder calls and discards, then another seat calls and discards", 0, false,
+         "0:3p 1:6m ! 2:9m* 1:1z* 3:4m", true},
         {"passed, its discarder's open kan, replacement draw and discard", 0, false, "0:3p 1:6m ! 2:9m 1K 1R 1:4m",
          true},
         {"passed, then an added kan offered for robbing", 0, false, "0:3p 1:6m ! 2:9m* 1:1z 3A", true},
