@@ -393,19 +393,11 @@ bool Application::FilesUnchangedSinceLastSave() const {
 bool Application::SaveSystemFile() {
     const std::vector<uint8_t> payload = SystemFilePayload();
     systemLastTried_ = payload;
-    const std::string path = platform::JoinPath(platform::ExecutableDir(), kSystemFileName);
-    if (systemReadError_ != 0) {
-        // The file could not be read at start: it is not replaced while it still cannot be.
-        int error = 0;
-        if (LzssPacker::GetInstance()->ReadPackedFileAt(path, nullptr, &error) == PackedFileRead::Unreadable) {
-            systemReadError_ = error;
-            ReportSaveFailure(path, error);
-            return false;
-        }
-        systemReadError_ = 0;
-    }
+    // A file that could not be read at start holds settings and a user this run never saw: it is
+    // left as it is for the whole run, as the box at start said, even once it reads again.
+    if (systemKeptAsIs_) return false;
     if (LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size())) return true;
-    ReportSaveFailure(path, errno);
+    ReportSaveFailure(platform::JoinPath(platform::ExecutableDir(), kSystemFileName), errno);
     return false;
 }
 
@@ -413,13 +405,15 @@ void Application::LoadSystemFile() {
     const std::string path = platform::JoinPath(platform::ExecutableDir(), kSystemFileName);
     std::vector<uint8_t> read;
     int error = 0;
-    systemReadError_ = 0;
+    systemKeptAsIs_ = false;
     const PackedFileRead outcome = LzssPacker::GetInstance()->ReadPackedFileAt(path, &read, &error);
     if (outcome == PackedFileRead::Unreadable) {
         // There but unreadable: the defaults, nobody logged in, and the file stays as it is.
-        systemReadError_ = error;
+        systemKeptAsIs_ = true;
         Config::GetInstance()->LoadSystemOptions(nullptr);
-        ReportReadFailure(path, error, "このファイルの設定と前回のユーザーは今回は使われず、初期設定で始めます。");
+        ReportReadFailure(path, error,
+                          "このファイルの設定と前回のユーザーは今回は使われず、初期設定で始めます。\n"
+                          "今回の設定とユーザーはこのファイルに保存せず、ファイルはそのまま残しておきます。");
         return;
     }
     // A payload too short for its record is a damaged or foreign file: as if there were none.

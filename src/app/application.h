@@ -115,8 +115,8 @@ public:
     // of the user logged in. Saving writes them (false, with the player told, when the file
     // cannot be written); loading sets both option sets from the file (the defaults without one)
     // and logs the named user in again. A file that is there but cannot be read gives the
-    // defaults, is told once, and is not replaced: each save reads it again first, and fails and
-    // is told while it still cannot be read.
+    // defaults, is told once, and is not written by this run at all, even once it reads again:
+    // it keeps the settings and the user this run never saw.
     bool SaveSystemFile();
     void LoadSystemFile();
     // Whether the user file and the system file hold, in memory, what their last saves tried to
@@ -149,7 +149,7 @@ private:
     uint64_t guidanceClosedAt_ = 0;    // the present count when the first match's guidance closed
     uint64_t releaseAtPresent_ = 0;    // 0: none due
     uint64_t trimHeapAtPresent_ = 0;   // 0: none due
-    int systemReadError_ = 0;  // why the system file could not be read at start, or 0
+    bool systemKeptAsIs_ = false;  // the system file could not be read at start: this run never writes it
     std::vector<uint8_t> systemLastTried_;  // the payload of the system file's last save tried
 
     static Application* instance_;

@@ -212,10 +212,8 @@ void ReportSaveFailureReason(const std::string& path, std::string_view reasonUtf
 
 void SetSavesAtQuit(bool atQuit) { g_savesAtQuit = atQuit; }
 
-void ReportReadFailure(const std::string& path, int error, std::string_view notUsedUtf8) {
-    std::string meaning(notUsedUtf8);
-    meaning += "\nファイルは読み込めるようになるまで書き換えません。";
-    ReportFileTrouble("ファイルを読み込めませんでした。", path, std::strerror(error), meaning);
+void ReportReadFailure(const std::string& path, int error, std::string_view meaningUtf8) {
+    ReportFileTrouble("ファイルを読み込めませんでした。", path, std::strerror(error), meaningUtf8);
 }
 
 void UserManager::DestroyInstance() {
@@ -277,7 +275,9 @@ void UserManager::LoadFile() {
             users_.clear();
             current_ = -1;
             readError_ = error;
-            ReportReadFailure(FilePath(), error, "このファイルのユーザーは、読み込めるようになるまで表示されません。");
+            ReportReadFailure(FilePath(), error,
+                              "このファイルのユーザーは、読み込めるようになるまで表示されません。\n"
+                              "ファイルは読み込めるようになるまで書き換えません。");
             return;
         case FileRead::Invalid: {
             // Damaged or foreign: no users, and the file waits for a backup before it is replaced

@@ -98,9 +98,8 @@ void ReportSaveFailureReason(const std::string& path, std::string_view reasonUtf
 // Marks the saves from now on as the last ones of the run (the shutdown's), or not.
 void SetSavesAtQuit(bool atQuit);
 // Tells the player that a file that is there could not be read: a message box naming the file
-// and the reason, what of it the game goes without (a text), and that the file is not rewritten
-// until it can be read (a save that finds it readable again writes it).
-void ReportReadFailure(const std::string& path, int error, std::string_view notUsedUtf8);
+// and the reason, then what it means for the player and for the file (a text).
+void ReportReadFailure(const std::string& path, int error, std::string_view meaningUtf8);
 
 class UserManager {
 public:

@@ -522,14 +522,15 @@ TEST_F(SystemFile, KeepsNamingTheLastUserWhileTheUserFileCannotBeRead) {
 }
 
 // A system file that is there but cannot be read is told at start with the file and the reason:
-// the defaults are used, nobody is logged in, and the file is left as it is. Every save point
-// reads it again first and, while it still cannot be read, fails and is told; a second start
-// finds the same file and says the same. Once it reads again a save point writes it.
+// the defaults are used, nobody is logged in, and the file is left as it is for the whole run,
+// whether it stays unreadable or reads again meanwhile. No save point and not the quit writes it
+// or tells about it (the box at start said so), and a second start that cannot read it says the
+// same. The next start that reads it gets its settings and its user back.
 int g_systemFileFault = 0;
 int FaultOnSystemFile(const std::string& path) {
     return path.size() >= 11 && path.compare(path.size() - 11, 11, "zorv000.dat") == 0 ? g_systemFileFault : 0;
 }
-TEST_F(SystemFile, OneThatCannotBeReadIsToldAtStartAndNotReplacedWhileItCannotBe) {
+TEST_F(SystemFile, OneThatCannotBeReadAtStartIsToldAndLeftAsItIsForTheWholeRun) {
     const std::string systemPath = platform::JoinPath(dir_, "zorv000.dat");
     struct Hooks {
         Hooks() {
@@ -539,52 +540,64 @@ TEST_F(SystemFile, OneThatCannotBeReadIsToldAtStartAndNotReplacedWhileItCannotBe
             UserManager::SetAfterSaveHook([] { Application::GetInstance()->SaveSystemFile(); });
         }
         ~Hooks() {
+            SetSavesAtQuit(false);
             platform::SetReadFaultHook(nullptr);
             platform::SetMessageBoxHook(nullptr);
             UserManager::SetAfterSaveHook(nullptr);
             UserManager::DiscardInstance();
         }
     } hooks;
+    constexpr uint32_t kChosenWord0 = 0x000B0052;
     for (int error : {EACCES, EIO}) {
-        SCOPED_TRACE(std::strerror(error));
-        g_systemFileFault = 0;
-        UserManager::DiscardInstance();
-        ASSERT_TRUE(UserManager::GetInstance()->CreateUser("alice"));
-        UserManager::GetInstance()->SelectAt(0);
-        config_->committedWords[0] = 0x000B0052;
-        SaveUserAndSystemFiles();
-        const auto before = platform::ReadWholeFile(systemPath);
-        ASSERT_TRUE(before.has_value());
-        g_systemFileFault = error;
-        for (int start = 1; start <= 2; ++start) {
-            SCOPED_TRACE(start);
+        for (const bool readsAgain : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::strerror(error) << (readsAgain ? ", reads again in the run" : ""));
+            g_systemFileFault = 0;
+            std::filesystem::remove_all(platform::JoinPath(dir_, "UserData"));
+            UserManager::DiscardInstance();
+            ASSERT_TRUE(UserManager::GetInstance()->CreateUser("alice"));
+            UserManager::GetInstance()->SelectAt(0);
+            config_->committedWords[0] = kChosenWord0;
+            SaveUserAndSystemFiles();
+            const auto before = platform::ReadWholeFile(systemPath);
+            ASSERT_TRUE(before.has_value());
+            for (int start = 1; start <= 2; ++start) {
+                SCOPED_TRACE(start);
+                g_systemFileFault = error;
+                g_boxes.clear();
+                UserManager::DiscardInstance();
+                UserManager* users = UserManager::GetInstance();
+                users->LoadFile();
+                Config::DestroyInstance();
+                config_ = Config::GetInstance();
+                Application::GetInstance()->LoadSystemFile();
+                ASSERT_EQ(g_boxes.size(), 1u);
+                EXPECT_EQ(g_boxes[0], file_boxes::SystemFileUnreadable(systemPath, error));
+                ExpectBothSets(kDefaultOptionWords);
+                EXPECT_EQ(users->CurrentUser(), nullptr);
+                users->SelectAt(0);  // a save point, with a user logged in
+                if (readsAgain) g_systemFileFault = 0;
+                config_->committedWords[0] ^= kOptionMusic;  // a setting chosen in this run
+                SaveUserAndSystemFiles();  // another save point
+                ASSERT_TRUE(users->CreateUser(("bob" + std::to_string(start)).c_str()));  // and another
+                SetSavesAtQuit(true);  // the quit's
+                SaveUserAndSystemFiles();
+                SetSavesAtQuit(false);
+                EXPECT_EQ(g_boxes.size(), 1u) << g_boxes.back();
+                g_systemFileFault = 0;
+                EXPECT_EQ(platform::ReadWholeFile(systemPath), before);
+            }
+            // A start that reads it: its display mode and options, and alice logged in again.
             g_boxes.clear();
             UserManager::DiscardInstance();
-            UserManager* users = UserManager::GetInstance();
-            users->LoadFile();
+            UserManager::GetInstance()->LoadFile();
             Config::DestroyInstance();
             config_ = Config::GetInstance();
             Application::GetInstance()->LoadSystemFile();
-            ASSERT_EQ(g_boxes.size(), 1u);
-            EXPECT_EQ(g_boxes[0], file_boxes::SystemFileUnreadable(systemPath, error));
-            ExpectBothSets(kDefaultOptionWords);
-            EXPECT_EQ(users->CurrentUser(), nullptr);
-            users->SelectAt(0);        // a save point
-            SaveUserAndSystemFiles();  // another
-            ASSERT_EQ(g_boxes.size(), 3u);
-            EXPECT_EQ(g_boxes[1], file_boxes::SaveFailed(systemPath, error));
-            EXPECT_EQ(g_boxes[2], file_boxes::SaveFailed(systemPath, error));
-            g_systemFileFault = 0;
-            EXPECT_EQ(platform::ReadWholeFile(systemPath), before);
-            g_systemFileFault = error;
+            EXPECT_TRUE(g_boxes.empty());
+            ASSERT_NE(UserManager::GetInstance()->CurrentUser(), nullptr);
+            EXPECT_EQ(UserManager::GetInstance()->CurrentUser()->Name(), "alice");
+            EXPECT_EQ(config_->committedWords[0] & kMachineWideOptionMask, kChosenWord0 & kMachineWideOptionMask);
         }
-        g_systemFileFault = 0;
-        SaveUserAndSystemFiles();
-        EXPECT_EQ(g_boxes.size(), 3u);
-        auto payload = LzssPacker::GetInstance()->LoadPackedFile(nullptr, "zorv000.dat", nullptr);
-        ASSERT_TRUE(payload.has_value());
-        EXPECT_STREQ(reinterpret_cast<const char*>(payload->data() + 20), "alice");
-        std::filesystem::remove_all(platform::JoinPath(dir_, "UserData"));
     }
     // No file at all is the first start: nothing to tell.
     std::filesystem::remove(systemPath);

@@ -42,11 +42,11 @@ inline std::string UserFileDamagedWithoutBackup(const std::string& path) {
                "このファイルのユーザーは表示されません。\nファイルはそのまま残しておきます。");
 }
 
-// A system file that is there but cannot be read.
+// A system file that is there but cannot be read: the run neither uses it nor writes it.
 inline std::string SystemFileUnreadable(const std::string& path, int error) {
     return Box("ファイルを読み込めませんでした。", path, std::strerror(error),
                "このファイルの設定と前回のユーザーは今回は使われず、初期設定で始めます。\n"
-               "ファイルは読み込めるようになるまで書き換えません。");
+               "今回の設定とユーザーはこのファイルに保存せず、ファイルはそのまま残しておきます。");
 }
 
 }  // namespace file_boxes
