@@ -396,8 +396,15 @@ bool Application::SaveSystemFile() {
     // A file that could not be read at start holds settings and a user this run never saw: it is
     // left as it is for the whole run, as the box at start said, even once it reads again.
     if (systemKeptAsIs_) return false;
-    if (LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size())) return true;
-    ReportSaveFailure(platform::JoinPath(platform::ExecutableDir(), kSystemFileName), errno);
+    if (LzssPacker::GetInstance()->SavePackedFile(nullptr, kSystemFileName, payload.data(), payload.size())) {
+        systemHeld_ = payload;
+        return true;
+    }
+    const int error = errno;
+    // The last save of the run that would add nothing to what the file gives loses nothing.
+    if (!SavesAtQuit() || payload != systemHeld_) {
+        ReportSaveFailure(platform::JoinPath(platform::ExecutableDir(), kSystemFileName), error);
+    }
     return false;
 }
 
@@ -410,6 +417,7 @@ void Application::LoadSystemFile() {
     if (outcome == PackedFileRead::Unreadable) {
         // There but unreadable: the defaults, nobody logged in, and the file stays as it is.
         systemKeptAsIs_ = true;
+        systemHeld_.clear();
         Config::GetInstance()->LoadSystemOptions(nullptr);
         ReportReadFailure(path, error,
                           "このファイルの設定と前回のユーザーは今回は使われず、初期設定で始めます。\n"
@@ -419,6 +427,7 @@ void Application::LoadSystemFile() {
     // A payload too short for its record is a damaged or foreign file: as if there were none.
     if (outcome != PackedFileRead::Read || read.size() < kSystemFileSize) {
         Config::GetInstance()->LoadSystemOptions(nullptr);
+        systemHeld_ = SystemFilePayload();
         return;
     }
     uint32_t words[kOptionWordCount];
@@ -431,4 +440,5 @@ void Application::LoadSystemFile() {
     char name[kSystemFileNameBytes] = {};
     std::memcpy(name, read.data() + kSystemFileWordBytes, kSystemFileNameBytes - 1);
     UserManager::GetInstance()->RestoreLastUser(name);
+    systemHeld_ = SystemFilePayload();
 }

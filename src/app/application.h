@@ -116,7 +116,8 @@ public:
     // cannot be written); loading sets both option sets from the file (the defaults without one)
     // and logs the named user in again. A file that is there but cannot be read gives the
     // defaults, is told once, and is not written by this run at all, even once it reads again:
-    // it keeps the settings and the user this run never saw.
+    // it keeps the settings and the user this run never saw. At quit, a save that fails without
+    // adding anything to what the file gave the run (nothing changed since) is not told.
     bool SaveSystemFile();
     void LoadSystemFile();
     // Whether the user file and the system file hold, in memory, what their last saves tried to
@@ -150,6 +151,9 @@ private:
     uint64_t releaseAtPresent_ = 0;    // 0: none due
     uint64_t trimHeapAtPresent_ = 0;   // 0: none due
     bool systemKeptAsIs_ = false;  // the system file could not be read at start: this run never writes it
+    // What the system file gives the game as far as this run knows: the payload of the state it
+    // set at start, then each payload written; empty when unknown.
+    std::vector<uint8_t> systemHeld_;
     std::vector<uint8_t> systemLastTried_;  // the payload of the system file's last save tried
 
     static Application* instance_;

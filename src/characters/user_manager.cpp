@@ -63,6 +63,14 @@ auto CallFields(R& r) {
                                                    &r.kanCount};
 }
 
+// What a file of these users gives the game, to tell whether a save would add to a file: the
+// payload without what no reader takes from it, the machine-wide bits of each user's first option
+// word (a login keeps the machine's own, and a stored setting copies them in).
+std::vector<uint8_t> WhatTheFileGives(std::vector<UserRecord> users, int64_t bestTotal) {
+    for (UserRecord& u : users) u.optionWords[0] &= ~kMachineWideOptionMask;
+    return BuildUserFilePayload(users, bestTotal);
+}
+
 void (*g_afterSave)() = nullptr;
 bool g_savesAtQuit = false;
 int g_saveHolds = 0;      // SaveHolds alive
@@ -211,6 +219,7 @@ void ReportSaveFailureReason(const std::string& path, std::string_view reasonUtf
 }
 
 void SetSavesAtQuit(bool atQuit) { g_savesAtQuit = atQuit; }
+bool SavesAtQuit() { return g_savesAtQuit; }
 
 void ReportReadFailure(const std::string& path, int error, std::string_view meaningUtf8) {
     ReportFileTrouble("ファイルを読み込めませんでした。", path, std::strerror(error), meaningUtf8);
@@ -269,7 +278,7 @@ void UserManager::LoadFile() {
     UserFileContents contents;
     int error = 0;
     switch (ReadUserFile(&contents, &error)) {
-        case FileRead::Missing: return;
+        case FileRead::Missing: break;
         case FileRead::Unreadable:
             // Not ours to replace: no users, and every save fails until the file reads again.
             users_.clear();
@@ -278,7 +287,7 @@ void UserManager::LoadFile() {
             ReportReadFailure(FilePath(), error,
                               "このファイルのユーザーは、読み込めるようになるまで表示されません。\n"
                               "ファイルは読み込めるようになるまで書き換えません。");
-            return;
+            break;
         case FileRead::Invalid: {
             // Damaged or foreign: no users, and the file waits for a backup before it is replaced
             // (at the first save, under the name told here).
@@ -295,28 +304,34 @@ void UserManager::LoadFile() {
                 meaning += "壊れたファイルは同じフォルダに「" + backup + "」という名前で残しておきます。";
             }
             ReportFileTrouble("ファイルが壊れていて読み込めませんでした。", FilePath(), "", meaning);
-            return;
+            break;
         }
-        case FileRead::Read: break;
+        case FileRead::Read:
+            users_ = std::move(contents.users);
+            bestTotal_ = contents.bestTotal;
+            current_ = -1;
+            break;
     }
-    users_ = std::move(contents.users);
-    bestTotal_ = contents.bestTotal;
-    current_ = -1;
+    held_ = WhatTheFileGives(users_, bestTotal_);
 }
 
 bool UserManager::RetryUnreadableFile() {
     UserFileContents contents;
     int error = 0;
     switch (ReadUserFile(&contents, &error)) {
-        case FileRead::Missing: break;
+        case FileRead::Missing: held_ = WhatTheFileGives({}, 0); break;
         case FileRead::Unreadable:
             readError_ = error;
-            ReportSaveFailure(FilePath(), error);
+            if (!NothingToLoseAtQuit()) ReportSaveFailure(FilePath(), error);
             return false;
-        case FileRead::Invalid: fileInvalid_ = true; break;
+        case FileRead::Invalid:
+            fileInvalid_ = true;
+            held_ = WhatTheFileGives({}, 0);
+            break;
         case FileRead::Read: {
             // This run's users keep their places (screens hold their indices), the file's follow;
             // nobody of either may be dropped.
+            held_ = WhatTheFileGives(contents.users, contents.bestTotal);
             for (const UserRecord& fromFile : contents.users) {
                 if (FindByName(std::string(fromFile.Name()).c_str()) >= 0) {
                     ReportSaveFailureReason(FilePath(), "ファイルの中に同じ名前のユーザーがいます。");
@@ -392,11 +407,19 @@ bool UserManager::SaveFile() {
     if (ok) ok = LzssPacker::GetInstance()->SavePackedFile(folder.c_str(), kFileName, payload.data(), payload.size());
     const int error = errno;
     LzssPacker::DestroyInstance();
-    if (!ok) ReportSaveFailure(FilePath(), error);
+    if (ok) {
+        held_ = WhatTheFileGives(users_, bestTotal_);
+    } else if (!NothingToLoseAtQuit()) {
+        ReportSaveFailure(FilePath(), error);
+    }
     return ok;
 }
 
 bool UserManager::UnchangedSinceLastSave() const { return BuildUserFilePayload(users_, bestTotal_) == lastTried_; }
+
+bool UserManager::NothingToLoseAtQuit() const {
+    return g_savesAtQuit && WhatTheFileGives(users_, bestTotal_) == held_;
+}
 
 void UserManager::SaveAll() {
     if (g_saveHolds > 0) {

@@ -97,6 +97,7 @@ void ReportSaveFailure(const std::string& path, int error);
 void ReportSaveFailureReason(const std::string& path, std::string_view reasonUtf8);
 // Marks the saves from now on as the last ones of the run (the shutdown's), or not.
 void SetSavesAtQuit(bool atQuit);
+bool SavesAtQuit();
 // Tells the player that a file that is there could not be read: a message box naming the file
 // and the reason, then what it means for the player and for the file (a text).
 void ReportReadFailure(const std::string& path, int error, std::string_view meaningUtf8);
@@ -149,6 +150,8 @@ public:
     // run's, which keep their indices (a save that would have to drop one of either fails and is
     // told instead); damaged or gone now, it is handled as at loading. Only a read that finds no
     // file there counts as missing; a refused one (a folder without search permission) does not.
+    // At quit, a save that fails without adding anything to what the file gave the run (no user,
+    // result or setting of its own) is not told: nothing is lost.
     bool SaveFile();
     // SaveFile, then the after-save hook (the system file) whether the user file was written or
     // not.
@@ -227,6 +230,12 @@ private:
     int readError_ = 0;         // the reason the file on disk could not be read, or 0
     std::string unresolvedName_;  // the last user named while the file could not be read
     std::vector<uint8_t> lastTried_;  // the payload of the last save tried, written or not
+    // What the file gives the game as far as the run knows (its payload without the bits no
+    // reader takes): what it read (no users from a file missing, damaged or unreadable), then
+    // what each save wrote, or the file's own when it reads again; empty until the file is read.
+    std::vector<uint8_t> held_;
+    // At quit, when saving would add nothing to what the file gives: a failure there is not told.
+    bool NothingToLoseAtQuit() const;
 
     static std::unique_ptr<UserManager> instance_;
 };

@@ -502,7 +502,11 @@ TEST(Shutdown, SavesThatCannotWriteSayWhatCouldNotBeWrittenIsLost) {
     ASSERT_TRUE(g_boxes.empty());
     ASSERT_EQ(::chmod(userPath.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(systemPath.c_str(), 0444), 0);
-    ASSERT_TRUE(users->CreateUser("bob"));  // made in this run, never written
+    {
+        UserManager::SaveHold oneAction;
+        ASSERT_TRUE(users->CreateUser("bob"));  // made and logged in in this run, never written
+        users->SelectAt(1);
+    }
     ResetShutdownSequence();
     RunShutdownSequence();
     ResetShutdownSequence();
@@ -516,6 +520,113 @@ TEST(Shutdown, SavesThatCannotWriteSayWhatCouldNotBeWrittenIsLost) {
         file_boxes::SaveFailed(userPath, EACCES),       file_boxes::SaveFailed(systemPath, EACCES),
     };
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(g_boxes[i], expected[i]) << i;
+}
+
+// At quit a file that cannot be written is told only when the run holds something that file would
+// have gained: a user, a result or a user's setting for the user file; a setting or the user
+// logged in for the system file. Its content as read at start is not lost, so a run that changed
+// nothing of it (or changed it back) gets no box for it. A system file that could not be read at
+// start is never written by the run, which its box at start said.
+int g_ownFilesReadFault = 0;
+int FaultOnOwnFiles(const std::string& path) {
+    const auto endsWith = [&path](std::string_view end) {
+        return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+    };
+    return endsWith("zorv.usr") || endsWith("zorv000.dat") ? g_ownFilesReadFault : 0;
+}
+TEST(Shutdown, OnlyAFileTheRunWouldHaveAddedToIsToldItsContentIsLost) {
+    struct Case {
+        const char* what;
+        bool unreadable;  // both files cannot be read (else they can, but cannot be written)
+        void (*run)(UserManager* users);
+        bool userFileBox;
+        bool systemFileBox;
+    } cases[] = {
+        {"nothing done", false, [](UserManager*) {}, false, false},
+        // Its record takes the machine's display mode, which no login reads from a record.
+        {"the same user chosen again", false, [](UserManager* u) { u->SelectAt(0); }, false, false},
+        {"a user made and deleted again", false,
+         [](UserManager* u) {
+             UserManager::SaveHold oneAction;
+             u->CreateUser("dave");
+             u->DeleteAt(2);
+         },
+         false, false},
+        {"a user made", false, [](UserManager* u) { u->CreateUser("dave"); }, true, false},
+        {"a result", false, [](UserManager* u) { u->RecordGameEnd(1, 42000); }, true, false},
+        {"a setting kept for the user", false,
+         [](UserManager* u) {
+             Config::GetInstance()->committedWords[1] ^= 0x2;
+             u->StoreSettings();
+         },
+         true, true},
+        {"a display mode chosen", false, [](UserManager*) { Config::GetInstance()->committedWords[0] ^= kOptionFullScreen; },
+         false, true},
+        {"another user chosen", false, [](UserManager* u) { u->SelectAt(1); }, false, true},
+        {"logged out", false, [](UserManager* u) { u->Logout(); }, false, true},
+        {"files unread, nothing done", true, [](UserManager*) {}, false, false},
+        {"files unread, a user made", true, [](UserManager* u) { u->CreateUser("dave"); }, true, false},
+        {"files unread, a display mode chosen", true,
+         [](UserManager*) { Config::GetInstance()->committedWords[0] ^= kOptionFullScreen; }, false, false},
+    };
+    struct Hooks {
+        Hooks() { platform::SetMessageBoxHook(RecordBox); }
+        ~Hooks() {
+            platform::SetReadFaultHook(nullptr);
+            platform::SetMessageBoxHook(nullptr);
+            ResetShutdownSequence();
+            DisconnectUserManager();
+        }
+    } hooks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExecutableFolder folder;
+        const std::string userPath = platform::JoinPath(folder.Path(), "UserData/zorv.usr");
+        const std::string systemPath = platform::JoinPath(folder.Path(), "zorv000.dat");
+        // An earlier run: alice and carol, alice logged in at its end.
+        ConnectUserManager();
+        UserManager::DiscardInstance();
+        ASSERT_TRUE(UserManager::GetInstance()->CreateUser("alice"));
+        ASSERT_TRUE(UserManager::GetInstance()->CreateUser("carol"));
+        UserManager::GetInstance()->SelectAt(0);
+        // Then a display mode chosen by Alt+Enter: the system file keeps it, alice's record not.
+        Config::GetInstance()->committedWords[0] ^= kOptionFullScreen;
+        Application::GetInstance()->SaveSystemFile();
+        const auto userBefore = platform::ReadWholeFile(userPath);
+        const auto systemBefore = platform::ReadWholeFile(systemPath);
+        ASSERT_TRUE(userBefore && systemBefore);
+        DisconnectUserManager();
+        Config::DestroyInstance();
+
+        // This run.
+        if (c.unreadable) {
+            g_ownFilesReadFault = EACCES;
+            platform::SetReadFaultHook(FaultOnOwnFiles);
+        } else {
+            ASSERT_EQ(::chmod(userPath.c_str(), 0444), 0);
+            ASSERT_EQ(::chmod(systemPath.c_str(), 0444), 0);
+        }
+        g_boxes.clear();
+        ConnectUserManager();
+        UserManager* users = UserManager::GetInstance();
+        users->LoadFile();
+        Application::GetInstance()->LoadSystemFile();
+        EXPECT_EQ(g_boxes.size(), c.unreadable ? 2u : 0u);
+        ASSERT_EQ(users->CurrentUser() != nullptr, !c.unreadable);
+        c.run(users);
+        g_boxes.clear();
+        ResetShutdownSequence();
+        RunShutdownSequence();
+        std::vector<std::string> expected;
+        if (c.userFileBox) expected.push_back(file_boxes::SaveFailedAtQuit(userPath, EACCES));
+        if (c.systemFileBox) expected.push_back(file_boxes::SaveFailedAtQuit(systemPath, EACCES));
+        EXPECT_EQ(g_boxes, expected);
+        platform::SetReadFaultHook(nullptr);
+        EXPECT_EQ(platform::ReadWholeFile(userPath), userBefore);
+        EXPECT_EQ(platform::ReadWholeFile(systemPath), systemBefore);
+        ResetShutdownSequence();
+        DisconnectUserManager();
+    }
 }
 
 // One click on the system menu that changes the display (OK into another display mode, a cancel
