@@ -6,17 +6,20 @@ it gives away while folding, that it takes a picture for the bar only once the b
 that it writes the first hand from a look at the table. Usage: screenshots_play_check.py SCRIPT
 (scripts/screenshots); exit status 0 when every case holds."""
 
+import os
 import sys
 import types
 
 
 def load(path):
-    """The script as a module (its name ends in no .py, so it is run into a fresh one)."""
-    module = types.ModuleType("screenshots")
-    module.__file__ = path
-    with open(path) as f:
-        exec(compile(f.read(), path, "exec"), module.__dict__)
-    return module
+    """The names the cases use from the walk's package beside the script (scripts/zorvshots), its
+    modules' in one namespace, and the module that plays a match, whose clock the cases replace."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(path)))
+    from zorvshots import hands, match, play, screen, screens, tiles, xserver
+    names = types.SimpleNamespace()
+    for module in (xserver, screen, screens, tiles, hands, play, match):
+        vars(names).update((k, v) for k, v in vars(module).items() if not k.startswith("_"))
+    return names, match
 
 
 def tiles(text):
@@ -143,8 +146,8 @@ class ScriptedGame:
 
 
 def main():
-    m = load(sys.argv[1])
-    m.time = type("Clock", (), {"sleep": staticmethod(lambda _: None), "time": staticmethod(lambda: 0.0)})
+    m, matching = load(sys.argv[1])
+    matching.time = type("Clock", (), {"sleep": staticmethod(lambda _: None), "time": staticmethod(lambda: 0.0)})
     failed = []
 
     def check(name, got, want):
