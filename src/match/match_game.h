@@ -212,6 +212,16 @@ private:
     void ChooseShowcase();
     void StartDrawingThread();
     void StopDrawingThread();
+    // One tick of each group of states, run by Update for the state the match is in; those that
+    // can finish the match screen return 1 then, else 0.
+    void StepDeal();
+    void StepTurn();
+    void StepHumanTurn();
+    void StepTileChoice();
+    void StepBarAnswer();
+    void StepHandEnd();
+    int StepStandings();
+    int StepOverlays();
     void StepPlayerInfo();
     void CountUp();
     int FinishedResultAnimation(const char* name);

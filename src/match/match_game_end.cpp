@@ -1,5 +1,6 @@
 // MatchGame: the dice and the hand-start lines of the deal, and the end of a hand and of the
-// match: reactions to a win, score counts, ranking, the end-of-match test and the showcase.
+// match: reactions to a win, score counts, ranking, the end-of-match test and the showcase; with
+// the ticks of the deal's states, the hand-end states and the final standings.
 
 #include <algorithm>
 
@@ -77,6 +78,59 @@ void MatchGame::SayHandStart() {
     }
 }
 
+// The first guidance, the fade-in and the dice and deal of every hand.
+void MatchGame::StepDeal() {
+    switch (state) {
+        case kStateGuidanceFirst:
+            if (GuidanceUpdate()) {
+                if (Hooks().setGuidanceSeen) Hooks().setGuidanceSeen();
+                SayHandStart();
+                state = kStateTurnStart;
+            }
+            break;
+        case kStateFadeIn:
+            counter -= 2;
+            if (counter <= 0) {
+                counter = 0;
+                state = kStateDeal;
+            }
+            break;
+        case kStateDeal:
+            if (RollDice()) {
+                if (Hooks().clearHandRecord) Hooks().clearHandRecord();
+                SetDiceSeatFlags();
+                for (Player& p : players) p.ResetForHand();
+                TableState* table = TableState::GetInstance();
+                table->SetUpWall();
+                for (Player& p : players) {
+                    p.TakeTilesFromWall(p.seatIndex, 13);
+                    p.SortHand();
+                }
+                seatTable[4] = nullptr;
+                abortKind = 0;
+                claimsOpen = 0;
+                humanTsumo = 0;
+                ronChecked = 0;
+                // The wall starts building before the drawing thread steps it.
+                wallAnimation.mode = 1;
+                StartDrawingThread();
+                for (int i = 1; i < kSeats; ++i) players[i].PlanTargetYaku();
+                StopDrawingThread();
+                turn = 0;
+                const int seen = Hooks().guidanceSeen ? Hooks().guidanceSeen() : 1;
+                if (seen) {
+                    SayHandStart();
+                    state = kStateTurnStart;
+                } else {
+                    GuidanceOpen();
+                    state = kStateGuidanceFirst;
+                }
+            }
+            break;
+        default: break;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // End of hand
 
@@ -138,6 +192,78 @@ void MatchGame::EndHand() {
     state = kStateDeal;
 }
 
+// A win, an abortive draw or an exhaustive draw shown, counted up, settled and faded out, and
+// the ranking after it.
+void MatchGame::StepHandEnd() {
+    switch (state) {
+        case kStateWinShown:
+            counter = 0;
+            if (LeftClick()) {
+                players[kHumanPlayer].RecordStatsToUser(seatTable[4]);
+                state = kStateWinCount;
+            }
+            break;
+        case kStateWinCount:
+            if (counter < 45) {
+                CountUp();
+            } else if (LeftClick()) {
+                if (seatTable[4] != nullptr) seatTable[4]->SettleWin();
+                SayWinReactions();
+                state = kStateWinSettled;
+            }
+            break;
+        case kStateWinSettled:
+            if (LeftClick()) state = kStateWinScores;
+            break;
+        case kStateWinScores:
+        case kStateDrawScores:
+            if (ScoresSettled() && LeftClick()) {
+                counter = 45;
+                wallAnimation.mode = 2;
+                state = state == kStateWinScores ? kStateWinFade : kStateDrawFade;
+            }
+            break;
+        case kStateWinFade:
+        case kStateAbortiveFade:
+        case kStateDrawFade:
+            counter -= 2;
+            if (counter < 0) {
+                counter = 0;
+                ClearTables();
+                EndHand();
+            }
+            break;
+        case kStateHandEnd: EndHand(); break;
+        case kStateAbortiveShown:
+            counter = 0;
+            if (LeftClick()) state = kStateAbortiveCount;
+            break;
+        case kStateAbortiveCount:
+            if (counter < 45) {
+                CountUp();
+            } else if (LeftClick()) {
+                wallAnimation.mode = 2;
+                state = kStateAbortiveFade;
+            }
+            break;
+        case kStateDrawShown:
+            counter = 0;
+            if (LeftClick()) {
+                if (Hooks().recordExhaustiveDraw) Hooks().recordExhaustiveDraw(players[kHumanPlayer].tenpaiAtDraw);
+                state = kStateDrawCount;
+            }
+            break;
+        case kStateDrawCount:
+            if (counter < 45) {
+                CountUp();
+            } else if (LeftClick()) {
+                state = kStateDrawScores;
+            }
+            break;
+        default: break;
+    }
+}
+
 void MatchGame::ChooseShowcase() {
     const auto hasPictures = [](const Player& p) {
         return Hooks().galleryItemCount && Hooks().galleryItemCount(p.characterId) > 0;
@@ -162,4 +288,31 @@ void MatchGame::ChooseShowcase() {
     if (n == 0) return;
     if (Hooks().startShowcase) Hooks().startShowcase(list, n);
     state = kStateShowcase;
+}
+
+// The final standings in and out, then the showcase; 1 when the match screen is finished.
+int MatchGame::StepStandings() {
+    switch (state) {
+        case kStateStandings:
+            if (Hooks().buildStandingsTextures) Hooks().buildStandingsTextures();
+            if (Hooks().stepBackground) Hooks().stepBackground();
+            if (FinishedResultAnimation("zrv_result01.pg8") && LeftClick()) {
+                resultTicks = 0;
+                if (Hooks().startAnimation) Hooks().startAnimation("zrv_result01b.pg8");
+                state = kStateStandingsOut;
+            }
+            break;
+        case kStateStandingsOut:
+            if (Hooks().stepBackground) Hooks().stepBackground();
+            if (FinishedResultAnimation("zrv_result01b.pg8")) {
+                ChooseShowcase();
+                if (state != kStateShowcase) return 1;
+            }
+            break;
+        case kStateShowcase:
+            if (!Hooks().updateShowcase || Hooks().updateShowcase() != 0) return 1;
+            break;
+        default: break;
+    }
+    return 0;
 }

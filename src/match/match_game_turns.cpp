@@ -1,6 +1,8 @@
 // MatchGame: the play of a hand between the deal and its end: the abortive-draw test, the
 // computer's draws and discards, the claims on every discard, the human's offers through the
-// action bar and the mirror-discard win.
+// action bar and the mirror-discard win; with the ticks of the turn states, the human's draw,
+// discard and tile choices, the bar's answers, and the guidance, menu and quit dialog over the
+// table.
 
 #include <cassert>
 
@@ -30,6 +32,8 @@ constexpr int kSpeechMirrorWin = 11;
 constexpr int kSpeechDealtIn = 12;
 
 TableState* Table() { return TableState::GetInstance(); }
+
+constexpr int kCallChi = 2;  // the call code counted for the user's statistics
 
 }  // namespace
 
@@ -221,6 +225,57 @@ int MatchGame::CheckMirrorDiscardWin() {
     return 0;
 }
 
+// The turn start, the computer seat's pause and discard, and the claims on every discard.
+void MatchGame::StepTurn() {
+    switch (state) {
+        case kStateTurnStart: {
+            ronChecked = 0;
+            if (CheckAbortiveDraw()) {
+                state = kStateAbortiveShown;
+                break;
+            }
+            Player& p = AtTurn();
+            if (&p == &players[kHumanPlayer]) {
+                state = kStateHumanDraw;
+                break;
+            }
+            if (TableState::GetInstance()->LiveTilesLeft <= 0) {
+                SettleEmptyWall();
+                state = kStateDrawShown;
+                break;
+            }
+            DrawOrAssert(p);
+            if (CheckTsumoCpu()) {
+                Sound("zrv_wav02.wav");
+                SayWinCall(1);
+                seatTable[4]->RevealHand();
+                state = kStateWinShown;
+                break;
+            }
+            state = kStateCpuThink;
+            break;
+        }
+        case kStateCpuThink:
+            if (Config::GetInstance()->GetOption(kOptionComputerDiscardWait) == 0 || thinkTimer.Elapsed()) {
+                state = kStateCpuDiscard;
+            }
+            break;
+        case kStateClaims:
+            if (!ronChecked) {
+                ronChecked = 1;
+                if (CheckRon()) break;
+            }
+            if (CheckKan() || CheckPon() || CheckChi()) break;
+            claimsOpen = 0;
+            turn += 1;
+            ronChecked = 0;
+            state = kStateTurnStart;
+            break;
+        case kStateCpuDiscard: CpuDiscard(); break;
+        default: break;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The human's offers and the action bar
 
@@ -379,4 +434,206 @@ int MatchGame::HandleActionBar(int code) {
             return kStateInfoIn;
         default: return kStateActionBar;
     }
+}
+
+// The human's draw and discard, with the table buttons and the guidance button beside them.
+void MatchGame::StepHumanTurn() {
+    switch (state) {
+        case kStateHumanDraw: {
+            Player& h = players[kHumanPlayer];
+            h.chiOptionCount = 0;
+            for (ChiOption& c : h.chiOptions) c = ChiOption{};
+            h.ponTile = 0;
+            const int button = UpdateTableButtons();
+            const int guide = UpdateGuideButton();
+            if (guide == 3) {
+                GuidanceOpen();
+                returnState = kStateHumanDraw;
+                state = kStateGuidance;
+                break;
+            }
+            if (button == 2 || RightClick()) {
+                OpenActionBar(0, kStateHumanDraw);
+                break;
+            }
+            if (button == 1) break;  // the click was the table button's
+            if (Config::GetInstance()->GetOption(kOptionAutoDraw) == 0) {
+                ShowWaitCursor();
+                if (!Mouse::GetInstance()->clickLeft) break;
+            }
+            if (TableState::GetInstance()->LiveTilesLeft <= 0) {
+                SettleEmptyWall();
+                state = kStateDrawShown;
+                break;
+            }
+            DrawOrAssert(h);
+            Sound("zrv_wav09.wav");
+            humanTsumo = h.CanTsumo();
+            state = kStateHumanDiscard;
+            if (h.IsNineTerminals()) {
+                if (Config::GetInstance()->GetOption(kOptionNineTerminals) == 0x1000) {
+                    // A win on the draw comes first, as on a computer seat's turn: the hand is
+                    // drawn by nine kinds only when it cannot win.
+                    if (!humanTsumo) {
+                        abortKind = 1;
+                        state = kStateDrawShown;
+                    }
+                } else {
+                    OpenActionBar(1, kStateHumanDiscard);
+                }
+            }
+            break;
+        }
+        case kStateHumanDiscard: {
+            Player& h = players[kHumanPlayer];
+            if (humanTsumo) {
+                h.EvaluateWin();
+                humanTsumo = 0;
+                OpenActionBar(0, kStateHumanDiscard);
+                break;
+            }
+            const int button = UpdateTableButtons();
+            const int guide = UpdateGuideButton();
+            if (guide == 3) {
+                GuidanceOpen();
+                returnState = kStateHumanDiscard;
+                state = kStateGuidance;
+                break;
+            }
+            if (button == 2 || RightClick()) {
+                OpenActionBar(0, kStateHumanDiscard);
+                break;
+            }
+            if (button == 1) break;
+            if (h.riichi) {
+                const int automatic = Config::GetInstance()->GetOption(kOptionAutoRiichiDiscard) != 0;
+                if (!automatic && !LeftClick()) break;
+                if (h.DiscardClicked(0)) {
+                    Sound("zrv_wav09.wav");
+                    HumanDiscarded();
+                }
+                break;
+            }
+            if (!LeftClick()) break;
+            const int slot = Picked();
+            if (slot != 0 && h.DiscardClicked(slot)) {
+                Sound("zrv_wav09.wav");
+                HumanDiscarded();
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// A hand tile picked by click: the discard after riichi, and the chi or kan among several.
+void MatchGame::StepTileChoice() {
+    switch (state) {
+        case kStateRiichiDiscard: {
+            if (!LeftClick()) break;
+            const int slot = Picked();
+            if (slot == 0) break;
+            if (players[kHumanPlayer].DiscardForRiichiClicked(slot)) {
+                Sound("zrv_wav09.wav");
+                claimsOpen = 1;
+                ronChecked = 0;
+                state = kStateClaims;
+            }
+            break;
+        }
+        case kStateChiChoice: {
+            Player& h = players[kHumanPlayer];
+            if (RightClick()) {
+                h.ResetCallOptions();
+                h.chiOptionCount = 0;
+                state = kStateTurnStart;
+                claimsOpen = 0;
+                if (turn % kSeats != h.seatIndex) turn += 1;
+                break;
+            }
+            if (!LeftClick()) break;
+            const int slot = Picked();
+            if (slot != 0 && h.ChiChosen(slot)) {
+                if (Hooks().countCall) Hooks().countCall(kCallChi);
+                h.ronFlag = 0;
+                claimsOpen = 0;
+                turn = h.seatIndex;
+                Sound("zrv_wav05.wav");
+                state = kStateHumanDiscard;
+            }
+            break;
+        }
+        case kStateKanChoice: {
+            if (!LeftClick()) break;
+            const int slot = Picked();
+            Player& h = players[kHumanPlayer];
+            if (slot != 0 && h.KanChosen(slot)) {
+                h.ronFlag = 0;
+                Sound("zrv_wav06.wav");
+                turn = h.seatIndex;
+                ReplacementDrawHuman();
+                state = kStateHumanDiscard;
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// The action bar's answer: its decision, or the answer to the mirror-discard win offered on it.
+void MatchGame::StepBarAnswer() {
+    switch (state) {
+        case kStateActionBar: state = HandleActionBar(BarPressedCode()); break;
+        case kStateMirrorOffer: {
+            const int code = BarPressedCode();
+            Player& h = players[kHumanPlayer];
+            BarSetMode(0);
+            if (code == 14) {
+                h.EvaluateWin();
+                MakeWinner(h);
+                h.Say(11);
+                Sound("zrv_wav01.wav");
+                TableState::GetInstance()->LastDiscarder = &PlayerAtSeat(0);
+                h.RevealHand();
+                claimsOpen = 0;
+                state = kStateWinShown;
+            } else {
+                state = returnState;
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// The guidance, the system menu and the quit dialog over the table, and the fade-out after
+// the dialog's yes; 1 when the match screen is finished.
+int MatchGame::StepOverlays() {
+    switch (state) {
+        case kStateGuidance:
+            if (GuidanceUpdate()) state = returnState;
+            break;
+        case kStateMenu:
+            if (!Hooks().updateMenuInGame || Hooks().updateMenuInGame() != 0) ReopenActionBar();
+            break;
+        case kStateQuitDialog: {
+            const int answer = DialogUpdate();
+            if (answer == 1) {
+                counter = 50;
+                state = kStateQuitFade;
+            } else if (answer == 2) {
+                ReopenActionBar();
+            }
+            break;
+        }
+        case kStateQuitFade:
+            counter += 2;
+            if (counter > 100) {
+                counter = 100;
+                return 1;
+            }
+            break;
+        default: break;
+    }
+    return 0;
 }
