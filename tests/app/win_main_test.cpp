@@ -525,8 +525,9 @@ TEST(Shutdown, SavesThatCannotWriteSayWhatCouldNotBeWrittenIsLost) {
 // At quit a file that cannot be written is told only when the run holds something that file would
 // have gained: a user, a result or a user's setting for the user file; a setting or the user
 // logged in for the system file. Its content as read at start is not lost, so a run that changed
-// nothing of it (or changed it back) gets no box for it. A system file that could not be read at
-// start is never written by the run, which its box at start said.
+// nothing of it (or changed it back) gets no box for it; what a save of the run wrote, or what a
+// file unreadable at start holds once it reads again, is not lost either. A system file that could
+// not be read at start is never written by the run, which its box at start said.
 int g_ownFilesReadFault = 0;
 int FaultOnOwnFiles(const std::string& path) {
     const auto endsWith = [&path](std::string_view end) {
@@ -541,6 +542,9 @@ TEST(Shutdown, OnlyAFileTheRunWouldHaveAddedToIsToldItsContentIsLost) {
         void (*run)(UserManager* users);
         bool userFileBox;
         bool systemFileBox;
+        // Done and saved first, while both files can still be written (they cannot from then on).
+        void (*saved)(UserManager* users) = nullptr;
+        bool readableAtQuit = false;  // unread at start, both read again at quit (and cannot be written)
     } cases[] = {
         {"nothing done", false, [](UserManager*) {}, false, false},
         // Its record takes the machine's display mode, which no login reads from a record.
@@ -568,6 +572,17 @@ TEST(Shutdown, OnlyAFileTheRunWouldHaveAddedToIsToldItsContentIsLost) {
         {"files unread, a user made", true, [](UserManager* u) { u->CreateUser("dave"); }, true, false},
         {"files unread, a display mode chosen", true,
          [](UserManager*) { Config::GetInstance()->committedWords[0] ^= kOptionFullScreen; }, false, false},
+        {"a user made and saved", false, [](UserManager*) {}, false, false,
+         [](UserManager* u) { u->CreateUser("dave"); }},
+        {"a user made and saved, then a result", false, [](UserManager* u) { u->RecordGameEnd(1, 42000); }, true,
+         false, [](UserManager* u) { u->CreateUser("dave"); }},
+        {"a user deleted and saved", false, [](UserManager*) {}, false, false, [](UserManager* u) { u->DeleteAt(1); }},
+        {"another user chosen and saved", false, [](UserManager*) {}, false, false,
+         [](UserManager* u) { u->SelectAt(1); }},
+        {"logged out and saved", false, [](UserManager*) {}, false, false, [](UserManager* u) { u->Logout(); }},
+        {"files unread, read again at quit, nothing done", true, [](UserManager*) {}, false, false, nullptr, true},
+        {"files unread, read again at quit, a user made", true, [](UserManager* u) { u->CreateUser("dave"); }, true,
+         false, nullptr, true},
     };
     struct Hooks {
         Hooks() { platform::SetMessageBoxHook(RecordBox); }
@@ -592,19 +607,22 @@ TEST(Shutdown, OnlyAFileTheRunWouldHaveAddedToIsToldItsContentIsLost) {
         // Then a display mode chosen by Alt+Enter: the system file keeps it, alice's record not.
         Config::GetInstance()->committedWords[0] ^= kOptionFullScreen;
         Application::GetInstance()->SaveSystemFile();
-        const auto userBefore = platform::ReadWholeFile(userPath);
-        const auto systemBefore = platform::ReadWholeFile(systemPath);
+        auto userBefore = platform::ReadWholeFile(userPath);
+        auto systemBefore = platform::ReadWholeFile(systemPath);
         ASSERT_TRUE(userBefore && systemBefore);
         DisconnectUserManager();
         Config::DestroyInstance();
 
         // This run.
+        const auto makeReadOnly = [&] {
+            ASSERT_EQ(::chmod(userPath.c_str(), 0444), 0);
+            ASSERT_EQ(::chmod(systemPath.c_str(), 0444), 0);
+        };
         if (c.unreadable) {
             g_ownFilesReadFault = EACCES;
             platform::SetReadFaultHook(FaultOnOwnFiles);
-        } else {
-            ASSERT_EQ(::chmod(userPath.c_str(), 0444), 0);
-            ASSERT_EQ(::chmod(systemPath.c_str(), 0444), 0);
+        } else if (c.saved == nullptr) {
+            makeReadOnly();
         }
         g_boxes.clear();
         ConnectUserManager();
@@ -613,7 +631,19 @@ TEST(Shutdown, OnlyAFileTheRunWouldHaveAddedToIsToldItsContentIsLost) {
         Application::GetInstance()->LoadSystemFile();
         EXPECT_EQ(g_boxes.size(), c.unreadable ? 2u : 0u);
         ASSERT_EQ(users->CurrentUser() != nullptr, !c.unreadable);
+        if (c.saved != nullptr) {
+            c.saved(users);
+            ASSERT_TRUE(g_boxes.empty()) << g_boxes.front();
+            ASSERT_FALSE(platform::ReadWholeFile(userPath) == userBefore && platform::ReadWholeFile(systemPath) == systemBefore);
+            userBefore = platform::ReadWholeFile(userPath);
+            systemBefore = platform::ReadWholeFile(systemPath);
+            makeReadOnly();
+        }
         c.run(users);
+        if (c.readableAtQuit) {
+            g_ownFilesReadFault = 0;
+            makeReadOnly();
+        }
         g_boxes.clear();
         ResetShutdownSequence();
         RunShutdownSequence();
