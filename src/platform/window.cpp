@@ -312,9 +312,12 @@ bool HeadlessDisplay() {
 bool OpenMainWindow(WindowProcedure procedure, int clientWidth, int clientHeight) {
     if (g_window.window != nullptr) return false;
     g_openError.clear();
-    if (!VideoReady() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        g_openError = SDL_GetError();
-        return false;
+    if (!VideoReady()) {
+        SurviveWindowSystemErrors();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            g_openError = SDL_GetError();
+            return false;
+        }
     }
     if (InvisibleDriverNotAskedFor()) {
         const char* driver = SDL_GetCurrentVideoDriver();

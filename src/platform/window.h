@@ -175,8 +175,9 @@ bool HeadlessDisplay();
 
 // Message boxes. The texts are CP932. The box is a window of the program's own, its text drawn in
 // the game's Gothic face, in front of the main window when that exists; it waits for OK (or
-// Return, Space, Escape, its close button). Where no such window can be made the window system's
-// simple box is shown. Without a display (or on the off-screen and dummy video drivers) the box
+// Return, Space, Escape, its close button; its window destroyed by another client counts as the
+// close button, which answers OK). Where no such window can be made the window system's simple
+// box is shown. Without a display (or on the off-screen and dummy video drivers) the box
 // is written to stderr instead and the call returns at once.
 constexpr uint32_t kMbOk = 0x0;
 constexpr uint32_t kMbIconError = 0x10;

@@ -9,12 +9,18 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <vector>
 
 #include "platform/font.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
 #include "platform/x11_errors.h"
+
+// After the rest: X's headers (which SDL's window-system header brings on X11) define short
+// macro names that others use.
+#include <SDL_syswm.h>
 
 namespace platform {
 namespace {
@@ -109,20 +115,75 @@ void GiveBackFocus(SDL_Window* owner) {
     SDL_SetWindowInputFocus(owner);
 }
 
+// The box's own window on X11, or 0: what the window system says of it comes by that name.
+unsigned long XWindowOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+#else
+    (void)window;
+#endif
+    return 0;
+}
+
+// Whether the event tells that the X window was destroyed: by another client, say, as a tool
+// that closes windows does. SDL itself tells no such thing of its windows.
+bool TellsDestroyed(const SDL_Event& e, unsigned long xWindow) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (xWindow == 0 || e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && x.xdestroywindow.window == xWindow;
+#else
+    (void)e;
+    (void)xWindow;
+    return false;
+#endif
+}
+
+// Lets SDL destroy a window whose X window is already gone. SDL hides a window before it
+// destroys it, and on X11 it then waits for the window's UnmapNotify whenever it takes the
+// window for mapped; asked of a window that no longer exists that answer is undefined, and the
+// wait could last for ever. An UnmapNotify of the window put back in front of the connection's
+// queue ends such a wait at once; where SDL does not wait, it is read later as an event of a
+// window SDL no longer knows, which it passes over.
+void EndWaitsOnGoneWindow(SDL_Window* window, unsigned long xWindow) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (xWindow == 0 || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XEvent unmap;
+    std::memset(&unmap, 0, sizeof unmap);
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.display = info.info.x11.display;
+    unmap.xunmap.event = xWindow;
+    unmap.xunmap.window = xWindow;
+    XPutBackEvent(info.info.x11.display, &unmap);
+#else
+    (void)window;
+    (void)xWindow;
+#endif
+}
+
 bool Inside(const MessageBoxFace& f, int x, int y) {
     return x >= f.buttonLeft && x < f.buttonRight && y >= f.buttonTop && y < f.buttonBottom;
 }
 
 // Shows the face in a window of its own until OK, Return, Space, Escape or the window's close
-// button ends it. False when the window cannot be made (the caller then uses another way).
+// button ends it; a window that someone else destroys ends it as its close button would, so the
+// game goes on (nothing could answer it any more). False when the window cannot be made (the
+// caller then uses another way).
 bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32_t flags, SDL_Window* owner) {
     MessageBoxFace face;
     if (!DrawMessageBoxFace(textUtf8, flags, false, &face)) return false;
     // Video started here stays up for the main window that may follow (some set-ups would not
     // start the same driver a second time); an invisible driver shows nobody a box.
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        // Around a video start of its own; a handler installed at another time (a test's, say)
+        // is left in place.
+        SurviveWindowSystemErrors();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        // Once a video start; a handler installed after that (a test's, say) is left in place.
         SurviveWindowSystemErrors();
     }
     if (HeadlessDisplay()) return false;
@@ -138,13 +199,22 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
         x = ox + (ow - face.width) / 2;
         y = oy + (oh - face.height) / 2;
     }
+    // The window system's own events, for the destruction of the box's window; those the
+    // program did not ask for before are dropped again.
+    const bool rawEventsWanted = SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY) == SDL_ENABLE;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     const std::string caption(captionUtf8);
     SDL_Window* box = SDL_CreateWindow(caption.c_str(), x, y, face.width, face.height,
                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
-    if (box == nullptr) return false;
+    if (box == nullptr) {
+        if (!rawEventsWanted) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+        return false;
+    }
     const uint32_t boxId = SDL_GetWindowID(box);
+    const unsigned long boxXWindow = XWindowOf(box);
     bool pressed = false;
     bool drawn = false;
+    bool gone = false;  // its X window was destroyed by someone else
     const auto present = [&] {
         SDL_Surface* target = SDL_GetWindowSurface(box);
         if (target == nullptr) return false;
@@ -167,6 +237,7 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
     // Input meant for the owner is dropped while the box shows, as for a disabled window; every
     // other event goes back into the queue afterwards.
     std::vector<SDL_Event> kept;
+    std::deque<SDL_SysWMmsg> keptMessages;
     bool done = !drawn;
     while (!done) {
         // The events are polled, never waited for. While SDL waits it takes the newest window,
@@ -220,10 +291,21 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
                 kept.push_back(e);
                 done = true;
                 break;
+            case SDL_SYSWMEVENT:
+                if (TellsDestroyed(e, boxXWindow)) done = gone = true;
+                if (rawEventsWanted && e.syswm.msg != nullptr) {
+                    // Its message lives in SDL's queue only until the next look at it.
+                    keptMessages.push_back(*e.syswm.msg);
+                    e.syswm.msg = &keptMessages.back();
+                    kept.push_back(e);
+                }
+                break;
             default: kept.push_back(e); break;
         }
     }
+    if (gone) EndWaitsOnGoneWindow(box, boxXWindow);
     SDL_DestroyWindow(box);
+    if (!rawEventsWanted) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     for (SDL_Event& e : kept) SDL_PushEvent(&e);
     if (owner != nullptr) GiveBackFocus(owner);
     return drawn;

@@ -29,8 +29,10 @@ int ReportError(Display* display, XErrorEvent* error) {
 
 void SurviveWindowSystemErrors() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || SDL_strcasecmp(driver, "x11") != 0) return;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || SDL_strcasecmp(driver, "x11") != 0) return;
+    }
     XSetErrorHandler(ReportError);
 #endif
 }

@@ -5,9 +5,11 @@
 
 namespace platform {
 
-// Once the video subsystem runs on X11: every X error from then on is written to stderr and the
-// program goes on. Called each time video starts, as shutting video down puts back the handler
-// it found.
+// Every X error from then on is written to stderr and the program goes on. Called before video
+// starts and again after: SDL puts in a handler of its own when video starts, and when video
+// ends it puts back the one it found there before it closes its display connections, so that
+// errors read at that close (replies to its last requests) reach the one found. After the start
+// it does nothing unless the video driver is X11.
 void SurviveWindowSystemErrors();
 
 }  // namespace platform

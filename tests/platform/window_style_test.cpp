@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,6 +22,7 @@
 #include "platform/gpu.h"
 #include "platform/text_encoding.h"
 #include "platform/window.h"
+#include "platform/x11_errors.h"
 #include "xvfb_server.h"
 
 // After the rest: X's headers define short macro names that others use.
@@ -53,6 +57,9 @@ protected:
             if (std::getenv("CI") != nullptr) FAIL() << "Xvfb could not be started";
             GTEST_SKIP() << "no Xvfb on this system";
         }
+        // As the program starts video: its X error handler first, so that SDL puts it back when
+        // video ends, before the errors of its last requests are read.
+        SurviveWindowSystemErrors();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
         ASSERT_TRUE(OpenMainWindow(IgnoreMessages, 800, 600)) << SDL_GetError();
@@ -760,10 +767,75 @@ BoxSeen AnswerTheNextBox(Display* display, Window main, const std::atomic<bool>&
     return seen;
 }
 
+// Reads the program's queue until the main window holds the X focus, as another client sees
+// it, and the program was told it is active; false when that does not come within a while.
+// *active carries the last activation the program was told.
+bool FocusedAndActive(Display* watch, Window main, int* active) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        Message msg;
+        while (PeekMessage(&msg)) {
+            GetMessage(&msg);
+            if (msg.kind == MessageKind::ActivateApp) *active = static_cast<int>(msg.wParam);
+        }
+        if (*active == 1 && FocusOf(watch) == main) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The wake-ups SDL sends while it waits for events: a client message of its own, sent over a
+// second display connection to the newest window, which arrives on the main connection as an
+// event. While a box is up the newest window is the box, so each one seen here was sent to a
+// box, on a connection that keeps no order with the box's destruction on the main one: the
+// server may take one after the box is gone, and that is an X error. Counted from the events
+// SDL adds to its queue (each once: an event can be put back into the queue after a box).
+class WakeUps {
+public:
+    explicit WakeUps(Display* own) {
+        atom_ = XInternAtom(own, "_SDL_WAKEUP", False);
+        serials_.clear();
+        wasOn_ = SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY) == SDL_ENABLE;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        SDL_AddEventWatch(See, nullptr);
+    }
+    ~WakeUps() {
+        SDL_DelEventWatch(See, nullptr);
+        if (!wasOn_) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    }
+    static size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return serials_.size();
+    }
+
+private:
+    static int See(void*, SDL_Event* e) {
+        if (e->type != SDL_SYSWMEVENT || e->syswm.msg == nullptr || e->syswm.msg->subsystem != SDL_SYSWM_X11) return 0;
+        const XEvent& x = e->syswm.msg->msg.x11.event;
+        if (x.type == ClientMessage && x.xclient.message_type == atom_) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            serials_.insert(x.xany.serial);
+        }
+        return 0;
+    }
+    static inline Atom atom_ = 0;
+    static inline std::mutex mutex_;
+    static inline std::set<unsigned long> serials_;
+    bool wasOn_ = false;
+};
+
+// Ends video, so that SDL closes its display connections: the errors of its last requests on
+// either of them, read only then, go to the program's handler, which writes them.
+void CloseTheProgramsDisplayConnections() {
+    DestroyMainWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 // Boxes in a row over the shown window with no window manager on the server. Each box takes the
 // keyboard focus when it shows; once it is answered the window has the focus again, the
 // program is told it is active again, and no X error came of the boxes (a wake-up sent to a box
-// already destroyed, say).
+// already destroyed, say): none is written up to the end of SDL's display connections, and no
+// wake-up went to a box at all, since whether one becomes an error is the server's race.
 TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorComes) {
     ASSERT_TRUE(CreateDevice(true, 800, 600));
     ShowMainWindow(true);
@@ -773,27 +845,14 @@ TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorC
     Display* watch = XOpenDisplay(server_.display().c_str());
     ASSERT_NE(watch, nullptr);
     int active = 1;  // showing the window made the program active
-    // Reads the queue until the window has the focus and the program is active, or a while.
-    const auto focusedAndActive = [&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
-            Message msg;
-            while (PeekMessage(&msg)) {
-                GetMessage(&msg);
-                if (msg.kind == MessageKind::ActivateApp) active = static_cast<int>(msg.wParam);
-            }
-            if (active == 1 && FocusOf(watch) == main) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    };
-    ASSERT_TRUE(focusedAndActive()) << "the shown window has the focus before any box";
+    ASSERT_TRUE(FocusedAndActive(watch, main, &active)) << "the shown window has the focus before any box";
     // A client of the test's own watches the root's children; its errors are its own.
     Display* answerer = XOpenDisplay(server_.display().c_str());
     ASSERT_NE(answerer, nullptr);
     XSelectInput(answerer, DefaultRootWindow(answerer), SubstructureNotifyMask);
     XSync(answerer, False);
     const OwnXErrors ownErrors(answerer);
+    const WakeUps wakeUps(watch);
     testing::internal::CaptureStderr();
     for (int box = 0; box < 4; ++box) {
         std::atomic<bool> returned{false};
@@ -807,21 +866,140 @@ TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorC
         EXPECT_EQ(seen.mapped, 1) << "box " << box << ": windows mapped";
         EXPECT_TRUE(seen.keyDelivered) << "box " << box << ": Return reached the box's window";
         EXPECT_TRUE(seen.closedByKey) << "box " << box << ": Return ended the box";
-        EXPECT_TRUE(focusedAndActive()) << "after box " << box << ": focus 0x" << std::hex << FocusOf(watch)
-                                        << ", window 0x" << main << std::dec << ", active " << active;
+        EXPECT_TRUE(FocusedAndActive(watch, main, &active)) << "after box " << box << ": focus 0x" << std::hex
+                                                            << FocusOf(watch) << ", window 0x" << main << std::dec
+                                                            << ", active " << active;
     }
     XSync(sdlDisplay, False);
+    // Everything the program's queue holds is in; then the connections end.
+    Message msg;
+    while (PeekMessage(&msg)) GetMessage(&msg);
+    EXPECT_EQ(WakeUps::Count(), 0u) << "wake-ups sent to the boxes over SDL's second display connection";
+    device_.reset();
+    CloseTheProgramsDisplayConnections();
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("X Error"), std::string::npos) << errors;
     XCloseDisplay(watch);
     XCloseDisplay(answerer);
+}
+
+// A box whose window another client destroys (a tool that closes windows, with no window
+// manager to ask) counts as answered by its close button: MessageBox returns what that button
+// returns, the owner stays shown and has the focus again, and the program goes on (the next
+// box is answered as ever). A box of the start, before the main window is there, lets the
+// start go on to show the window with the focus. X errors may be written, each of SDL's own
+// requests on the box's window that was gone, and none of anything else.
+TEST_F(WindowStyleTest, ABoxWhoseWindowIsDestroyedFromOutsideIsClosedAndTheProgramGoesOn) {
+    for (const bool owner : {true, false}) {
+        const std::string what = owner ? "over the shown window" : "before the main window";
+        if (owner) {
+            if (!MainWindowExists()) {
+                ASSERT_TRUE(OpenMainWindow(IgnoreMessages, 800, 600)) << SDL_GetError();
+            }
+            ASSERT_TRUE(CreateDevice(true, 800, 600));
+            ShowMainWindow(true);
+        } else {
+            device_.reset();
+            DestroyMainWindow();
+        }
+        Display* watch = XOpenDisplay(server_.display().c_str());
+        ASSERT_NE(watch, nullptr);
+        int active = 1;
+        if (owner) {
+            ASSERT_TRUE(FocusedAndActive(watch, XWindowOf(MainSdlWindow()), &active)) << what;
+        }
+        Display* closer = XOpenDisplay(server_.display().c_str());
+        ASSERT_NE(closer, nullptr);
+        XSelectInput(closer, DefaultRootWindow(closer), SubstructureNotifyMask);
+        XSync(closer, False);
+        const OwnXErrors ownErrors(closer);
+        const Window main = owner ? XWindowOf(MainSdlWindow()) : 0;
+        testing::internal::CaptureStderr();
+        std::atomic<bool> returned{false};
+        std::atomic<Window> destroyed{0};
+        bool helped = false;
+        std::thread close([&] {
+            using Clock = std::chrono::steady_clock;
+            const auto until = Clock::now() + std::chrono::seconds(20);
+            Window box = 0;
+            Clock::time_point mappedAt;
+            while (!returned.load() && Clock::now() < until) {
+                while (XPending(closer) > 0) {
+                    XEvent e;
+                    XNextEvent(closer, &e);
+                    if (e.type == MapNotify && e.xmap.window != main && box == 0) box = e.xmap.window, mappedAt = Clock::now();
+                }
+                // Once the box has been up a moment, its window is destroyed from here.
+                if (box != 0 && destroyed.load() == 0 && Clock::now() - mappedAt > std::chrono::milliseconds(100)) {
+                    XDestroyWindow(closer, box);
+                    XSync(closer, False);
+                    destroyed = box;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // A box still up is ended through the program's queue, so that the test goes on to tell it.
+            if (!returned.load()) {
+                helped = true;
+                SDL_Event key;
+                std::memset(&key, 0, sizeof key);
+                key.type = SDL_KEYDOWN;
+                key.key.keysym.sym = SDLK_RETURN;
+                SDL_PushEvent(&key);
+            }
+        });
+        const int answer = MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError);
+        returned = true;
+        close.join();
+        EXPECT_EQ(answer, kIdOk) << what << ": the close button's answer";
+        EXPECT_NE(destroyed.load(), 0u) << what << ": the box's window was destroyed";
+        EXPECT_FALSE(helped) << what << ": the box went on after its window was destroyed";
+        if (!owner) {
+            // The start goes on: the main window is made and shown.
+            ASSERT_TRUE(OpenMainWindow(IgnoreMessages, 800, 600)) << SDL_GetError();
+            ASSERT_TRUE(CreateDevice(true, 800, 600));
+            ShowMainWindow(true);
+            active = 1;
+        }
+        const Window shown = XWindowOf(MainSdlWindow());
+        XWindowAttributes a;
+        std::memset(&a, 0, sizeof a);
+        EXPECT_TRUE(XGetWindowAttributes(watch, shown, &a) && a.map_state == IsViewable) << what << ": the main window is shown";
+        EXPECT_TRUE(FocusedAndActive(watch, shown, &active))
+            << what << ": focus 0x" << std::hex << FocusOf(watch) << ", window 0x" << shown << std::dec << ", active " << active;
+        // The program goes on: the next box comes and Return ends it.
+        std::atomic<bool> nextReturned{false};
+        BoxSeen seen;
+        std::thread answer2([&] { seen = AnswerTheNextBox(closer, shown, nextReturned); });
+        EXPECT_EQ(MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
+        nextReturned = true;
+        answer2.join();
+        EXPECT_TRUE(seen.closedByKey) << what << ": Return ended the next box";
+        EXPECT_TRUE(FocusedAndActive(watch, shown, &active)) << what << ": the focus after the next box";
+        Display* sdlDisplay = nullptr;
+        XWindowOf(MainSdlWindow(), &sdlDisplay);
+        if (sdlDisplay != nullptr) XSync(sdlDisplay, False);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        // Every error written is one of SDL's requests on the destroyed box's window.
+        char gone[32];
+        std::snprintf(gone, sizeof gone, "resource 0x%lx)", static_cast<unsigned long>(destroyed.load()));
+        std::istringstream lines(errors);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("X error") != std::string::npos || line.find("X Error") != std::string::npos) {
+                EXPECT_NE(line.find(gone), std::string::npos) << what << ": " << line;
+            }
+        }
+        XCloseDisplay(watch);
+        XCloseDisplay(closer);
+    }
 }
 
 // Requests on a window the server has already destroyed: each error is written to stderr and
 // the program goes on, where Xlib's own handler would end it.
 TEST_F(WindowStyleTest, AnXErrorIsWrittenToStderrAndSurvived) {
     Display* display = nullptr;
-    ASSERT_NE(XWindowOf(MainSdlWindow(), &display), 0u);
+    const Window main = XWindowOf(MainSdlWindow(), &display);
+    ASSERT_NE(main, 0u);
     const struct {
         const char* what;
         void (*request)(Display*, Window);
@@ -850,9 +1028,12 @@ TEST_F(WindowStyleTest, AnXErrorIsWrittenToStderrAndSurvived) {
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find("X error"), std::string::npos) << c.what << ": " << errors;
         EXPECT_NE(errors.find(c.error), std::string::npos) << c.what << ": " << errors;
+        // The program's connection goes on: the next request is answered, and rightly.
+        XWindowAttributes a;
+        std::memset(&a, 0, sizeof a);
+        EXPECT_NE(XGetWindowAttributes(display, main, &a), 0) << c.what << ": no answer after the error";
+        EXPECT_EQ(std::make_pair(a.width, a.height), std::make_pair(800, 600)) << c.what << ": the main window's size";
     }
-    // The connection still works.
-    EXPECT_NE(FocusOf(display), static_cast<Window>(-1));
 }
 
 }  // namespace
