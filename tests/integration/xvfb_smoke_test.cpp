@@ -328,4 +328,52 @@ TEST_F(XvfbSmokeTest, AfterMessageBoxesInARowTheGameHasTheKeyboardAndEndsWell) {
     EXPECT_EQ(GameErrors().find("X error"), std::string::npos) << GameErrors();
 }
 
+// A box of the start (an empty user file is told as damaged) whose window another client
+// closes, as a tool that closes windows does on a server with no window manager: the box counts
+// as closed by its close button, the start goes on to the title with the keyboard on the game,
+// and Alt+F4 ends it with 0. X errors of the box's gone window may be written (SDL's own
+// requests on it), none of anything else.
+TEST_F(XvfbSmokeTest, ABoxWhoseWindowIsClosedFromOutsideLetsTheGameGoOn) {
+    fs::create_directory(dir_ / "UserData");
+    std::ofstream(dir_ / "UserData" / "zorv.usr").close();
+    StartGame();
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = WindowNamed("ZRV-ERROR")) != 0; }, 100ms))
+        << "the start's box; the program " << (game_ > 0 ? "runs" : "ended: " + GameErrors());
+    std::this_thread::sleep_for(300ms);
+    Xdotool("windowclose " + std::to_string(box));
+    const auto within = [&](std::chrono::seconds limit, auto done) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        return WaitFor([&] { return done() || std::chrono::steady_clock::now() > until; }, 100ms) && done();
+    };
+    const auto sx = [](int x) { return 160 + x * 6 / 5; };
+    const auto sy = [](int y) { return y * 6 / 5; };
+    EXPECT_TRUE(within(60s, [&] {
+        const Screenshot s = Shot("title");
+        return s.width == 1280 && (Share(s, sx(292), sy(324), sx(508), sy(348), 0x24406A) > 0.5 ||
+                                   Share(s, sx(292), sy(324), sx(508), sy(348), 0x4C7CC8) > 0.5);
+    })) << "the title's login item; the program " << (game_ > 0 ? "runs" : "ended: " + GameErrors());
+    ASSERT_TRUE(game_ > 0) << "the program ended with " << exitStatus_ << ": " << GameErrors();
+    EXPECT_EQ(WindowNamed("ZRV-ERROR"), 0u) << "a box is still up";
+    const unsigned long window = WindowNamed("ZORV");
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(within(20s, [&] { return FocusWindow() == window; }))
+        << "the keyboard focus is on window " << FocusWindow() << ", the game's is " << window;
+    Xdotool("key alt+F4");
+    ASSERT_TRUE(within(60s, [&] {
+        AnswerBoxes(0ms, 0ms);
+        return game_ <= 0;
+    })) << "Alt+F4 ended the program";
+    EXPECT_EQ(WaitForExit(), 0) << GameErrors();
+    EXPECT_TRUE(TraceHas("shutdown"));
+    char gone[32];
+    std::snprintf(gone, sizeof gone, "resource 0x%lx)", box);
+    std::istringstream lines(GameErrors());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("X error") != std::string::npos || line.find("X Error") != std::string::npos) {
+            EXPECT_NE(line.find(gone), std::string::npos) << line;
+        }
+    }
+}
+
 }  // namespace
