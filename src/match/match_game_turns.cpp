@@ -1,8 +1,7 @@
 // MatchGame: the play of a hand between the deal and its end: the abortive-draw test, the
 // computer's draws and discards, the claims on every discard, the human's offers through the
 // action bar and the mirror-discard win; with the ticks of the turn states, the human's draw,
-// discard and tile choices, the bar's answers, and the guidance, menu and quit dialog over the
-// table.
+// discard and tile choices and the bar's answers.
 
 #include <cassert>
 
@@ -604,36 +603,4 @@ void MatchGame::StepBarAnswer() {
         }
         default: break;
     }
-}
-
-// The guidance, the system menu and the quit dialog over the table, and the fade-out after
-// the dialog's yes; 1 when the match screen is finished.
-int MatchGame::StepOverlays() {
-    switch (state) {
-        case kStateGuidance:
-            if (GuidanceUpdate()) state = returnState;
-            break;
-        case kStateMenu:
-            if (!Hooks().updateMenuInGame || Hooks().updateMenuInGame() != 0) ReopenActionBar();
-            break;
-        case kStateQuitDialog: {
-            const int answer = DialogUpdate();
-            if (answer == 1) {
-                counter = 50;
-                state = kStateQuitFade;
-            } else if (answer == 2) {
-                ReopenActionBar();
-            }
-            break;
-        }
-        case kStateQuitFade:
-            counter += 2;
-            if (counter > 100) {
-                counter = 100;
-                return 1;
-            }
-            break;
-        default: break;
-    }
-    return 0;
 }
