@@ -242,6 +242,8 @@ void GlBackend::ApplyState(const FrameState& dev, const StateBlock& block, uint3
         glBindSampler(0, m.sampler);
         glSamplerParameteri(m.sampler, GL_TEXTURE_WRAP_S, AddressMode(ts[kTssAddressU]));
         glSamplerParameteri(m.sampler, GL_TEXTURE_WRAP_T, AddressMode(ts[kTssAddressV]));
+        // Anisotropic filtering is drawn as plain linear: every texture has one level, and there
+        // an anisotropic sampler only averages thin strokes away on faces drawn small.
         const bool linearMag = ts[kTssMagFilter] >= kTexfLinear, linearMin = ts[kTssMinFilter] >= kTexfLinear;
         glSamplerParameteri(m.sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
         glSamplerParameteri(m.sampler, GL_TEXTURE_MIN_FILTER, linearMin ? GL_LINEAR : GL_NEAREST);

@@ -28,17 +28,21 @@ using standin::Picture;
 constexpr uint32_t kClear = 0x00000000u;
 const char* const kNumerals[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-// A tile face, 64x86: the number above the suit's sign, or one honour character, inside a grey rim
-// that parts it from the tile beside it.
-Bytes TileFace(uint32_t background, const std::string& top, const std::string& bottom, uint32_t ink) {
+// A tile face, 64x86: the number above the suit's sign (the sign in its own ink), or one honour
+// character, inside a grey rim that parts it from the tile beside it. The glyphs fill the face and
+// their strokes are thickened, so that each stroke still shows where the table draws a face at a
+// quarter of this size from its one texture level (the hand at low resolution). The number takes
+// the upper two thirds; the face's lowest rows stay plain ground, as the screenshot tour finds a
+// hand's faces by them.
+Bytes TileFace(uint32_t background, const std::string& top, const std::string& bottom, uint32_t ink, uint32_t signInk) {
     Picture p(64, 86, background);
     p.Box(0, 0, 64, 86, background, 0xFF8C8470u);
     p.Box(1, 1, 63, 85, background, 0xFFB8B0A0u);
     if (bottom.empty()) {
-        p.Label(0, 0, 64, 86, top, 48, ink);
+        p.BoldLabel(0, 0, 64, 86, top, 54, ink, 2.0f);
     } else {
-        p.Label(0, 4, 64, 44, top, 36, ink);
-        p.Label(0, 44, 64, 84, bottom, 32, ink);
+        p.BoldLabel(0, 3, 64, 55, top, 52, ink, 2.0f);
+        p.BoldLabel(0, 53, 64, 79, bottom, 24, signInk, 1.5f);
     }
     return p.Png();
 }
@@ -48,7 +52,8 @@ constexpr uint32_t kCharactersFace = 0xFFF4E4D8u;
 constexpr uint32_t kCirclesFace = 0xFFDCE6F4u;
 constexpr uint32_t kBambooFace = 0xFFDCF0DCu;
 constexpr uint32_t kHonourFace = 0xFFF4F0E0u;
-constexpr uint32_t kRedFiveFace = 0xFFF8C8C8u;
+// A red five keeps its suit's ground and sign; its number is red.
+constexpr uint32_t kRedFiveInk = 0xFFE00808u;
 
 std::vector<std::pair<std::string, Bytes>> TileFaces() {
     std::vector<std::pair<std::string, Bytes>> out;
@@ -61,19 +66,19 @@ std::vector<std::pair<std::string, Bytes>> TileFaces() {
     for (const auto& s : suits) {
         for (int n = 1; n <= 9; ++n) {
             std::snprintf(name, sizeof(name), "mjtx0%d0%d.png", s.group, n);
-            out.emplace_back(name, TileFace(s.face, kNumerals[n - 1], s.sign, s.ink));
+            out.emplace_back(name, TileFace(s.face, kNumerals[n - 1], s.sign, s.ink, s.ink));
         }
         std::snprintf(name, sizeof(name), "mjtx0%d05b.png", s.group);
-        out.emplace_back(name, TileFace(kRedFiveFace, "五", s.sign, 0xFFD01010u));
+        out.emplace_back(name, TileFace(s.face, "五", s.sign, kRedFiveInk, s.ink));
     }
     // mjtx0201.png (East) is written with the tile model.
-    out.emplace_back("mjtx0202.png", TileFace(kHonourFace, "南", "", 0xFF101010u));
-    out.emplace_back("mjtx0203.png", TileFace(kHonourFace, "西", "", 0xFF101010u));
-    out.emplace_back("mjtx0204.png", TileFace(kHonourFace, "北", "", 0xFF101010u));
-    out.emplace_back("mjtx0205.png", TileFace(kHonourFace, "", "", 0));
-    out.emplace_back("mjtx0205b.png", TileFace(0xFFF0E0A0u, "★", "", 0xFF806010u));
-    out.emplace_back("mjtx0206.png", TileFace(kHonourFace, "發", "", 0xFF106010u));
-    out.emplace_back("mjtx0207.png", TileFace(kHonourFace, "中", "", 0xFFD01010u));
+    out.emplace_back("mjtx0202.png", TileFace(kHonourFace, "南", "", 0xFF101010u, 0));
+    out.emplace_back("mjtx0203.png", TileFace(kHonourFace, "西", "", 0xFF101010u, 0));
+    out.emplace_back("mjtx0204.png", TileFace(kHonourFace, "北", "", 0xFF101010u, 0));
+    out.emplace_back("mjtx0205.png", TileFace(kHonourFace, "", "", 0, 0));
+    out.emplace_back("mjtx0205b.png", TileFace(0xFFF0E0A0u, "★", "", 0xFF806010u, 0));
+    out.emplace_back("mjtx0206.png", TileFace(kHonourFace, "發", "", 0xFF106010u, 0));
+    out.emplace_back("mjtx0207.png", TileFace(kHonourFace, "中", "", 0xFFD01010u, 0));
     return out;
 }
 

@@ -132,7 +132,8 @@ Bytes TileFaceTexture() {
     Texture t(64, 86, 0xFFF4F0E0u);
     t.Box(0, 0, 64, 86, 0xFFF4F0E0u, 0xFF8C8470u);
     t.Box(1, 1, 63, 85, 0xFFF4F0E0u, 0xFFB8B0A0u);
-    t.Glyph("東", 48, 0xFF101010u);
+    // As the other honours' faces (match_screen_assets.cpp): one thickened glyph filling the face.
+    t.BoldLabel(0, 0, 64, 86, "東", 54, 0xFF101010u, 2.0f);
     return t.Png();
 }
 

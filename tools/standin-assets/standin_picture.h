@@ -3,6 +3,7 @@
 // alone when no Japanese face is installed), encoded as PNG; and .pg8 files made of them.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -57,6 +58,12 @@ struct Picture {
     void Label(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour, Align align) {
         Label(left, top, right, bottom, utf8, height, colour, Ink::kBlend, align);
     }
+    // The label with its strokes thickened by `radius` texels on every side (the coverage spread
+    // over a disc, its edge kept smooth), for glyphs that must stay legible when drawn small.
+    void BoldLabel(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour,
+                   float radius) {
+        DrawLabel(left, top, right, bottom, utf8, height, height, colour, Ink::kBlend, Align::kCentre, radius);
+    }
     // The label at the largest height up to the given one whose text fits the box.
     void FitLabel(int left, int top, int right, int bottom, std::string_view utf8, int height, uint32_t colour,
                   Align align = Align::kCentre, Ink ink = Ink::kBlend) {
@@ -92,7 +99,7 @@ struct Picture {
 
 private:
     void DrawLabel(int left, int top, int right, int bottom, std::string_view utf8, int height, int askedHeight,
-                   uint32_t colour, Ink ink, Align align) {
+                   uint32_t colour, Ink ink, Align align, float bold = 0.0f) {
         const std::unique_ptr<platform::Font>& font = Face(height);
         if (!font) return;
         const std::u32string text = platform::Utf8ToUtf32(utf8);
@@ -106,6 +113,7 @@ private:
         const int textWidth = font->Extent(text).cx;
         const int x0 = align == Align::kLeft ? 1 : align == Align::kRight ? w - 1 - textWidth : (w - textWidth) / 2;
         font->DrawLine(canvas, margin + x0, margin + (h - font->Metrics().height) / 2, text);
+        if (bold > 0.0f) grey = Thickened(grey, cw, ch, bold);
         bool cut = false;
         for (int y = 0; y < ch; ++y) {
             for (int x = 0; x < cw; ++x) {
@@ -130,6 +138,25 @@ private:
             }
         }
         LabelLog().push_back({std::string(utf8), w, h, height, cut, askedHeight});
+    }
+    // Each texel's coverage becomes the largest coverage within `radius` of it, fading out over
+    // the last texel.
+    static std::vector<uint32_t> Thickened(const std::vector<uint32_t>& grey, int w, int h, float radius) {
+        std::vector<uint32_t> out(grey.size(), 0);
+        const int reach = static_cast<int>(radius) + 1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float level = 0.0f;
+                for (int dy = -reach; dy <= reach; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx) {
+                        const int sx = x + dx, sy = y + dy;
+                        if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                        const float weight = std::clamp(radius + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+                        level = std::max(level, static_cast<float>(grey[static_cast<size_t>(sy) * w + sx] & 0xFF) * weight);
+                    }
+                out[static_cast<size_t>(y) * w + x] = static_cast<uint32_t>(level + 0.5f);
+            }
+        return out;
     }
     static uint32_t Blend(uint32_t under, uint32_t over, uint32_t level) {
         uint32_t out = under & 0xFF000000u;
