@@ -1,5 +1,5 @@
-// Presenting the back buffer: scaled into its letterbox rectangle of the window, whole or, when
-// only part of it changed, only that part.
+// Presenting the back buffer: drawn, scaled, into its letterbox rectangle of the window in one
+// pass, whole or, when only part of it changed, only that part.
 
 #include <vector>
 
@@ -11,23 +11,124 @@ namespace platform {
 
 namespace {
 
-// After the back buffer was copied into r (the window's drawable dh pixels high), shows texel
-// column and row 1 where the copy read before their centres (sprites never draw row and column
-// 0): each such window column from texel column 1 alone, scaled down the window as the copy
-// scales it, each such row from texel row 1, and the corner from texel (1, 1). Under a scissor,
-// only the pixels inside it change, exactly as they would without one.
-void ShowTexelOneAtTheEdges(const PresentRect& r, int width, int height, int dh, GLenum filter) {
-    const int columns = PixelsShowingTexelOne(width, r.width), rows = PixelsShowingTexelOne(height, r.height);
-    const int top = dh - r.y;
-    for (int x = 0; x < columns; ++x)
-        glBlitFramebuffer(1, 0, 2, height, r.x + x, top, r.x + x + 1, top - r.height, GL_COLOR_BUFFER_BIT, filter);
-    for (int y = 0; y < rows; ++y)
-        glBlitFramebuffer(0, 1, width, 2, r.x, top - y, r.x + r.width, top - y - 1, GL_COLOR_BUFFER_BIT, filter);
-    if (columns > 0 && rows > 0)
-        glBlitFramebuffer(1, 1, 2, 2, r.x, top, r.x + columns, top - rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+// The picture's rectangle of the window, in GL window coordinates (from the bottom left), as two
+// triangles, with the back buffer's coordinates in texels (rows from the top) at its corners.
+const char* kPresentVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aTex;
+uniform vec2 uWindow;  // the drawable's size
+noperspective out vec2 vTex;
+void main() {
+    gl_Position = vec4(aPos / uWindow * 2.0 - 1.0, 0.0, 1.0);
+    vTex = aTex;
+}
+)";
+
+// A pixel shows the back buffer at the point under its centre: the texel there (one to one) or
+// the blend of the four around it (scaled), as the sampler filters. Sprites never draw row and
+// column 0, so nothing before texel 1's centre is read: the first pixels, whose centres lie
+// before it, show texel 1 alone.
+const char* kPresentFragment = R"(#version 330 core
+noperspective in vec2 vTex;
+uniform sampler2D uPicture;
+uniform vec2 uTexelSize;  // one texel in texture coordinates
+out vec4 colour;
+void main() { colour = texture(uPicture, max(vTex, vec2(1.5)) * uTexelSize); }
+)";
+
+GLuint CompilePresentShader(GLenum type, const char* text) {
+    const GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok) return s;
+    glDeleteShader(s);
+    return 0;
 }
 
 }  // namespace
+
+bool GlBackend::CreatePresentProgram() {
+    Impl& m = *impl_;
+    const GLuint vs = CompilePresentShader(GL_VERTEX_SHADER, kPresentVertex);
+    const GLuint fs = CompilePresentShader(GL_FRAGMENT_SHADER, kPresentFragment);
+    GLint linked = 0;
+    if (vs && fs) {
+        m.presentProgram = glCreateProgram();
+        glAttachShader(m.presentProgram, vs);
+        glAttachShader(m.presentProgram, fs);
+        glLinkProgram(m.presentProgram);
+        glGetProgramiv(m.presentProgram, GL_LINK_STATUS, &linked);
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (!linked) return false;
+    glUseProgram(m.presentProgram);
+    glUniform1i(glGetUniformLocation(m.presentProgram, "uPicture"), 0);
+    m.presentWindow = glGetUniformLocation(m.presentProgram, "uWindow");
+    m.presentTexelSize = glGetUniformLocation(m.presentProgram, "uTexelSize");
+    glUseProgram(0);
+    glGenVertexArrays(1, &m.presentVao);
+    glGenBuffers(1, &m.presentVbo);
+    glBindVertexArray(m.presentVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.presentVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glBindVertexArray(0);
+    glGenSamplers(2, m.presentSamplers);
+    for (int i = 0; i < 2; ++i) {
+        const GLint filter = i == 0 ? GL_NEAREST : GL_LINEAR;
+        glSamplerParameteri(m.presentSamplers[i], GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(m.presentSamplers[i], GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(m.presentSamplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(m.presentSamplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return true;
+}
+
+void GlBackend::DrawPicture(const PresentRect& r, int dw, int dh, const PixelRect* parts, size_t count) {
+    Impl& m = *impl_;
+    const float w = float(m.width), h = float(m.height);
+    const float x1 = float(r.x), x2 = float(r.x + r.width), top = float(dh - r.y), bottom = float(dh - r.y - r.height);
+    const float quad[] = {x1, bottom, 0, h, x2, bottom, w, h, x1, top, 0, 0, x1, top, 0, 0, x2, bottom, w, h, x2, top, w, 0};
+    const bool oneToOne = r.width == static_cast<int>(m.width) && r.height == static_cast<int>(m.height);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, dw, dh);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(m.presentProgram);
+    glUniform2f(m.presentWindow, float(dw), float(dh));
+    glUniform2f(m.presentTexelSize, 1.0f / w, 1.0f / h);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.colorBuffer);
+    glBindSampler(0, m.presentSamplers[oneToOne ? 0 : 1]);
+    glBindVertexArray(m.presentVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.presentVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    if (!parts) {
+        glDisable(GL_SCISSOR_TEST);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    } else {
+        // The whole picture's quad each time, so that every pixel is drawn exactly as a whole
+        // present draws it.
+        glEnable(GL_SCISSOR_TEST);
+        for (size_t i = 0; i < count; ++i) {
+            const PixelRect& p = parts[i];
+            glScissor(r.x + p.x1, dh - r.y - p.y2, p.x2 - p.x1, p.y2 - p.y1);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glBindVertexArray(0);
+    // The back buffer is drawn into next: its texture leaves the unit.
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
 
 void GlBackend::Present(Device& dev) {
     Impl& m = *impl_;
@@ -52,54 +153,35 @@ void GlBackend::Present(Device& dev) {
     const bool unchanged =
         !m.changedSincePresent && !repaint && !m.presentAgain && dw == m.presentedWidth && dh == m.presentedHeight;
     if (dw > 0 && dh > 0 && !unchanged) {
-        // The back buffer is kept; it is copied into its letterbox rectangle of the window,
+        // The back buffer is kept; it is drawn into its letterbox rectangle of the window,
         // scaled only when the sizes differ, and the bars around it are black. When only part of
-        // it changed since a present to the same window, only that part is copied and shown.
+        // it changed since a present to the same window, only that part is drawn and shown.
         const PresentRect r = LetterboxRect(dw, dh, static_cast<int>(m.width), static_cast<int>(m.height));
-        const bool sameSize = r.width == static_cast<int>(m.width) && r.height == static_cast<int>(m.height);
-        const GLenum filter = sameSize ? GL_NEAREST : GL_LINEAR;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        std::vector<PresentPart> parts;
+        std::vector<PixelRect> shown;
         bool partial = !repaint && !m.presentAgain && dw == m.presentedWidth && dh == m.presentedHeight &&
                        m.subBuffer->Available() &&
                        !m.presentDamage.Empty();
         int64_t shownArea = 0;
         for (size_t i = 0; partial && i < m.presentDamage.rects.size(); ++i) {
-            PresentPart& part = parts.emplace_back();
+            PresentPart part;
             partial = PartOfPresent(m.presentDamage.rects[i], static_cast<int>(m.width), static_cast<int>(m.height), r, &part);
+            shown.push_back(part.shown);
             shownArea += int64_t(part.shown.x2 - part.shown.x1) * (part.shown.y2 - part.shown.y1);
         }
         if (partial && shownArea * 2 <= int64_t(r.width) * r.height) {
-            // Rows run top-down in the back buffer and bottom-up in the window. Each part's copy
-            // writes only the pixels it shows. Every part is copied before any is shown, so that
-            // one flush serves them all.
-            glEnable(GL_SCISSOR_TEST);
-            const int columns = PixelsShowingTexelOne(static_cast<int>(m.width), r.width);
-            const int rows = PixelsShowingTexelOne(static_cast<int>(m.height), r.height);
-            for (const PresentPart& part : parts) {
-                glScissor(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
-                          part.shown.y2 - part.shown.y1);
-                glBlitFramebuffer(part.source.x1, part.source.y1, part.source.x2, part.source.y2, r.x + part.blit.x1,
-                                  dh - r.y - part.blit.y1, r.x + part.blit.x2, dh - r.y - part.blit.y2,
-                                  GL_COLOR_BUFFER_BIT, filter);
-                if (part.shown.x1 < columns || part.shown.y1 < rows)
-                    ShowTexelOneAtTheEdges(r, static_cast<int>(m.width), static_cast<int>(m.height), dh, filter);
-            }
-            glDisable(GL_SCISSOR_TEST);
-            for (const PresentPart& part : parts)
-                m.subBuffer->Copy(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
-                                  part.shown.y2 - part.shown.y1);
+            // Every part is drawn before any is shown, so that one flush serves them all.
+            DrawPicture(r, dw, dh, shown.data(), shown.size());
+            for (const PixelRect& p : shown)
+                m.subBuffer->Copy(r.x + p.x1, dh - r.y - p.y2, p.x2 - p.x1, p.y2 - p.y1);
         } else {
             if (r.width != dw || r.height != dh) {
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glDisable(GL_SCISSOR_TEST);
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 glClearColor(0, 0, 0, 1);
                 glClear(GL_COLOR_BUFFER_BIT);
             }
-            glBlitFramebuffer(0, 0, static_cast<GLint>(m.width), static_cast<GLint>(m.height), r.x, dh - r.y,
-                              r.x + r.width, dh - r.y - r.height, GL_COLOR_BUFFER_BIT, filter);
-            ShowTexelOneAtTheEdges(r, static_cast<int>(m.width), static_cast<int>(m.height), dh, filter);
+            DrawPicture(r, dw, dh, nullptr, 0);
             SDL_GL_SwapWindow(m.window);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
