@@ -5,7 +5,9 @@
 # round), the title (first frame, idle CPU, resident memory, bench/program_level.sh) and a match
 # waiting for the human's discard (idle CPU, resident memory, and the game's own times of the
 # whole and typical match frames it drew on the way, bench/match_idle.sh). Prints each round's
-# figures, then each figure's median with its spread (min-max) and NEW / OLD of the medians.
+# figures, then each figure's median with its spread (min-max) and NEW / OLD of the medians. The
+# match frame bench presents every frame whole (the off-screen driver has no partial present), the
+# game only the changed part of a typical frame.
 # The measuring scripts are this checkout's, so a commit older than them is measured the same way;
 # the match frame bench is NEW's in both trees (see below), and runs with each tree's own process
 # settings, as its game does; a figure a build cannot give is shown as "-".
@@ -128,9 +130,11 @@ for run in runs:
     if run.get("run_type", "iteration") != "iteration" or run.get("error_occurred"):
         continue
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run.get("time_unit", "ns")]
-    key = {"BM_MatchFrameGl": "frame_whole", "BM_TypicalMatchFrameGl": "frame_typical"}.get(run["run_name"] if "run_name" in run else run["name"])
+    key = {"BM_MatchFrameGl": "whole", "BM_TypicalMatchFrameGl": "typical"}.get(run["run_name"] if "run_name" in run else run["name"])
     if key:
-        print(key, run["real_time"] * scale)
+        print("frame_" + key, run["real_time"] * scale)
+        if "switches" in run:
+            print("switches_" + key, run["switches"])
 EOF
   if bash "$root/bench/program_level.sh" "$b" "$seconds" >"$work/$n.$r.title" 2>"$work/$n.$r.title.err"; then
     awk '/^first frame/ { print "first_frame", $3 } /^idle cpu/ { print "idle_title", $3 } /^rss/ { print "rss_title", $2 }' \
@@ -163,8 +167,10 @@ import os, statistics, sys
 work, rounds, reps, old_id, new_id, cores, load0, load1, built, measured = sys.argv[1:11]
 rounds = int(rounds)
 figures = [
-    ("frame_whole", "whole match frame, GL (bench/match)", "ms"),
-    ("frame_typical", "typical match frame, GL (bench/match)", "ms"),
+    ("frame_whole", "whole match frame, GL (bench/match)*", "ms"),
+    ("frame_typical", "typical match frame, GL (bench/match)*", "ms"),
+    ("switches_whole", "context switches, whole frame (bench)*", "a frame"),
+    ("switches_typical", "context switches, typical frame (bench)*", "a frame"),
     ("game_frame_whole", "whole match frame in the game (median)", "ms"),
     ("game_frame_typical", "typical match frame in the game (median)", "ms"),
     ("idle_title", "idle on the title", "% core"),
@@ -200,6 +206,8 @@ for key, label, unit in figures:
     mn = statistics.median(new) if new else None
     ratio = f"{mn / mo:8.2f}" if mo and mn is not None else f"{'-':>8}"
     print(f"{label:42} {unit:7} {cell(old):>24} {cell(new):>24} {ratio}")
+print("* the match frame bench presents every frame whole, the typical one too (the off-screen driver has no")
+print("  partial present); the game under Xvfb presents only the changed part of a typical frame")
 print()
 print("each figure (OLD | NEW):")
 for key, label, unit in figures:

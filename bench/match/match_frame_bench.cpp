@@ -3,8 +3,11 @@
 // rasteriser) and on the recording null device; and a typical frame of play on the GL backend,
 // the one after a discard that also changed a hand tile. Each backend's device is made once for
 // every benchmark and repetition on it, and has drawn untimed warm-up frames of both kinds first.
+// The off-screen driver has no partial present, so every GL frame here is presented whole, the
+// typical one too; the game on an X display presents only the changed part of such a frame.
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +35,15 @@ double ProcessCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The context switches of the whole process so far, the rasteriser's threads included: each time
+// a thread waits for another or is woken, as the rasteriser's threads are for every pass of
+// drawing.
+double ContextSwitches() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_nvcsw) + double(u.ru_nivcsw);
 }
 
 // The device's counters of redrawn pixels and GL draws sent, where it keeps them; compare.sh builds
@@ -130,9 +142,13 @@ struct Scene {
     }
 };
 
+// Printed beside every GL figure.
+constexpr const char* kPresentedWhole = "every frame presented whole (no partial present off screen)";
+
 // The scene on the backend, made on first use; the renderer is one, so making the other backend's
 // scene ends this one first. Null, with the benchmark marked skipped, when it could not be made.
 Scene* SceneOn(benchmark::State& state, platform::GpuBackend backend) {
+    if (backend == platform::GpuBackend::OpenGL) state.SetLabel(kPresentedWhole);
     static std::unique_ptr<Scene> scene;
     if (!scene) AfterBenchmarks([] { scene.reset(); });
     if (!scene || scene->backend != backend) {
@@ -145,10 +161,11 @@ Scene* SceneOn(benchmark::State& state, platform::GpuBackend backend) {
 }
 
 // The counters of a benchmark whose frames are each drawn over the one before: the whole
-// process's CPU time, the share of the screen redrawn and the GL draws sent, a frame; taken from
-// where it is made to the last frame, which Report waits for.
+// process's CPU time and context switches, the share of the screen redrawn and the GL draws sent,
+// a frame; taken from where it is made to the last frame, which Report waits for.
 struct FrameCounters {
     double cpu = ProcessCpuMs();
+    double switches = ContextSwitches();
     uint64_t redrawn, draws;
     explicit FrameCounters(platform::Device& dev) : redrawn(RedrawnPixelsOf(dev)), draws(SentDrawsOf(dev)) {}
     void Report(benchmark::State& state, platform::Device* dev) const {
@@ -157,6 +174,7 @@ struct FrameCounters {
         const double n = double(state.iterations());
         if (n <= 0) return;
         state.counters["cpu_all_ms"] = (ProcessCpuMs() - cpu) / n;
+        state.counters["switches"] = (ContextSwitches() - switches) / n;
         if (kCountsDraws<platform::Device> && w > 0 && h > 0)
             state.counters["redrawn"] = double(RedrawnPixelsOf(*dev) - redrawn) / n / (double(w) * h);  // of the screen
         if (kCountsDraws<platform::Device>) state.counters["draws"] = double(SentDrawsOf(*dev) - draws) / n;
@@ -188,6 +206,7 @@ void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
     platform::Device* dev = GetDevice();
     uint64_t draws = 0;
     double untimed = 0;  // the untimed frames' CPU time of the whole process, rasteriser included
+    double switches = 0;  // the timed frames' context switches
     for (auto _ : state) {
         if (backend == platform::GpuBackend::Null) {
             dev->ClearCalls();
@@ -200,15 +219,19 @@ void RunFrames(benchmark::State& state, platform::GpuBackend backend) {
             state.ResumeTiming();
         }
         const uint64_t before = SentDrawsOf(*dev);
+        const double switchesBefore = ContextSwitches();
         MatchFrames::RenderTableFrame(*match);
         draws += SentDrawsOf(*dev) - before;
         // The frame's time holds all of its drawing, none of it left to the untimed frame after.
         if (backend == platform::GpuBackend::OpenGL) WaitForDrawingOf(*dev);
+        switches += ContextSwitches() - switchesBefore;
     }
     if (kCountsDraws<platform::Device> && backend == platform::GpuBackend::OpenGL && state.iterations() > 0)
         state.counters["draws"] = double(draws) / double(state.iterations());  // sent to GL a frame
-    if (backend == platform::GpuBackend::OpenGL && state.iterations() > 0)
+    if (backend == platform::GpuBackend::OpenGL && state.iterations() > 0) {
         state.counters["untimed_cpu_ms"] = untimed / double(state.iterations());  // the clear between frames
+        state.counters["switches"] = switches / double(state.iterations());
+    }
     if (backend == platform::GpuBackend::OpenGL) Scene::WaitForLastFrame(dev);
 }
 
