@@ -115,7 +115,9 @@ void GiveBackFocus(SDL_Window* owner) {
     SDL_SetWindowInputFocus(owner);
 }
 
-// The box's own window on X11, or 0: what the window system says of it comes by that name.
+// The box's own window on X11 as it is now, or 0: what the window system says of it comes by
+// that name. SDL may make the X window again (to draw it through its renderer, at the first
+// draw), so the name is asked each time.
 unsigned long XWindowOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
@@ -211,7 +213,6 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
         return false;
     }
     const uint32_t boxId = SDL_GetWindowID(box);
-    const unsigned long boxXWindow = XWindowOf(box);
     bool pressed = false;
     bool drawn = false;
     bool gone = false;  // its X window was destroyed by someone else
@@ -292,7 +293,8 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
                 done = true;
                 break;
             case SDL_SYSWMEVENT:
-                if (TellsDestroyed(e, boxXWindow)) done = gone = true;
+                // The X window SDL itself replaced at the first draw is not the box's any more.
+                if (TellsDestroyed(e, XWindowOf(box))) done = gone = true;
                 if (rawEventsWanted && e.syswm.msg != nullptr) {
                     // Its message lives in SDL's queue only until the next look at it.
                     keptMessages.push_back(*e.syswm.msg);
@@ -303,7 +305,7 @@ bool RunDrawnBox(std::string_view textUtf8, std::string_view captionUtf8, uint32
             default: kept.push_back(e); break;
         }
     }
-    if (gone) EndWaitsOnGoneWindow(box, boxXWindow);
+    if (gone) EndWaitsOnGoneWindow(box, XWindowOf(box));
     SDL_DestroyWindow(box);
     if (!rawEventsWanted) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     for (SDL_Event& e : kept) SDL_PushEvent(&e);

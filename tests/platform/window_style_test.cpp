@@ -701,6 +701,7 @@ private:
 // What a client of the test's own saw of one box: the top-level windows it saw map, from
 // before the box was asked for until it was answered.
 struct BoxSeen {
+    int created = 0;            // top-level windows made, other than the program's main window
     int mapped = 0;             // top-level windows other than the program's main window
     bool keyDelivered = false;  // Return reached the first of them without an error
     bool closedByKey = false;   // and that window went away after it, with no other help
@@ -720,7 +721,9 @@ BoxSeen AnswerTheNextBox(Display* display, Window main, const std::atomic<bool>&
         while (XPending(display) > 0) {
             XEvent e;
             XNextEvent(display, &e);
-            if (e.type == MapNotify && e.xmap.window != main) {
+            if (e.type == CreateNotify && e.xcreatewindow.window != main) {
+                ++seen.created;
+            } else if (e.type == MapNotify && e.xmap.window != main) {
                 ++seen.mapped;
                 if (box == 0) box = e.xmap.window, mappedAt = Clock::now();
             } else if (e.type == DestroyNotify && e.xdestroywindow.window == box && box != 0) {
@@ -884,6 +887,47 @@ TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorC
     XCloseDisplay(answerer);
 }
 
+// What a client of the test's own did to one box: the window it destroyed, and whether the box
+// had to be ended through the program's queue after all.
+struct DestroyedBox {
+    Window destroyed = 0;
+    bool helped = false;
+};
+
+// Destroys the first top-level window other than `main` that maps on the display, a moment
+// after it maps, as a tool that closes windows does; the display watches the root's children
+// from before the box is asked for. A box still up after a while is ended through the
+// program's own queue, so that the test goes on to tell it.
+DestroyedBox DestroyTheNextBox(Display* display, Window main, const std::atomic<bool>& boxReturned) {
+    using Clock = std::chrono::steady_clock;
+    DestroyedBox done;
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    Window box = 0;
+    Clock::time_point mappedAt;
+    while (!boxReturned.load() && Clock::now() < until) {
+        while (XPending(display) > 0) {
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type == MapNotify && e.xmap.window != main && box == 0) box = e.xmap.window, mappedAt = Clock::now();
+        }
+        if (box != 0 && done.destroyed == 0 && Clock::now() - mappedAt > std::chrono::milliseconds(100)) {
+            XDestroyWindow(display, box);
+            XSync(display, False);
+            done.destroyed = box;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!boxReturned.load()) {
+        done.helped = true;
+        SDL_Event key;
+        std::memset(&key, 0, sizeof key);
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_RETURN;
+        SDL_PushEvent(&key);
+    }
+    return done;
+}
+
 // A box whose window another client destroys (a tool that closes windows, with no window
 // manager to ask) counts as answered by its close button: MessageBox returns what that button
 // returns, the owner stays shown and has the focus again, and the program goes on (the next
@@ -917,43 +961,14 @@ TEST_F(WindowStyleTest, ABoxWhoseWindowIsDestroyedFromOutsideIsClosedAndTheProgr
         const Window main = owner ? XWindowOf(MainSdlWindow()) : 0;
         testing::internal::CaptureStderr();
         std::atomic<bool> returned{false};
-        std::atomic<Window> destroyed{0};
-        bool helped = false;
-        std::thread close([&] {
-            using Clock = std::chrono::steady_clock;
-            const auto until = Clock::now() + std::chrono::seconds(20);
-            Window box = 0;
-            Clock::time_point mappedAt;
-            while (!returned.load() && Clock::now() < until) {
-                while (XPending(closer) > 0) {
-                    XEvent e;
-                    XNextEvent(closer, &e);
-                    if (e.type == MapNotify && e.xmap.window != main && box == 0) box = e.xmap.window, mappedAt = Clock::now();
-                }
-                // Once the box has been up a moment, its window is destroyed from here.
-                if (box != 0 && destroyed.load() == 0 && Clock::now() - mappedAt > std::chrono::milliseconds(100)) {
-                    XDestroyWindow(closer, box);
-                    XSync(closer, False);
-                    destroyed = box;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            // A box still up is ended through the program's queue, so that the test goes on to tell it.
-            if (!returned.load()) {
-                helped = true;
-                SDL_Event key;
-                std::memset(&key, 0, sizeof key);
-                key.type = SDL_KEYDOWN;
-                key.key.keysym.sym = SDLK_RETURN;
-                SDL_PushEvent(&key);
-            }
-        });
+        DestroyedBox gone;
+        std::thread close([&] { gone = DestroyTheNextBox(closer, main, returned); });
         const int answer = MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError);
         returned = true;
         close.join();
         EXPECT_EQ(answer, kIdOk) << what << ": the close button's answer";
-        EXPECT_NE(destroyed.load(), 0u) << what << ": the box's window was destroyed";
-        EXPECT_FALSE(helped) << what << ": the box went on after its window was destroyed";
+        EXPECT_NE(gone.destroyed, 0u) << what << ": the box's window was destroyed";
+        EXPECT_FALSE(gone.helped) << what << ": the box went on after its window was destroyed";
         if (!owner) {
             // The start goes on: the main window is made and shown.
             ASSERT_TRUE(OpenMainWindow(IgnoreMessages, 800, 600)) << SDL_GetError();
@@ -981,16 +996,90 @@ TEST_F(WindowStyleTest, ABoxWhoseWindowIsDestroyedFromOutsideIsClosedAndTheProgr
         if (sdlDisplay != nullptr) XSync(sdlDisplay, False);
         const std::string errors = testing::internal::GetCapturedStderr();
         // Every error written is one of SDL's requests on the destroyed box's window.
-        char gone[32];
-        std::snprintf(gone, sizeof gone, "resource 0x%lx)", static_cast<unsigned long>(destroyed.load()));
+        char resource[32];
+        std::snprintf(resource, sizeof resource, "resource 0x%lx)", static_cast<unsigned long>(gone.destroyed));
         std::istringstream lines(errors);
         for (std::string line; std::getline(lines, line);) {
             if (line.find("X error") != std::string::npos || line.find("X Error") != std::string::npos) {
-                EXPECT_NE(line.find(gone), std::string::npos) << what << ": " << line;
+                EXPECT_NE(line.find(resource), std::string::npos) << what << ": " << line;
             }
         }
         XCloseDisplay(watch);
         XCloseDisplay(closer);
+    }
+}
+
+// Where the environment asks SDL for its renderer, SDL makes the box's window again at the
+// first draw, while it is still hidden, and destroys the first: that destruction is SDL's own
+// and no answer. The box waits for Return there as anywhere, and a destroy from outside of the
+// window it shows ends it as its close button would.
+TEST_F(WindowStyleTest, ABoxWaitsForItsAnswerHoweverSdlDrawsIt) {
+    struct Environment {
+        Environment() {
+            const char* was = std::getenv("SDL_FRAMEBUFFER_ACCELERATION");
+            if (was != nullptr) previous = was, had = true;
+        }
+        ~Environment() {
+            if (had) setenv("SDL_FRAMEBUFFER_ACCELERATION", previous.c_str(), 1);
+            else unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+        }
+        std::string previous;
+        bool had = false;
+    } const environment;
+    const struct {
+        const char* what;
+        const char* acceleration;  // SDL_FRAMEBUFFER_ACCELERATION, or unset
+        int created;               // the windows SDL makes for one box
+    } cases[] = {
+        {"drawn straight to its window", nullptr, 1},
+        {"drawn through the renderer the environment asks for", "1", 2},
+    };
+    for (const auto& c : cases) {
+        // SDL chooses how boxes are drawn once a video start, at the first.
+        device_.reset();
+        DestroyMainWindow();
+        ResetMessageQueue();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (c.acceleration != nullptr) setenv("SDL_FRAMEBUFFER_ACCELERATION", c.acceleration, 1);
+        else unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+        SurviveWindowSystemErrors();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(OpenMainWindow(IgnoreMessages, 800, 600)) << SDL_GetError();
+        ASSERT_TRUE(CreateDevice(true, 800, 600));
+        ShowMainWindow(true);
+        const Window main = XWindowOf(MainSdlWindow());
+        Display* watch = XOpenDisplay(server_.display().c_str());
+        ASSERT_NE(watch, nullptr);
+        int active = 1;
+        ASSERT_TRUE(FocusedAndActive(watch, main, &active)) << c.what;
+        Display* other = XOpenDisplay(server_.display().c_str());
+        ASSERT_NE(other, nullptr);
+        XSelectInput(other, DefaultRootWindow(other), SubstructureNotifyMask);
+        XSync(other, False);
+        const OwnXErrors ownErrors(other);
+
+        std::atomic<bool> returned{false};
+        BoxSeen seen;
+        std::thread answer([&] { seen = AnswerTheNextBox(other, main, returned); });
+        EXPECT_EQ(MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
+        returned = true;
+        answer.join();
+        EXPECT_EQ(seen.created, c.created) << c.what << ": windows made for the box";
+        EXPECT_EQ(seen.mapped, 1) << c.what << ": windows mapped";
+        EXPECT_TRUE(seen.closedByKey) << c.what << ": the box waited for Return, and Return ended it";
+        EXPECT_TRUE(FocusedAndActive(watch, main, &active)) << c.what << ": the focus after the box";
+
+        std::atomic<bool> destroyedReturned{false};
+        DestroyedBox gone;
+        std::thread close([&] { gone = DestroyTheNextBox(other, main, destroyedReturned); });
+        EXPECT_EQ(MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
+        destroyedReturned = true;
+        close.join();
+        EXPECT_NE(gone.destroyed, 0u) << c.what << ": the box's window was destroyed";
+        EXPECT_FALSE(gone.helped) << c.what << ": the box went on after its window was destroyed";
+        EXPECT_TRUE(FocusedAndActive(watch, main, &active)) << c.what << ": the focus after the destroyed box";
+        XCloseDisplay(watch);
+        XCloseDisplay(other);
     }
 }
 
