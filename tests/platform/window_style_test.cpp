@@ -1083,6 +1083,61 @@ TEST_F(WindowStyleTest, ABoxWaitsForItsAnswerHoweverSdlDrawsIt) {
     }
 }
 
+// The program's own video start, by the main window or by a box of the start, keeps the
+// program's X error handler for the end of video: SDL puts back the handler it found at its
+// start before it closes its display connection, and the errors read only at that close (of
+// requests on a window that is gone, say) are written and survived, where Xlib's own handler
+// would end the program.
+TEST_F(WindowStyleTest, AnXErrorReadWhenVideoEndsIsSurvivedAfterTheProgramsOwnVideoStart) {
+    const struct {
+        const char* what;
+        bool byBox;
+    } cases[] = {
+        {"video started by the main window", false},
+        {"video started by a box of the start", true},
+    };
+    for (const auto& c : cases) {
+        device_.reset();
+        DestroyMainWindow();
+        ResetMessageQueue();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // As at the program's start: Xlib's own handler, which ends the program.
+        XSetErrorHandler(nullptr);
+        if (c.byBox) {
+            Display* answerer = XOpenDisplay(server_.display().c_str());
+            ASSERT_NE(answerer, nullptr);
+            XSelectInput(answerer, DefaultRootWindow(answerer), SubstructureNotifyMask);
+            XSync(answerer, False);
+            std::atomic<bool> returned{false};
+            BoxSeen seen;
+            std::thread answer([&] { seen = AnswerTheNextBox(answerer, 0, returned); });
+            EXPECT_EQ(MessageBox(Utf8ToCp932("ファイルを読み込めませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
+            returned = true;
+            answer.join();
+            XCloseDisplay(answerer);
+            EXPECT_TRUE(seen.closedByKey) << c.what << ": Return ended the box";
+            ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << c.what;
+        }
+        ASSERT_TRUE(OpenMainWindow(IgnoreMessages, 800, 600)) << c.what << ": " << SDL_GetError();
+        Display* display = nullptr;
+        ASSERT_NE(XWindowOf(MainSdlWindow(), &display), 0u) << c.what;
+        DestroyMainWindow();
+        // Requests left in the connection's buffer: their error is read when SDL closes it.
+        testing::internal::CaptureStderr();
+        const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow(display, gone);
+        XRaiseWindow(display, gone);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        char resource[32];
+        std::snprintf(resource, sizeof resource, "resource 0x%lx)", static_cast<unsigned long>(gone));
+        EXPECT_NE(errors.find("X error survived: BadWindow"), std::string::npos) << c.what << ": " << errors;
+        EXPECT_NE(errors.find(resource), std::string::npos) << c.what << ": " << errors;
+        // Video again for the next case and the fixture's end.
+        ASSERT_TRUE(OpenMainWindow(IgnoreMessages, 800, 600)) << c.what << ": " << SDL_GetError();
+    }
+}
+
 // Requests on a window the server has already destroyed: each error is written to stderr and
 // the program goes on, where Xlib's own handler would end it.
 TEST_F(WindowStyleTest, AnXErrorIsWrittenToStderrAndSurvived) {
