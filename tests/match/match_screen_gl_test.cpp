@@ -1,74 +1,22 @@
 // One whole table frame on the OpenGL backend of an off-screen window, read back and checked
 // against the colours of the stand-in pictures.
 
-#include <SDL.h>
-
 #include <cstdlib>
-#include <string>
+#include <vector>
 
-#include "graphics/gl_renderer_setup.h"
-#include "graphics/graphics_fixture.h"
-#include "graphics/model_cache.h"
 #include "graphics/pg8_cache.h"
-#include "match/action_bar.h"
-#include "match/dice_pair.h"
-#include "match/hand_tile_picker.h"
 #include "match/match_frames.h"
-#include "match/table_camera.h"
+#include "match_screen_gl_fixture.h"
 #include "match_screen_scene.h"
-#include "platform/gl_context_check.h"
-#include "platform/image.h"
 
 namespace {
 
-class MatchScreenGlTest : public NullRendererTest {
+class MatchScreenGlTest : public match_screen_gl::MatchScreenGlFixture {
 protected:
-    void SetUp() override {
-        std::string why;
-        window_ = gl_test::OpenHiddenGlWindow("match test", &why);
-        if (!window_) ZORV_GL_UNAVAILABLE(why);
-        dir_ = match_screen_scene::WriteStandInArchive();
-        ASSERT_FALSE(dir_.empty());
-        renderer_ = gl_test::CreateGlRenderer(window_);
-        if (!renderer_) ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
-        HandTilePicker::SetProvider([](const TileCode*) { return 0; });
-        TableCamera::SetKeySource([](uint32_t) { return false; });
-    }
-    void TearDown() override {
-        MatchGame::DestroyInstance();
-        HandTilePicker::SetProvider({});
-        TableCamera::SetKeySource({});
-        TableCamera::DestroyInstance();
-        ActionBar::DestroyInstance();
-        DicePair::DestroyInstance();
-        ModelCache::DestroyInstance();
-        Pg8Cache::DestroyInstance();
-        TableState::DestroyInstance();
-        Mouse::DestroyInstance();
-        NullRendererTest::TearDown();
-        match_screen_scene::RemoveStandInArchive(dir_);
-        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    SDL_Window* window_ = nullptr;
-    std::string dir_;
+    MatchScreenGlTest() : MatchScreenGlFixture("match test") {}
 };
 
-void DumpIfAsked(const char* variable, const std::vector<uint32_t>& px, uint32_t w, uint32_t h) {
-    const char* out = std::getenv(variable);
-    if (!out) return;
-    platform::Image img;
-    img.width = static_cast<int>(w);
-    img.height = static_cast<int>(h);
-    img.pixels = px;
-    for (uint32_t& p : img.pixels) p |= 0xFF000000u;
-    const auto png = platform::EncodePng(img);
-    if (FILE* f = std::fopen(out, "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-    }
-}
+using match_screen_gl::DumpIfAsked;
 
 struct Rgb {
     int r, g, b;

@@ -4,8 +4,6 @@
 // tile, the winner's hand and winning tile in the win result, the other seats' discards) is drawn
 // with every face in turn and read back; no two faces may look alike there.
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,17 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gl_renderer_setup.h"
-#include "graphics/graphics_fixture.h"
-#include "graphics/model_cache.h"
-#include "graphics/pg8_cache.h"
-#include "match/action_bar.h"
-#include "match/dice_pair.h"
-#include "match/hand_tile_picker.h"
 #include "match/match_frames.h"
-#include "match/table_camera.h"
+#include "match_screen_gl_fixture.h"
 #include "match_screen_scene.h"
-#include "platform/gl_context_check.h"
 #include "standin_picture.h"
 
 namespace {
@@ -50,23 +40,6 @@ std::string FaceName(TileCode t) {
     if (IsDragon(t)) return std::string(kDragons[n]) + ((t & kTileJoker) ? " joker" : "");
     const char* suit = TileKind(t) == kKindCharacters ? "m" : TileKind(t) == kKindCircles ? "p" : "s";
     return std::to_string(n + 1) + suit + ((t & kTileRedFive) ? " red" : "");
-}
-
-// With ZORV_TILE_FACES_PNG set, the frame of 三萬 (or of the face ZORV_TILE_FACES_FACE names, as
-// "East" or "5p red") everywhere is written there.
-void DumpIfAsked(const std::vector<uint32_t>& px, uint32_t w, uint32_t h) {
-    const char* out = std::getenv("ZORV_TILE_FACES_PNG");
-    if (!out) return;
-    platform::Image img;
-    img.width = static_cast<int>(w);
-    img.height = static_cast<int>(h);
-    img.pixels = px;
-    for (uint32_t& p : img.pixels) p |= 0xFF000000u;
-    const auto png = platform::EncodePng(img);
-    if (FILE* f = std::fopen(out, "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-    }
 }
 
 // One place that shows a face: the word drawn there and the display flags it keeps.
@@ -138,45 +111,25 @@ struct Closest {
     std::string where;
 };
 
-class TileFacesGlTest : public NullRendererTest, public ::testing::WithParamInterface<bool> {
+class TileFacesGlTest : public match_screen_gl::MatchScreenGlFixture, public ::testing::WithParamInterface<bool> {
 protected:
+    TileFacesGlTest() : MatchScreenGlFixture("tile faces test") {}
     void SetUp() override {
         if (!standin::Picture::HasFace()) GTEST_SKIP() << "no Japanese Gothic face installed";
-        std::string why;
-        window_ = gl_test::OpenHiddenGlWindow("tile faces test", &why);
-        if (!window_) ZORV_GL_UNAVAILABLE(why);
-        dir_ = match_screen_scene::WriteStandInArchive();
-        ASSERT_FALSE(dir_.empty());
-        platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
-        Config::GetInstance()->LoadSystemOptions(nullptr);
-        Config::GetInstance()->SetOption(kOptionLowResolution, GetParam() ? 1 : 0);
-        renderer_ = Renderer::GetInstance();
-        if (renderer_->Create(window_, 1) != 0) {
-            renderer_->Shutdown();
-            renderer_ = nullptr;
-            ZORV_GL_UNAVAILABLE("no OpenGL 3.3 core device on this system");
-        }
-        HandTilePicker::SetProvider([](const TileCode*) { return 0; });
-        TableCamera::SetKeySource([](uint32_t) { return false; });
+        MatchScreenGlFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Mouse::GetInstance()->logicalX = -1000;
         Mouse::GetInstance()->logicalY = -1000;
     }
-    void TearDown() override {
-        MatchGame::DestroyInstance();
-        HandTilePicker::SetProvider({});
-        TableCamera::SetKeySource({});
-        TableCamera::DestroyInstance();
-        ActionBar::DestroyInstance();
-        DicePair::DestroyInstance();
-        ModelCache::DestroyInstance();
-        Pg8Cache::DestroyInstance();
-        TableState::DestroyInstance();
-        Mouse::DestroyInstance();
-        NullRendererTest::TearDown();
-        match_screen_scene::RemoveStandInArchive(dir_);
+    // The renderer at the resolution the parameter names.
+    Renderer* CreateRendererOnWindow() override {
         platform::SetDefaultGpuBackend(platform::GpuBackend::OpenGL);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Config::GetInstance()->LoadSystemOptions(nullptr);
+        Config::GetInstance()->SetOption(kOptionLowResolution, GetParam() ? 1 : 0);
+        Renderer* renderer = Renderer::GetInstance();
+        if (renderer->Create(window_, 1) == 0) return renderer;
+        renderer->Shutdown();
+        return nullptr;
     }
 
     std::vector<uint32_t> Frame(const std::function<void()>& render) {
@@ -212,7 +165,10 @@ protected:
             setAll(t);
             drawn.push_back(Frame(render));
             const char* face = std::getenv("ZORV_TILE_FACES_FACE");
-            if (FaceName(t) == (face ? face : "3m")) DumpIfAsked(drawn.back(), width_, height_);
+            // With ZORV_TILE_FACES_PNG set, the frame of 三萬 (or of the face ZORV_TILE_FACES_FACE
+            // names, as "East" or "5p red") everywhere is written there.
+            if (FaceName(t) == (face ? face : "3m"))
+                match_screen_gl::DumpIfAsked("ZORV_TILE_FACES_PNG", drawn.back(), width_, height_);
         }
         const bool print = std::getenv("ZORV_TILE_FACE_DISTANCES") != nullptr;
         std::vector<std::pair<std::string, Closest>> groups;
@@ -248,8 +204,6 @@ protected:
         return groups;
     }
 
-    SDL_Window* window_ = nullptr;
-    std::string dir_;
     uint32_t width_ = 0, height_ = 0;
 };
 
