@@ -200,6 +200,12 @@ protected:
         }
         return true;
     }
+    // Polls as WaitFor does until done() holds, for no longer than the limit.
+    template <class Done>
+    bool WaitWithin(std::chrono::seconds limit, Done done) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        return WaitFor([&] { return done() || std::chrono::steady_clock::now() > until; }, 100ms) && done();
+    }
     // Waits for the program's end; -1 when it has not ended by the safety limit.
     int WaitForExit() {
         while (!GameEnded()) {
@@ -208,6 +214,10 @@ protected:
         }
         return exitStatus_;
     }
+    // The screen point of a point of the 800x600 picture: full screen on the 16:9 display the
+    // picture is scaled by 1.2 into the middle 960x720, black bars on either side.
+    static int sx(int x) { return 160 + x * 6 / 5; }
+    static int sy(int y) { return y * 6 / 5; }
     // The share of the sampled pixels of the rectangle close to the colour.
     static double Share(const Screenshot& s, int l, int t, int r, int b, uint32_t colour) {
         int near = 0, all = 0;
@@ -234,11 +244,8 @@ TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
     ASSERT_TRUE(WaitFor([&] { return TraceHas("first frame presented"); }, 50ms))
         << (game_ > 0 ? std::string("no first frame")
                        : "the program ended first with " + std::to_string(exitStatus_) + ": " + GameErrors());
-    // Past the splash and the title's intro: the menu over the title's dark blue. Full screen on
-    // a 16:9 display the 800x600 picture is scaled by 1.2 into the middle 960x720, black bars
-    // on either side.
-    const auto sx = [](int x) { return 160 + x * 6 / 5; };
-    const auto sy = [](int y) { return y * 6 / 5; };
+    // Past the splash and the title's intro: the menu over the title's dark blue, black bars on
+    // either side of the picture.
     Screenshot title;
     WaitFor(
         [&] {
@@ -277,8 +284,6 @@ TEST_F(XvfbSmokeTest, TheTitleShowsItsStandInColoursAndASignalEndsTheProgram) {
 TEST_F(XvfbSmokeTest, AfterMessageBoxesInARowTheGameHasTheKeyboardAndEndsWell) {
     MakeSystemFileAFolder();
     StartGame();
-    const auto sx = [](int x) { return 160 + x * 6 / 5; };
-    const auto sy = [](int y) { return y * 6 / 5; };
     const auto shown = [&](const char* name, auto test) {
         return WaitFor(
             [&] {
@@ -304,21 +309,17 @@ TEST_F(XvfbSmokeTest, AfterMessageBoxesInARowTheGameHasTheKeyboardAndEndsWell) {
     ASSERT_TRUE(game_ > 0) << "the program ended after the boxes with " << exitStatus_ << ": " << GameErrors();
     const unsigned long window = WindowNamed("ZORV");
     ASSERT_NE(window, 0u);
-    const auto within = [&](std::chrono::seconds limit, auto done) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        return WaitFor([&] { return done() || std::chrono::steady_clock::now() > until; }, 100ms) && done();
-    };
-    EXPECT_TRUE(within(20s, [&] { return FocusWindow() == window; }))
+    EXPECT_TRUE(WaitWithin(20s, [&] { return FocusWindow() == window; }))
         << "the keyboard focus is on window " << FocusWindow() << ", the game's is " << window;
     // The user list's first row holds the name in yellow; the boxes' white face has gone.
-    EXPECT_TRUE(within(20s, [&] {
+    EXPECT_TRUE(WaitWithin(20s, [&] {
         const Screenshot s = Shot("login");
         return s.width == 1280 && Share(s, sx(300), sy(82), sx(400), sy(96), 0xEFF001) > 0.01 &&
                Share(s, sx(100), sy(220), sx(700), sy(330), 0xFFFFFF) < 0.3;
     })) << "the login panel with the new user";
     Xdotool("key alt+F4");
     // The shutdown's save tells its failure in a box too.
-    ASSERT_TRUE(within(60s, [&] {
+    ASSERT_TRUE(WaitWithin(60s, [&] {
         AnswerBoxes(0ms, 0ms);
         return game_ <= 0;
     })) << "Alt+F4 ended the program";
@@ -342,13 +343,7 @@ TEST_F(XvfbSmokeTest, ABoxWhoseWindowIsClosedFromOutsideLetsTheGameGoOn) {
         << "the start's box; the program " << (game_ > 0 ? "runs" : "ended: " + GameErrors());
     std::this_thread::sleep_for(300ms);
     Xdotool("windowclose " + std::to_string(box));
-    const auto within = [&](std::chrono::seconds limit, auto done) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        return WaitFor([&] { return done() || std::chrono::steady_clock::now() > until; }, 100ms) && done();
-    };
-    const auto sx = [](int x) { return 160 + x * 6 / 5; };
-    const auto sy = [](int y) { return y * 6 / 5; };
-    EXPECT_TRUE(within(60s, [&] {
+    EXPECT_TRUE(WaitWithin(60s, [&] {
         const Screenshot s = Shot("title");
         return s.width == 1280 && (Share(s, sx(292), sy(324), sx(508), sy(348), 0x24406A) > 0.5 ||
                                    Share(s, sx(292), sy(324), sx(508), sy(348), 0x4C7CC8) > 0.5);
@@ -357,10 +352,10 @@ TEST_F(XvfbSmokeTest, ABoxWhoseWindowIsClosedFromOutsideLetsTheGameGoOn) {
     EXPECT_EQ(WindowNamed("ZRV-ERROR"), 0u) << "a box is still up";
     const unsigned long window = WindowNamed("ZORV");
     ASSERT_NE(window, 0u);
-    EXPECT_TRUE(within(20s, [&] { return FocusWindow() == window; }))
+    EXPECT_TRUE(WaitWithin(20s, [&] { return FocusWindow() == window; }))
         << "the keyboard focus is on window " << FocusWindow() << ", the game's is " << window;
     Xdotool("key alt+F4");
-    ASSERT_TRUE(within(60s, [&] {
+    ASSERT_TRUE(WaitWithin(60s, [&] {
         AnswerBoxes(0ms, 0ms);
         return game_ <= 0;
     })) << "Alt+F4 ended the program";
