@@ -834,6 +834,30 @@ void CloseTheProgramsDisplayConnections() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A client of the test's own on the server that watches the root's children, as AnswerTheNextBox
+// and DestroyTheNextBox read them; null when the display does not open.
+Display* OpenRootWatcher(const std::string& name) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) return nullptr;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    return display;
+}
+
+// Shows an error box saying `utf8Text` while `client` (AnswerTheNextBox or DestroyTheNextBox)
+// deals with it on a thread of its own through `display`; *answer is what MessageBox returned,
+// the result what the client saw or did.
+template <class Client>
+auto BoxDealtWith(Client client, Display* display, Window main, const char* utf8Text, int* answer) {
+    std::atomic<bool> returned{false};
+    decltype(client(display, main, returned)) done;
+    std::thread dealer([&] { done = client(display, main, returned); });
+    *answer = MessageBox(Utf8ToCp932(utf8Text), "ZRV-ERROR", kMbOk | kMbIconError);
+    returned = true;
+    dealer.join();
+    return done;
+}
+
 // Boxes in a row over the shown window with no window manager on the server. Each box takes the
 // keyboard focus when it shows; once it is answered the window has the focus again, the
 // program is told it is active again, and no X error came of the boxes (a wake-up sent to a box
@@ -850,20 +874,15 @@ TEST_F(WindowStyleTest, AfterEachMessageBoxTheWindowHasTheFocusAgainAndNoXErrorC
     int active = 1;  // showing the window made the program active
     ASSERT_TRUE(FocusedAndActive(watch, main, &active)) << "the shown window has the focus before any box";
     // A client of the test's own watches the root's children; its errors are its own.
-    Display* answerer = XOpenDisplay(server_.display().c_str());
+    Display* answerer = OpenRootWatcher(server_.display());
     ASSERT_NE(answerer, nullptr);
-    XSelectInput(answerer, DefaultRootWindow(answerer), SubstructureNotifyMask);
-    XSync(answerer, False);
     const OwnXErrors ownErrors(answerer);
     const WakeUps wakeUps(watch);
     testing::internal::CaptureStderr();
     for (int box = 0; box < 4; ++box) {
-        std::atomic<bool> returned{false};
-        BoxSeen seen;
-        std::thread answer([&] { seen = AnswerTheNextBox(answerer, main, returned); });
-        EXPECT_EQ(MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
-        returned = true;
-        answer.join();
+        int answer = 0;
+        const BoxSeen seen = BoxDealtWith(AnswerTheNextBox, answerer, main, "保存できませんでした。", &answer);
+        EXPECT_EQ(answer, kIdOk);
         // One window from the moment the box shows until it is answered: a key or a click meant
         // for the box reaches it whenever it comes.
         EXPECT_EQ(seen.mapped, 1) << "box " << box << ": windows mapped";
@@ -953,19 +972,13 @@ TEST_F(WindowStyleTest, ABoxWhoseWindowIsDestroyedFromOutsideIsClosedAndTheProgr
         if (owner) {
             ASSERT_TRUE(FocusedAndActive(watch, XWindowOf(MainSdlWindow()), &active)) << what;
         }
-        Display* closer = XOpenDisplay(server_.display().c_str());
+        Display* closer = OpenRootWatcher(server_.display());
         ASSERT_NE(closer, nullptr);
-        XSelectInput(closer, DefaultRootWindow(closer), SubstructureNotifyMask);
-        XSync(closer, False);
         const OwnXErrors ownErrors(closer);
         const Window main = owner ? XWindowOf(MainSdlWindow()) : 0;
         testing::internal::CaptureStderr();
-        std::atomic<bool> returned{false};
-        DestroyedBox gone;
-        std::thread close([&] { gone = DestroyTheNextBox(closer, main, returned); });
-        const int answer = MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError);
-        returned = true;
-        close.join();
+        int answer = 0;
+        const DestroyedBox gone = BoxDealtWith(DestroyTheNextBox, closer, main, "保存できませんでした。", &answer);
         EXPECT_EQ(answer, kIdOk) << what << ": the close button's answer";
         EXPECT_NE(gone.destroyed, 0u) << what << ": the box's window was destroyed";
         EXPECT_FALSE(gone.helped) << what << ": the box went on after its window was destroyed";
@@ -983,12 +996,9 @@ TEST_F(WindowStyleTest, ABoxWhoseWindowIsDestroyedFromOutsideIsClosedAndTheProgr
         EXPECT_TRUE(FocusedAndActive(watch, shown, &active))
             << what << ": focus 0x" << std::hex << FocusOf(watch) << ", window 0x" << shown << std::dec << ", active " << active;
         // The program goes on: the next box comes and Return ends it.
-        std::atomic<bool> nextReturned{false};
-        BoxSeen seen;
-        std::thread answer2([&] { seen = AnswerTheNextBox(closer, shown, nextReturned); });
-        EXPECT_EQ(MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
-        nextReturned = true;
-        answer2.join();
+        int nextAnswer = 0;
+        const BoxSeen seen = BoxDealtWith(AnswerTheNextBox, closer, shown, "保存できませんでした。", &nextAnswer);
+        EXPECT_EQ(nextAnswer, kIdOk);
         EXPECT_TRUE(seen.closedByKey) << what << ": Return ended the next box";
         EXPECT_TRUE(FocusedAndActive(watch, shown, &active)) << what << ": the focus after the next box";
         Display* sdlDisplay = nullptr;
@@ -1052,29 +1062,20 @@ TEST_F(WindowStyleTest, ABoxWaitsForItsAnswerHoweverSdlDrawsIt) {
         ASSERT_NE(watch, nullptr);
         int active = 1;
         ASSERT_TRUE(FocusedAndActive(watch, main, &active)) << c.what;
-        Display* other = XOpenDisplay(server_.display().c_str());
+        Display* other = OpenRootWatcher(server_.display());
         ASSERT_NE(other, nullptr);
-        XSelectInput(other, DefaultRootWindow(other), SubstructureNotifyMask);
-        XSync(other, False);
         const OwnXErrors ownErrors(other);
 
-        std::atomic<bool> returned{false};
-        BoxSeen seen;
-        std::thread answer([&] { seen = AnswerTheNextBox(other, main, returned); });
-        EXPECT_EQ(MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
-        returned = true;
-        answer.join();
+        int answer = 0;
+        const BoxSeen seen = BoxDealtWith(AnswerTheNextBox, other, main, "保存できませんでした。", &answer);
+        EXPECT_EQ(answer, kIdOk);
         EXPECT_EQ(seen.created, c.created) << c.what << ": windows made for the box";
         EXPECT_EQ(seen.mapped, 1) << c.what << ": windows mapped";
         EXPECT_TRUE(seen.closedByKey) << c.what << ": the box waited for Return, and Return ended it";
         EXPECT_TRUE(FocusedAndActive(watch, main, &active)) << c.what << ": the focus after the box";
 
-        std::atomic<bool> destroyedReturned{false};
-        DestroyedBox gone;
-        std::thread close([&] { gone = DestroyTheNextBox(other, main, destroyedReturned); });
-        EXPECT_EQ(MessageBox(Utf8ToCp932("保存できませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
-        destroyedReturned = true;
-        close.join();
+        const DestroyedBox gone = BoxDealtWith(DestroyTheNextBox, other, main, "保存できませんでした。", &answer);
+        EXPECT_EQ(answer, kIdOk);
         EXPECT_NE(gone.destroyed, 0u) << c.what << ": the box's window was destroyed";
         EXPECT_FALSE(gone.helped) << c.what << ": the box went on after its window was destroyed";
         EXPECT_TRUE(FocusedAndActive(watch, main, &active)) << c.what << ": the focus after the destroyed box";
@@ -1104,16 +1105,11 @@ TEST_F(WindowStyleTest, AnXErrorReadWhenVideoEndsIsSurvivedAfterTheProgramsOwnVi
         // As at the program's start: Xlib's own handler, which ends the program.
         XSetErrorHandler(nullptr);
         if (c.byBox) {
-            Display* answerer = XOpenDisplay(server_.display().c_str());
+            Display* answerer = OpenRootWatcher(server_.display());
             ASSERT_NE(answerer, nullptr);
-            XSelectInput(answerer, DefaultRootWindow(answerer), SubstructureNotifyMask);
-            XSync(answerer, False);
-            std::atomic<bool> returned{false};
-            BoxSeen seen;
-            std::thread answer([&] { seen = AnswerTheNextBox(answerer, 0, returned); });
-            EXPECT_EQ(MessageBox(Utf8ToCp932("ファイルを読み込めませんでした。"), "ZRV-ERROR", kMbOk | kMbIconError), kIdOk);
-            returned = true;
-            answer.join();
+            int answer = 0;
+            const BoxSeen seen = BoxDealtWith(AnswerTheNextBox, answerer, 0, "ファイルを読み込めませんでした。", &answer);
+            EXPECT_EQ(answer, kIdOk);
             XCloseDisplay(answerer);
             EXPECT_TRUE(seen.closedByKey) << c.what << ": Return ended the box";
             ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << c.what;
