@@ -142,6 +142,9 @@ public:
     // tick by RefreshButtonHover.
     int UpdateTableButtons();
     int UpdateGuideButton();
+    // The buttons on the human's turn in turnState: true when they took the click (the guidance or
+    // the action bar opened, or a table button was pressed) and the turn waits.
+    bool HumanTurnButtons(int turnState);
     // Sets the hover marks of table buttons A and B and of the guidance button from the mouse.
     void RefreshButtonHover();
     // Table button B under a left click; the score panels' setting 1 is left as it is pressed.

@@ -2,24 +2,12 @@
 // human's draw and discard, the tiles picked by click for riichi, chi and kan, and the answer to
 // the mirror-discard win.
 
+#include "match/action_bar.h"
 #include "match/match_game.h"
 #include "options/config.h"
 #include "rules/table_state.h"
 
 namespace {
-
-constexpr int kCodePon = 1;
-constexpr int kCodeChi = 2;
-constexpr int kCodeKan = 3;
-constexpr int kCodeRiichi = 4;
-constexpr int kCodeTsumo = 5;
-constexpr int kCodeRon = 6;
-constexpr int kCodeMenu = 7;
-constexpr int kCodePass = 8;
-constexpr int kCodeQuit = 11;
-constexpr int kCodeNineKindsDraw = 12;
-constexpr int kCodeNineKindsPlayOn = 13;
-constexpr int kCodePlayerInfo = 16;
 
 constexpr int kCallChi = 2;  // the call code counted for the user's statistics
 
@@ -93,33 +81,33 @@ int MatchGame::HandleActionBar(int code) {
     };
     // With the automatic nine-kinds draw a hand holding nine kinds goes on only as a win: a human
     // who lets the tsumo on the draw pass, or declares riichi or a kan instead, has it drawn.
-    if ((code == kCodePass || code == kCodeRiichi || code == kCodeKan) && h.IsNineTerminals() &&
+    if ((code == kBarPass || code == kBarRiichi || code == kBarKan) && h.IsNineTerminals() &&
         Config::GetInstance()->GetOption(kOptionNineTerminals) == 0x1000) {
         BarSetMode(0);
         abortKind = 1;
         return kStateDrawShown;
     }
     switch (code) {
-        case kCodePon:
-            if (!h.Pon()) return HandleActionBar(kCodePass);
+        case kBarPon:
+            if (!h.Pon()) return HandleActionBar(kBarPass);
             h.ronFlag = 0;
             claimsOpen = 0;
             Sound("zrv_wav04.wav");
             turn = h.seatIndex;
-            count(kCodePon);
+            count(kBarPon);
             return kStateHumanDiscard;
-        case kCodeChi:
+        case kBarChi:
             // Counted once made: a choice between options counts when an option is picked.
             h.ronFlag = 0;
             if (h.chiOptionCount > 1) return kStateChiChoice;
-            if (!h.Chi(0)) return HandleActionBar(kCodePass);
-            count(kCodeChi);
+            if (!h.Chi(0)) return HandleActionBar(kBarPass);
+            count(kBarChi);
             claimsOpen = 0;
             Sound("zrv_wav05.wav");
             turn = h.seatIndex;
             return kStateHumanDiscard;
-        case kCodeKan: {
-            count(kCodeKan);
+        case kBarKan: {
+            count(kBarKan);
             h.ronFlag = 0;
             if (h.kanOptionCount > 1) return kStateKanChoice;
             int made;
@@ -130,20 +118,20 @@ int MatchGame::HandleActionBar(int code) {
             } else {
                 made = h.OpenKan();
             }
-            if (!made) return HandleActionBar(kCodePass);
+            if (!made) return HandleActionBar(kBarPass);
             claimsOpen = 0;
             Sound("zrv_wav06.wav");
             turn = h.seatIndex;
             ReplacementDrawHuman();
             return kStateHumanDiscard;
         }
-        case kCodeRiichi:
-            count(kCodeRiichi);
+        case kBarRiichi:
+            count(kBarRiichi);
             h.DeclareRiichi();
             turn = h.seatIndex;
             Sound("zrv_wav03.wav");
             return kStateRiichiDiscard;
-        case kCodeTsumo:
+        case kBarTsumo:
             h.SetWinningTile();
             h.EvaluateWin();
             MakeWinner(h);
@@ -153,7 +141,7 @@ int MatchGame::HandleActionBar(int code) {
             Sound("zrv_wav01.wav");
             claimsOpen = 0;
             return kStateWinShown;
-        case kCodeRon:
+        case kBarRon:
             h.SetWinningTile();
             h.EvaluateWin();
             MakeWinner(h);
@@ -162,27 +150,45 @@ int MatchGame::HandleActionBar(int code) {
             Sound("zrv_wav02.wav");
             claimsOpen = 0;
             return kStateWinShown;
-        case kCodeMenu:
+        case kBarMenu:
             if (Hooks().openMenuInGame) Hooks().openMenuInGame();
             return kStateMenu;
-        case kCodePass:
+        case kBarPass:
             PassOffer();
             BarSetMode(0);
             if (turn % kSeats != h.seatIndex) turn += 1;
             if (returnState == kStateTurnStart) claimsOpen = 0;
             return returnState;
-        case kCodeQuit: DialogShow(); return kStateQuitDialog;
-        case kCodeNineKindsDraw:
+        case kBarQuit: DialogShow(); return kStateQuitDialog;
+        case kBarNineKindsDraw:
             BarSetMode(0);
             abortKind = 1;
             return kStateDrawShown;
-        case kCodeNineKindsPlayOn: BarSetMode(0); return kStateHumanDiscard;
-        case kCodePlayerInfo:
+        case kBarNineKindsPlayOn: BarSetMode(0); return kStateHumanDiscard;
+        case kBarPlayerInfo:
             infoFade = 0.0f;
             if (Hooks().rebuildMessageTextures) Hooks().rebuildMessageTextures();
             return kStateInfoIn;
         default: return kStateActionBar;
     }
+}
+
+// The guidance button opens the guidance, table button B or a right click the action bar, both
+// coming back to the turn's state; a click on table button A is that button's alone.
+bool MatchGame::HumanTurnButtons(int turnState) {
+    const int button = UpdateTableButtons();
+    const int guide = UpdateGuideButton();
+    if (guide == 3) {
+        GuidanceOpen();
+        returnState = turnState;
+        state = kStateGuidance;
+        return true;
+    }
+    if (button == 2 || RightClick()) {
+        OpenActionBar(0, turnState);
+        return true;
+    }
+    return button == 1;
 }
 
 // The human's draw and discard, with the table buttons and the guidance button beside them.
@@ -193,19 +199,7 @@ void MatchGame::StepHumanTurn() {
             h.chiOptionCount = 0;
             for (ChiOption& c : h.chiOptions) c = ChiOption{};
             h.ponTile = 0;
-            const int button = UpdateTableButtons();
-            const int guide = UpdateGuideButton();
-            if (guide == 3) {
-                GuidanceOpen();
-                returnState = kStateHumanDraw;
-                state = kStateGuidance;
-                break;
-            }
-            if (button == 2 || RightClick()) {
-                OpenActionBar(0, kStateHumanDraw);
-                break;
-            }
-            if (button == 1) break;  // the click was the table button's
+            if (HumanTurnButtons(kStateHumanDraw)) break;
             if (Config::GetInstance()->GetOption(kOptionAutoDraw) == 0) {
                 ShowWaitCursor();
                 if (!Mouse::GetInstance()->clickLeft) break;
@@ -241,19 +235,7 @@ void MatchGame::StepHumanTurn() {
                 OpenActionBar(0, kStateHumanDiscard);
                 break;
             }
-            const int button = UpdateTableButtons();
-            const int guide = UpdateGuideButton();
-            if (guide == 3) {
-                GuidanceOpen();
-                returnState = kStateHumanDiscard;
-                state = kStateGuidance;
-                break;
-            }
-            if (button == 2 || RightClick()) {
-                OpenActionBar(0, kStateHumanDiscard);
-                break;
-            }
-            if (button == 1) break;
+            if (HumanTurnButtons(kStateHumanDiscard)) break;
             if (h.riichi) {
                 const int automatic = Config::GetInstance()->GetOption(kOptionAutoRiichiDiscard) != 0;
                 if (!automatic && !LeftClick()) break;
