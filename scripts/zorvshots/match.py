@@ -22,6 +22,16 @@ def match(g):
     def at(*places):
         return lambda s: where(g, s) in places
 
+    def save_and_click_on(place, name=None):
+        """Writes the screen at `place` once (as `name`, or as the place) when its animation is
+        done, and clicks it on."""
+        name = name or place
+        if name not in g.saved:
+            time.sleep(2.5)
+            g.save(name)
+        g.click(400, 300, still=at(place), steps=4)
+        time.sleep(1.0)
+
     leaving = False      # the showcase's exit was clicked
     play = Play()        # what the walk knows of the human's hand
     blind = 0            # looks in a row at a hand that could not be read whole
@@ -48,12 +58,8 @@ def match(g):
         if w == "title":
             return
         if w == "standings":
-            if "standings" not in g.saved:
-                time.sleep(2.5)
-                g.save("standings")
             # The standings go on at a click once their animation is done.
-            g.click(400, 300, still=at("standings"), steps=4)
-            time.sleep(1.0)
+            save_and_click_on("standings")
             continue
         if leaving:
             # Clicks through the showcase's closing lines and fade until the title comes.
@@ -89,11 +95,7 @@ def match(g):
             continue
         if w == "win":
             play = Play()       # the hand is over
-            if "win-result" not in g.saved:
-                time.sleep(2.5)
-                g.save("win-result")
-            g.click(400, 300, still=at("win"), steps=4)
-            time.sleep(1.0)
+            save_and_click_on("win", "win-result")
             continue
         if w == "bar":
             cells = enabled_cells(s)
