@@ -206,6 +206,15 @@ protected:
         const auto until = std::chrono::steady_clock::now() + limit;
         return WaitFor([&] { return done() || std::chrono::steady_clock::now() > until; }, 100ms) && done();
     }
+    // Presses Alt+F4 and answers each box that comes after it: true when the program ended
+    // within a minute.
+    bool EndedByAltF4() {
+        Xdotool("key alt+F4");
+        return WaitWithin(60s, [&] {
+            AnswerBoxes(0ms, 0ms);
+            return game_ <= 0;
+        });
+    }
     // Waits for the program's end; -1 when it has not ended by the safety limit.
     int WaitForExit() {
         while (!GameEnded()) {
@@ -317,12 +326,8 @@ TEST_F(XvfbSmokeTest, AfterMessageBoxesInARowTheGameHasTheKeyboardAndEndsWell) {
         return s.width == 1280 && Share(s, sx(300), sy(82), sx(400), sy(96), 0xEFF001) > 0.01 &&
                Share(s, sx(100), sy(220), sx(700), sy(330), 0xFFFFFF) < 0.3;
     })) << "the login panel with the new user";
-    Xdotool("key alt+F4");
     // The shutdown's save tells its failure in a box too.
-    ASSERT_TRUE(WaitWithin(60s, [&] {
-        AnswerBoxes(0ms, 0ms);
-        return game_ <= 0;
-    })) << "Alt+F4 ended the program";
+    ASSERT_TRUE(EndedByAltF4()) << "Alt+F4 ended the program";
     EXPECT_EQ(WaitForExit(), 0) << GameErrors();
     EXPECT_TRUE(TraceHas("shutdown"));
     EXPECT_EQ(GameErrors().find("X Error"), std::string::npos) << GameErrors();
@@ -354,11 +359,7 @@ TEST_F(XvfbSmokeTest, ABoxWhoseWindowIsClosedFromOutsideLetsTheGameGoOn) {
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(WaitWithin(20s, [&] { return FocusWindow() == window; }))
         << "the keyboard focus is on window " << FocusWindow() << ", the game's is " << window;
-    Xdotool("key alt+F4");
-    ASSERT_TRUE(WaitWithin(60s, [&] {
-        AnswerBoxes(0ms, 0ms);
-        return game_ <= 0;
-    })) << "Alt+F4 ended the program";
+    ASSERT_TRUE(EndedByAltF4()) << "Alt+F4 ended the program";
     EXPECT_EQ(WaitForExit(), 0) << GameErrors();
     EXPECT_TRUE(TraceHas("shutdown"));
     char gone[32];
