@@ -11,30 +11,39 @@ namespace platform {
 
 namespace {
 
-// The picture's rectangle of the window, in GL window coordinates (from the bottom left), as two
-// triangles, with the back buffer's coordinates in texels (rows from the top) at its corners.
+// The picture's quads, in GL window coordinates (from the bottom left), with the back buffer's
+// coordinates in texels (rows from the top) at their corners.
 const char* kPresentVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aTex;
-uniform vec2 uWindow;  // the drawable's size
+uniform vec2 uWindow;     // the drawable's size
+uniform vec2 uTexelSize;  // one texel in texture coordinates
 noperspective out vec2 vTex;
 void main() {
     gl_Position = vec4(aPos / uWindow * 2.0 - 1.0, 0.0, 1.0);
-    vTex = aTex;
+    vTex = aTex * uTexelSize;
 }
 )";
 
 // A pixel shows the back buffer at the point under its centre: the texel there (one to one) or
-// the blend of the four around it (scaled), as the sampler filters. Sprites never draw row and
-// column 0, so nothing before texel 1's centre is read: the first pixels, whose centres lie
-// before it, show texel 1 alone.
+// the blend of the four around it (scaled), as the sampler filters. The shader only samples
+// (the software rasteriser shades that with less work than a sample after arithmetic on its
+// coordinate); the hold at texel 1 is in the quads.
 const char* kPresentFragment = R"(#version 330 core
 noperspective in vec2 vTex;
 uniform sampler2D uPicture;
-uniform vec2 uTexelSize;  // one texel in texture coordinates
 out vec4 colour;
-void main() { colour = texture(uPicture, max(vTex, vec2(1.5)) * uTexelSize); }
+void main() { colour = texture(uPicture, vTex); }
 )";
+
+// One quad as two triangles: window x from x1 to x2 and y from bottom to top, texels u1 to u2 and
+// v at the bottom to v at the top.
+float* PutQuad(float* q, float x1, float x2, float bottom, float top, float u1, float u2, float vBottom, float vTop) {
+    const float v[] = {x1, bottom, u1, vBottom, x2, bottom, u2, vBottom, x1, top, u1, vTop,
+                       x1, top,    u1, vTop,    x2, bottom, u2, vBottom, x2, top, u2, vTop};
+    for (float f : v) *q++ = f;
+    return q;
+}
 
 GLuint CompilePresentShader(GLenum type, const char* text) {
     const GLuint s = glCreateShader(type);
@@ -91,9 +100,21 @@ bool GlBackend::CreatePresentProgram() {
 
 void GlBackend::DrawPicture(const PresentRect& r, int dw, int dh, const PixelRect* parts, size_t count) {
     Impl& m = *impl_;
-    const float w = float(m.width), h = float(m.height);
-    const float x1 = float(r.x), x2 = float(r.x + r.width), top = float(dh - r.y), bottom = float(dh - r.y - r.height);
-    const float quad[] = {x1, bottom, 0, h, x2, bottom, w, h, x1, top, 0, 0, x1, top, 0, 0, x2, bottom, w, h, x2, top, w, 0};
+    const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
+    const float w = float(width), h = float(height);
+    // Sprites never draw row and column 0, so nothing before texel 1's centre is read: the first
+    // pixels, whose centres lie before it, show texel 1 alone. The picture is four quads: the body,
+    // mapped straight on, from the first pixel whose centre lies at or after texel 1's centre, and
+    // the left columns, the top rows and their corner before it, held at texel 1's centre.
+    const int columns = PixelsShowingTexelOne(width, r.width), rows = PixelsShowingTexelOne(height, r.height);
+    const float x1 = float(r.x), xb = float(r.x + columns), x2 = float(r.x + r.width);
+    const float top = float(dh - r.y), yb = float(dh - r.y - rows), bottom = float(dh - r.y - r.height);
+    const float ub = w * float(columns) / float(r.width), vb = h * float(rows) / float(r.height);
+    float quad[4 * 24];
+    float* q = PutQuad(quad, xb, x2, bottom, yb, ub, w, h, vb);
+    q = PutQuad(q, x1, xb, bottom, yb, 1.5f, 1.5f, h, vb);
+    q = PutQuad(q, xb, x2, yb, top, ub, w, 1.5f, 1.5f);
+    PutQuad(q, x1, xb, yb, top, 1.5f, 1.5f, 1.5f, 1.5f);
     const bool oneToOne = r.width == static_cast<int>(m.width) && r.height == static_cast<int>(m.height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
@@ -113,15 +134,15 @@ void GlBackend::DrawPicture(const PresentRect& r, int dw, int dh, const PixelRec
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
     if (!parts) {
         glDisable(GL_SCISSOR_TEST);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDrawArrays(GL_TRIANGLES, 0, 24);
     } else {
-        // The whole picture's quad each time, so that every pixel is drawn exactly as a whole
+        // The whole picture's quads each time, so that every pixel is drawn exactly as a whole
         // present draws it.
         glEnable(GL_SCISSOR_TEST);
         for (size_t i = 0; i < count; ++i) {
             const PixelRect& p = parts[i];
             glScissor(r.x + p.x1, dh - r.y - p.y2, p.x2 - p.x1, p.y2 - p.y1);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glDrawArrays(GL_TRIANGLES, 0, 24);
         }
         glDisable(GL_SCISSOR_TEST);
     }
