@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gl_present_part.h"
+#include "platform/gl_program_cache.h"
 #include "platform/gpu_gl_impl.h"
 #include "platform/window.h"
 
@@ -45,34 +46,12 @@ float* PutQuad(float* q, float x1, float x2, float bottom, float top, float u1, 
     return q;
 }
 
-GLuint CompilePresentShader(GLenum type, const char* text) {
-    const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (ok) return s;
-    glDeleteShader(s);
-    return 0;
-}
-
 }  // namespace
 
 bool GlBackend::CreatePresentProgram() {
     Impl& m = *impl_;
-    const GLuint vs = CompilePresentShader(GL_VERTEX_SHADER, kPresentVertex);
-    const GLuint fs = CompilePresentShader(GL_FRAGMENT_SHADER, kPresentFragment);
-    GLint linked = 0;
-    if (vs && fs) {
-        m.presentProgram = glCreateProgram();
-        glAttachShader(m.presentProgram, vs);
-        glAttachShader(m.presentProgram, fs);
-        glLinkProgram(m.presentProgram);
-        glGetProgramiv(m.presentProgram, GL_LINK_STATUS, &linked);
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    if (!linked) return false;
+    m.presentProgram = LinkShaderProgram(kPresentVertex, kPresentFragment);
+    if (!m.presentProgram) return false;
     glUseProgram(m.presentProgram);
     glUniform1i(glGetUniformLocation(m.presentProgram, "uPicture"), 0);
     m.presentWindow = glGetUniformLocation(m.presentProgram, "uWindow");
