@@ -66,7 +66,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, const PresentPa
     m.subBuffer = std::make_unique<GlxSubBufferCopy>(window);
     SDL_GL_SetSwapInterval(params.windowed ? 1 : 0);
 
-    if (!m.programs.Create() || !b->CreatePresentProgram()) return nullptr;
+    if (!m.programs.Create()) return nullptr;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ebo);
@@ -150,24 +150,14 @@ bool GlBackend::CreateTargets(uint32_t width, uint32_t height) {
 
 bool GlBackend::MakeFramebuffer(uint32_t width, uint32_t height, GLuint* fbo, GLuint* color, GLuint* depth) {
     glGenFramebuffers(1, fbo);
-    glGenTextures(1, color);
+    glGenRenderbuffers(1, color);
     glGenRenderbuffers(1, depth);
-    // The colour is a texture, which the present samples: one level, complete without a sampler
-    // of its own, given in the BGRA order of the window and of every other texture (so that the
-    // driver may keep it in that order and copy it as it stands), and unbound again, so that no
-    // draw into the framebuffer finds it on a texture unit.
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, *color);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, *color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     glBindRenderbuffer(GL_RENDERBUFFER, *depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, *color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -176,7 +166,7 @@ void GlBackend::DestroyTargets() {
     Impl& m = *impl_;
     DestroyPrefixCopy();
     if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
-    if (m.colorBuffer) glDeleteTextures(1, &m.colorBuffer);
+    if (m.colorBuffer) glDeleteRenderbuffers(1, &m.colorBuffer);
     if (m.depthBuffer) glDeleteRenderbuffers(1, &m.depthBuffer);
     m.fbo = m.colorBuffer = m.depthBuffer = 0;
 }

@@ -15,7 +15,6 @@
 namespace platform {
 
 struct PixelRect;
-struct PresentRect;
 struct GlContextOwner;
 
 class GlBackend {
@@ -53,15 +52,8 @@ private:
     void GiveBackContext();
     bool CreateTargets(uint32_t width, uint32_t height);
     void DestroyTargets();
-    // A framebuffer of an RGBA8 colour texture and a 24-bit depth renderbuffer, bound; false when
-    // incomplete.
+    // A framebuffer of an RGBA8 colour and a 24-bit depth renderbuffer, bound; false when incomplete.
     static bool MakeFramebuffer(uint32_t width, uint32_t height, unsigned* fbo, unsigned* color, unsigned* depth);
-    // The present's program, vertex array, buffer and samplers; false when the program cannot be
-    // made.
-    bool CreatePresentProgram();
-    // Draws the back buffer into its rectangle r of a dw x dh drawable, in one pass: whole, or
-    // only inside the parts (relative to r, rows from the top).
-    void DrawPicture(const PresentRect& r, int dw, int dh, const PixelRect* parts, size_t count);
     void DeleteDeadTextures(Device& dev);
     void Upload(Texture* texture);  // binds it, uploading its pixels when they changed
     // opaque: the draw's source alpha is proven to be 1 everywhere (see AlphaIsOne).

@@ -263,7 +263,7 @@ void GlBackend::DestroyPrefixCopy() {
     Impl& m = *impl_;
     Impl::PrefixCopy& copy = m.prefix;
     if (copy.fbo) glDeleteFramebuffers(1, &copy.fbo);
-    if (copy.colorBuffer) glDeleteTextures(1, &copy.colorBuffer);
+    if (copy.colorBuffer) glDeleteRenderbuffers(1, &copy.colorBuffer);
     if (copy.depthBuffer) glDeleteRenderbuffers(1, &copy.depthBuffer);
     copy.fbo = copy.colorBuffer = copy.depthBuffer = 0;
     m.ForgetPrefix();

@@ -33,14 +33,8 @@ struct GlBackend::Impl {
     std::shared_ptr<GlContextOwner> owner = std::make_shared<GlContextOwner>();
     GlProgramCache programs;  // one shader program per drawing state, made on first use
     GLuint vao = 0, vbo = 0, ebo = 0, sampler = 0;
-    GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;  // the colour a texture, which the present samples
+    GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
     uint32_t width = 0, height = 0;
-    // The present draws the back buffer into the window in one pass: its program with the
-    // locations of its uniforms, the vertex array and buffer of the picture's rectangle, and its
-    // samplers for a picture shown one to one and a scaled one.
-    GLuint presentProgram = 0;
-    GLint presentWindow = -1, presentTexelSize = -1;
-    GLuint presentVao = 0, presentVbo = 0, presentSamplers[2] = {0, 0};
     // What is known of the back buffer, so that a frame whose content cannot have changed costs
     // nothing: whether anything was drawn or cleared into it since the last present, and whether
     // all of its colour (depth) is one value from a whole-buffer clear with no draw since.
