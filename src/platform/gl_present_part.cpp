@@ -51,9 +51,4 @@ bool PartOfPresent(const PixelRect& damage, int width, int height, const Present
                 &o.shown.y1, &o.shown.y2);
 }
 
-int PixelsShowingTexelOne(int texels, int pixels) {
-    // Pixel x's centre lies at texel (x + 1/2) texels / pixels; texel 1's centre at 3/2.
-    return texels > 1 && pixels > 0 ? std::clamp(CeilDiv(3 * pixels - texels, 2 * texels), 0, pixels) : 0;
-}
-
 }  // namespace platform

@@ -21,9 +21,4 @@ struct PresentPart {
 // are shown. False when the blocks are large: then the whole is presented.
 bool PartOfPresent(const PixelRect& damage, int width, int height, const PresentRect& r, PresentPart* out);
 
-// Sprites never draw the back buffer's row and column 0, so the present reads nothing before the
-// centre of texel 1 and the window's first pixels show texel 1 alone: how many pixels, along an
-// axis of texels shown as pixels, lie before that centre (none when there is no texel 1).
-int PixelsShowingTexelOne(int texels, int pixels);
-
 }  // namespace platform

@@ -18,6 +18,14 @@ using platform::PresentPart;
 using platform::PresentRect;
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int CeilDiv(int a, int b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
+
+// How many pixels, along an axis of texels shown as pixels, lie before texel 1's centre, so show
+// texel 1 alone (none when there is no texel 1).
+int PixelsShowingTexelOne(int texels, int pixels) {
+    // Pixel x's centre lies at texel (x + 1/2) texels / pixels; texel 1's centre at 3/2.
+    return texels > 1 && pixels > 0 ? std::clamp(CeilDiv(3 * pixels - texels, 2 * texels), 0, pixels) : 0;
+}
 
 // The texels window pixel x reads when src texels are shown as dst pixels: the nearest one when
 // the sizes are equal, else the two around x's centre, u = (x + 1/2) src / dst - 1/2; nothing
@@ -109,19 +117,19 @@ TEST(PresentPartTest, PixelsBeforeTexelOnesCentre) {
     } cases[] = {{800, 800, 1}, {800, 1024, 2}, {640, 1024, 2}, {800, 640, 1}, {600, 450, 1},
                  {800, 2400, 4}, {800, 3200, 6}, {800, 200, 0}, {800, 0, 0}, {0, 600, 0}, {1, 600, 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::PixelsShowingTexelOne(c.texels, c.pixels), c.showingTexelOne)
+        EXPECT_EQ(PixelsShowingTexelOne(c.texels, c.pixels), c.showingTexelOne)
             << c.texels << " texels in " << c.pixels << " pixels";
         // Against the pixels' centres one by one.
         int before = 0;
         while (before < c.pixels && c.texels > 1 && (before + 0.5) * c.texels / c.pixels < 1.5) ++before;
-        EXPECT_EQ(platform::PixelsShowingTexelOne(c.texels, c.pixels), before) << c.texels << " in " << c.pixels;
+        EXPECT_EQ(PixelsShowingTexelOne(c.texels, c.pixels), before) << c.texels << " in " << c.pixels;
     }
     // Every side of every back buffer, in every picture size up to a large screen's.
     for (const int texels : {800, 600, 640, 480, 512, 384})
         for (int pixels = 1; pixels <= 2200; ++pixels) {
             int before = 0;
             while (before < pixels && int64_t(2 * before + 1) * texels < int64_t(3) * pixels) ++before;
-            ASSERT_EQ(platform::PixelsShowingTexelOne(texels, pixels), before) << texels << " in " << pixels;
+            ASSERT_EQ(PixelsShowingTexelOne(texels, pixels), before) << texels << " in " << pixels;
         }
 }
 
@@ -138,8 +146,8 @@ TEST(PresentPartTest, OnlyAChangeReachingTexelOneShowsThePixelsBeforeItsCentre) 
         {512, 384, {0, 32, 1280, 960}},  {512, 384, {240, 0, 1440, 1080}},
     };
     for (const auto& sc : scalings) {
-        const int columns = platform::PixelsShowingTexelOne(sc.width, sc.r.width);
-        const int rows = platform::PixelsShowingTexelOne(sc.height, sc.r.height);
+        const int columns = PixelsShowingTexelOne(sc.width, sc.r.width);
+        const int rows = PixelsShowingTexelOne(sc.height, sc.r.height);
         const std::string what = std::to_string(sc.width) + " in " + std::to_string(sc.r.width);
         ASSERT_GT(columns, 0) << what;
         ASSERT_GT(rows, 0) << what;
