@@ -57,19 +57,25 @@ void GlBackend::Present(Device& dev) {
         const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
         const PresentRect r = LetterboxRect(dw, dh, width, height);
         const GLenum filter = r.width == width && r.height == height ? GL_NEAREST : GL_LINEAR;
-        CopyTexelOneIntoRowAndColumnZero(m.fbo, width, height);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         std::vector<PresentPart> parts;
         bool partial = !repaint && !m.presentAgain && dw == m.presentedWidth && dh == m.presentedHeight &&
                        m.subBuffer->Available() && !m.presentDamage.Empty();
         int64_t shownArea = 0;
+        bool edges = false;  // a change reaches row or column 0 or 1
         for (size_t i = 0; partial && i < m.presentDamage.rects.size(); ++i) {
+            const PixelRect& damage = m.presentDamage.rects[i];
             PresentPart& part = parts.emplace_back();
-            partial = PartOfPresent(m.presentDamage.rects[i], width, height, r, &part);
+            partial = PartOfPresent(damage, width, height, r, &part);
             shownArea += int64_t(part.shown.x2 - part.shown.x1) * (part.shown.y2 - part.shown.y1);
+            edges = edges || damage.x1 <= 1 || damage.y1 <= 1;
         }
-        if (partial && shownArea * 2 <= int64_t(r.width) * r.height) {
+        partial = partial && shownArea * 2 <= int64_t(r.width) * r.height;
+        // Row and column 0 hold copies of row and column 1 since the last present, unless a
+        // change reached them.
+        if (!partial || edges) CopyTexelOneIntoRowAndColumnZero(m.fbo, width, height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (partial) {
             // Rows run top-down in the back buffer and bottom-up in the window. Each part's copy
             // writes only the pixels it shows. Every part is copied before any is shown, so that
             // one flush serves them all.
