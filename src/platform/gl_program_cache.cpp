@@ -218,34 +218,6 @@ GLuint CompileShader(GLenum type, const char* text) {
     return s;
 }
 
-// Compiles two whole shader sources and links them into a program: its name, or 0 (the log
-// written) when a step fails, with nothing left behind.
-GLuint LinkShaderProgram(const char* vertexText, const char* fragmentText) {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexText);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentText);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-        SDL_Log("shader program: %s", log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 // Compiles and links a program from the two state preambles; false when either step fails.
 bool Build(const std::string& vertexState, const std::string& fragmentState, GlProgram* out) {
     const std::string vertex = "#version 330 core\n" + vertexState + kVertexBody;
@@ -313,6 +285,32 @@ void Stage(uint32_t op, uint32_t arg1, uint32_t arg2, uint8_t* outOp, uint8_t* o
 }
 
 }  // namespace
+
+GLuint LinkShaderProgram(const char* vertexText, const char* fragmentText) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexText);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentText);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
+        SDL_Log("shader program: %s", log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
 
 uint64_t GlProgramKey::Packed() const {
     uint64_t v = 0;
