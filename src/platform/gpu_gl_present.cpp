@@ -15,15 +15,16 @@ namespace {
 // centres lie before texel 1's, show texel 1 alone. Column 0 becomes a copy of column 1 and then
 // row 0 a copy of row 1 (the corner so holds texel (1, 1)): a plain copy of the picture then
 // shows texel 1 there, one to one or filtered, since every texel it reads before texel 1's centre
-// is texel 1. Both copies stay inside the back buffer (its two parts never overlap), which the
-// driver does as a plain copy of memory, with no pass of drawing. The bound framebuffers change.
+// is texel 1. A side of one texel has no texel 1, so only the other side's copy is made. Both
+// copies stay inside the back buffer (its two parts never overlap), which the driver does as a
+// plain copy of memory, with no pass of drawing. The bound framebuffers change.
 void CopyTexelOneIntoRowAndColumnZero(GLuint fbo, int width, int height) {
-    if (width < 2 || height < 2) return;
+    if (width < 2 && height < 2) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(1, 1, 2, height, 0, 1, 1, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBlitFramebuffer(0, 1, width, 2, 0, 0, width, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (width >= 2) glBlitFramebuffer(1, 0, 2, height, 0, 0, 1, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (height >= 2) glBlitFramebuffer(0, 1, width, 2, 0, 0, width, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 }  // namespace
@@ -92,6 +93,7 @@ void GlBackend::Present(Device& dev) {
                 m.subBuffer->Copy(r.x + part.shown.x1, dh - r.y - part.shown.y2, part.shown.x2 - part.shown.x1,
                                   part.shown.y2 - part.shown.y1);
         } else {
+            glDisable(GL_SCISSOR_TEST);
             if (r.width != dw || r.height != dh) {
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 glClearColor(0, 0, 0, 1);

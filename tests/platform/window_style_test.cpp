@@ -582,6 +582,47 @@ TEST_F(WindowPresentTest, ThePictureReachesEveryEdgeOfTheWindowWholeAndInPart) {
         }
 }
 
+// A back buffer only one texel wide (or high) still has a texel 1 along its other side: the
+// window's first pixels along that side show it, as they do for every other size, and nothing of
+// row or column 0 (left in another colour, as sprites leave them) shows anywhere.
+TEST_F(WindowPresentTest, ABackBufferOfOneRowOrColumnShowsTexelOneAlongItsOtherSide) {
+    const struct {
+        uint32_t width, height;
+    } kSizes[] = {{800, 1}, {1, 600}, {400, 1}, {1, 300}};
+    constexpr uint32_t kPicture = 0xFF3080C0, kEdge = 0xFFF0E010;
+    for (const auto& size : kSizes) {
+        const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height);
+        ASSERT_TRUE(CreateDevice(true, size.width, size.height)) << SDL_GetError();
+        ShowWindow();
+        Device& d = *device_;
+        const float w = float(size.width), h = float(size.height);
+        const Vec4 column0{0, 0, 1, h}, row0{0, 0, w, 1};
+        d.BeginScene();
+        d.Clear(0, nullptr, kClearTarget | kClearZBuffer, kPicture, 1.0f, 0);
+        if (size.width > 1) d.Clear(1, &column0, kClearTarget, kEdge, 1.0f, 0);
+        if (size.height > 1) d.Clear(1, &row0, kClearTarget, kEdge, 1.0f, 0);
+        d.EndScene();
+        ShowMainWindow(true);
+        ASSERT_EQ(d.Present(), kGpuOk);
+        int ww = 0, wh = 0;
+        const std::vector<uint32_t> window = WindowPixels(&ww, &wh);
+        ASSERT_EQ(window.size(), size_t(ww) * wh) << what;
+        const PresentRect r = LetterboxRect(ww, wh, int(size.width), int(size.height));
+        ASSERT_GT(r.width, 0) << what;
+        ASSERT_GT(r.height, 0) << what;
+        std::string first;
+        for (int y = r.y; y < r.y + r.height && first.empty(); ++y)
+            for (int x = r.x; x < r.x + r.width && first.empty(); ++x)
+                if (window[size_t(y) * ww + x] != (kPicture & 0xFFFFFF)) {
+                    char text[120];
+                    std::snprintf(text, sizeof text, "(%d, %d) shows %06X", x, y, window[size_t(y) * ww + x]);
+                    first = text;
+                }
+        EXPECT_EQ(first, "") << what << " in " << ww << "x" << wh;
+        EXPECT_EQ(BarsAreBlack(window, ww, wh, r), "") << what;
+    }
+}
+
 // The top-level window named title, found through a connection of its own; 0 when none is mapped.
 Window FindMappedWindow(Display* display, const char* title) {
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
