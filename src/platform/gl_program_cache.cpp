@@ -202,7 +202,9 @@ std::string FragmentState(const GlProgramKey& k) {
            Define("ALPHA_TEST", k.alphaTest) + Define("ALPHA_FUNC", k.alphaFunc);
 }
 
-GLuint CompileShader(GLenum type, const char* text) {
+GLuint Compile(GLenum type, const std::string& state, const char* body) {
+    const std::string src = "#version 330 core\n" + state + body;
+    const char* text = src.c_str();
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
@@ -220,10 +222,28 @@ GLuint CompileShader(GLenum type, const char* text) {
 
 // Compiles and links a program from the two state preambles; false when either step fails.
 bool Build(const std::string& vertexState, const std::string& fragmentState, GlProgram* out) {
-    const std::string vertex = "#version 330 core\n" + vertexState + kVertexBody;
-    const std::string fragment = "#version 330 core\n" + fragmentState + kFragmentBody;
-    const GLuint program = LinkShaderProgram(vertex.c_str(), fragment.c_str());
-    if (!program) return false;
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexState, kVertexBody);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentState, kFragmentBody);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
+        SDL_Log("shader program: %s", log);
+        glDeleteProgram(program);
+        return false;
+    }
     auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
     GlProgramUniforms& u = out->uniforms;
     u.pretransformed = loc("uPretransformed");
@@ -285,32 +305,6 @@ void Stage(uint32_t op, uint32_t arg1, uint32_t arg2, uint8_t* outOp, uint8_t* o
 }
 
 }  // namespace
-
-GLuint LinkShaderProgram(const char* vertexText, const char* fragmentText) {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexText);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentText);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-        SDL_Log("shader program: %s", log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
 
 uint64_t GlProgramKey::Packed() const {
     uint64_t v = 0;

@@ -9,10 +9,6 @@
 
 namespace platform {
 
-// Compiles two whole shader sources and links them into a program: its name, or 0 (the log
-// written) when a step fails, with nothing left behind.
-unsigned LinkShaderProgram(const char* vertexText, const char* fragmentText);
-
 // Everything the shaders branch on, reduced to what changes the result: state that the chosen
 // path never reads is zero, so states that draw alike share one program.
 struct GlProgramKey {
